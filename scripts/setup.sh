@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the editor and its tests need on Debian, and the Indonesian locale the editor requires.
+# Safe to run again: it only installs what is missing.
+set -euo pipefail
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+packages=(build-essential cmake pkg-config libwxgtk3.2-dev googletest libgtest-dev libbenchmark-dev
+          xvfb xauth x11-utils xdotool xclip imagemagick locales clang-format)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if ! locale -a 2>/dev/null | grep -qiE '^id_ID\.utf-?8$'; then
+    echo "Generating the id_ID.UTF-8 locale"
+    if [ -f /etc/locale.gen ] && grep -qE '^#? *id_ID.UTF-8' /etc/locale.gen; then
+        as_root sed -i 's/^# *id_ID.UTF-8/id_ID.UTF-8/' /etc/locale.gen
+    else
+        echo "id_ID.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    fi
+    as_root locale-gen
+fi

@@ -1,0 +1,41 @@
+#include "addons/cAddOnBase.h"
+
+#include "addons/tmCommand.h"
+#include "addons/tmCommandBase.h"
+#include "document/tmDocument.h"
+
+#include <wx/cmdproc.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(cAddOnBase, wxObject);
+
+void cAddOnBase::Init(wxString name, wxString info, bool inPopupMenu) {
+    m_Name = std::move(name);
+    m_Info = std::move(info);
+    m_InPopupMenu = inPopupMenu;
+}
+
+short cAddOnBase::Apply(tmImage*, tmCommandBase*) {
+    return 0;
+}
+
+short cAddOnBase::Execute(tmImageHandler*) {
+    return 0;
+}
+
+short cAddOnBase::SubmitCommand(tmAddOnCommand* record) {
+    return Submit(record, tmCommandBase::kPlain);
+}
+
+short cAddOnBase::SubmitCommandExtend(tmAddOnCommandExtend* record) {
+    return Submit(record, tmCommandBase::kExtended);
+}
+
+short cAddOnBase::Submit(tmCommandBase* record, int type) {
+    if (!m_Document) {
+        delete record;
+        return 0;
+    }
+    record->Set(GetName(), m_Index, type);
+    m_Document->GetCommandProcessor()->Submit(new tmCommand(m_Name, record, m_Document, this), true);
+    return 0;
+}

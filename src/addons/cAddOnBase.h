@@ -1,0 +1,46 @@
+#pragma once
+#include <wx/object.h>
+#include <wx/string.h>
+
+class tmAddOnCommand;
+class tmAddOnCommandExtend;
+class tmCommandBase;
+class tmDocument;
+class tmImage;
+class tmImageHandler;
+
+// Every command that acts on an open image is an add-on: it has a menu label, a description,
+// a category (the menu it lives in) and two operations. Execute runs it from its menu item;
+// Apply makes its change on a given image from a stored record (do, redo and replay).
+class cAddOnBase : public wxObject {
+public:
+    cAddOnBase() = default;
+
+    void Init(wxString name, wxString info, bool inPopupMenu);
+    wxString GetName() const { return m_Name; }
+
+    virtual short Apply(tmImage* image, tmCommandBase* record);
+    virtual short Execute(tmImageHandler* images);
+
+    // Label the record with this add-on and submit it as an undoable change of m_Document.
+    short SubmitCommand(tmAddOnCommand* record);
+    short SubmitCommandExtend(tmAddOnCommandExtend* record);
+
+    wxString m_Name = "No Name";
+    wxString m_Info = "No Info";
+    bool m_InPopupMenu = false;
+    int m_Index = -1;
+    int m_Category = 0;
+    tmDocument* m_Document = nullptr;
+
+private:
+    short Submit(tmCommandBase* record, int type);
+
+    wxDECLARE_DYNAMIC_CLASS(cAddOnBase);
+};
+
+// A separator entry of a menu.
+class tmDummyAddOn : public cAddOnBase {
+public:
+    tmDummyAddOn() { Init("-", "Separator", false); }
+};

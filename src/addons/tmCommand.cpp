@@ -1,0 +1,59 @@
+#include "addons/tmCommand.h"
+
+#include "addons/cAddOnBase.h"
+#include "addons/tmCommandBase.h"
+#include "document/tmDocument.h"
+
+#include <wx/window.h>
+
+tmCommand::tmCommand(const wxString& name, tmCommandBase* record, tmDocument* document,
+                     cAddOnBase* addOn)
+    : wxCommand(true, name), m_Document(document), m_Record(record), m_AddOn(addOn) {}
+
+tmCommand::~tmCommand() {
+    delete m_Record;
+}
+
+void tmCommand::Refresh() {
+    m_Document->m_ImageViewer.UpdateScrollArea();
+    if (wxWindow* window = m_Document->GetDocumentWindow())
+        window->Refresh(true, nullptr);
+}
+
+bool tmCommand::Do() {
+    tmImageHandler& images = m_Document->m_ImageHandler;
+    tmCommandHandler& records = m_Document->m_CommandHandler;
+    bool ok = true;
+    if (m_Record->m_Type == tmCommandBase::kPlain) {
+        auto* copy = new tmAddOnCommand;
+        copy->CopyFrom(*m_Record);
+        ok = records.Add(copy) == 0;
+    } else if (m_Record->m_Type == tmCommandBase::kExtended) {
+        tmAddOnCommandExtend* copy = static_cast<tmAddOnCommandExtend*>(m_Record)->Clone();
+        if (!copy)
+            return false;
+        ok = records.Add(copy) == 0;
+    }
+    if (!ok) {
+        Refresh();
+        return false;
+    }
+    tmImage work = images.m_Current;
+    m_AddOn->Apply(&work, m_Record);
+    images.SetCurrent(work);
+    m_Document->Modify(true);
+    Refresh();
+    return true;
+}
+
+bool tmCommand::Undo() {
+    tmCommandHandler& records = m_Document->m_CommandHandler;
+    if (m_Record->m_Type == tmCommandBase::kPlain || m_Record->m_Type == tmCommandBase::kExtended) {
+        if (records.RemoveLast() != 0)
+            return false;
+        if (records.Replay() != 0)
+            return false;
+    }
+    Refresh();
+    return true;
+}

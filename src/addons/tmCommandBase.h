@@ -1,0 +1,33 @@
+#pragma once
+#include <wx/object.h>
+#include <wx/string.h>
+
+// A stored change: which add-on replays it and, in subclasses, with which parameters.
+class tmCommandBase : public wxObject {
+public:
+    enum Type { kNew = 0, kPlain = 2, kExtended = 3 };
+
+    void Set(wxString name, int addOnIndex, int type);
+    void CopyFrom(const tmCommandBase& other);
+
+    wxString m_Name;
+    int m_AddOnIndex = 0;
+    int m_Type = kNew;
+
+protected:
+    tmCommandBase() = default;
+
+private:
+    wxDECLARE_ABSTRACT_CLASS(tmCommandBase);
+};
+
+// The record of an add-on without parameters.
+class tmAddOnCommand : public tmCommandBase {};
+
+// The record of an add-on with parameters; each such add-on derives its own.
+class tmAddOnCommandExtend : public tmAddOnCommand {
+public:
+    ~tmAddOnCommandExtend() override = 0;
+    // A new record of the same class with equal fields, owned by the caller; null on failure.
+    virtual tmAddOnCommandExtend* Clone() const = 0;
+};

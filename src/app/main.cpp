@@ -1,0 +1,3 @@
+#include "app/tmApp.h"
+
+wxIMPLEMENT_APP(tmApp);

@@ -1,0 +1,29 @@
+#include "app/tmDocManager.h"
+
+#include <wx/filefn.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+
+namespace {
+class InMemoryFileHistory : public wxFileHistory {
+public:
+    void AddFileToHistory(const wxString& file) override {
+        wxFileHistoryBase::AddFileToHistory(file);
+    }
+};
+} // namespace
+
+wxFileHistory* tmDocManager::OnCreateFileHistory() {
+    return new InMemoryFileHistory;
+}
+
+wxDocument* tmDocManager::OpenSilently(const wxString& path) {
+    if (!wxFileExists(path))
+        return nullptr;
+    wxFileName name(path);
+    name.MakeAbsolute();
+    const wxString absolute = name.GetFullPath();
+    if (!FindTemplateForPath(absolute))
+        return nullptr;
+    return CreateDocument(absolute, wxDOC_SILENT);
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <wx/docview.h>
+
+// The toolkit's document manager with two changes: the recent-files list stays in memory for
+// this run (GTK's own would also write the desktop's recently-used list), and files are only
+// handed to it when some template lists their extension (it would otherwise show a box).
+class tmDocManager : public wxDocManager {
+public:
+    tmDocManager() : wxDocManager(0, true) {}
+
+    wxFileHistory* OnCreateFileHistory() override;
+
+    // Opens an existing file without any dialog; null when it is not a file or no template
+    // lists its extension, or it could not be opened.
+    wxDocument* OpenSilently(const wxString& path);
+};

@@ -1,0 +1,118 @@
+#include "app/tmFrame.h"
+
+#include "app/Settings.h"
+#include "app/tmFileDropTarget.h"
+#include "document/tmDocument.h"
+#include "resources/Pictures.h"
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_CLASS(tmFrame, wxDocMDIParentFrame);
+
+wxBEGIN_EVENT_TABLE(tmFrame, wxDocMDIParentFrame)
+    EVT_MENU(wxID_ABOUT, tmFrame::OnAbout)
+    EVT_MENU(tmFrame::kWebsiteId, tmFrame::OnWebsite)
+wxEND_EVENT_TABLE()
+
+wxString AboutText() {
+    return "Tavrin Mirova version 0.4.0\n"
+           "Written by the Tavrin Mirova developers\n"
+           "Home page: " +
+           wxString(settings::kWebsiteUrl) +
+           "\n"
+           "Sources and issues: https://tavrin-mirova.example.org/code\n"
+           "Copyright (c) 2026\n"
+           "Free to use, copy and change; comes with no warranty.";
+}
+
+tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& pos,
+                 const wxSize& size)
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE,
+                          "tmFrame"),
+      m_AuiManager(nullptr, wxAUI_MGR_DEFAULT) {
+    m_AuiManager.SetManagedWindow(this);
+    RegisterAddOns(m_AddOnHandler);
+    SetAddOnRegistry(&m_AddOnHandler);
+    CreateToolBar2();
+    m_PopupMenu = new wxMenu(0);
+    m_AddOnHandler.SetPopupMenu(m_PopupMenu);
+    SetDropTarget(new tmFileDropTarget(this));
+    m_AuiManager.Update();
+}
+
+tmFrame::~tmFrame() {
+    m_AuiManager.UnInit();
+    m_AddOnHandler.SetPopupMenu(nullptr);
+    delete m_PopupMenu;
+}
+
+void tmFrame::CreateToolBar2() {
+    SetToolBar(nullptr);
+    auto* toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxTB_FLAT | wxTB_NODIVIDER, "toolbar");
+    toolBar->SetToolBitmapSize(wxSize(16, 15));
+    toolBar->AddTool(wxID_OPEN, "Open", wxBitmap(pictures::kOpenXpm), wxNullBitmap, wxITEM_NORMAL,
+                     wxGetTranslation("Open an image file"),
+                     wxGetTranslation("Click here to open your desired image"));
+    toolBar->AddTool(wxID_SAVE, wxGetTranslation("Save"), wxBitmap(pictures::kSaveXpm),
+                     wxNullBitmap, wxITEM_NORMAL, "Save the edited image", wxString());
+    toolBar->AddTool(wxID_PRINT, wxGetTranslation("Print"), wxBitmap(pictures::kPrintXpm),
+                     wxNullBitmap, wxITEM_NORMAL,
+                     wxGetTranslation("Print the current image to the printer"), wxString());
+    toolBar->AddTool(wxID_ABOUT, wxGetTranslation("Help"), wxBitmap(pictures::kHelpXpm),
+                     wxNullBitmap, wxITEM_NORMAL, wxGetTranslation("About Tavrin Mirova"),
+                     wxString());
+    toolBar->Realize();
+
+    m_AuiManager.AddPane(toolBar, wxAuiPaneInfo()
+                                      .Name("tb2")
+                                      .Caption("Main Menu")
+                                      .ToolbarPane()
+                                      .Top()
+                                      .Row(1)
+                                      .LeftDockable(false)
+                                      .RightDockable(false)
+                                      .TopDockable(true)
+                                      .BottomDockable(true)
+                                      .Floatable(true)
+                                      .Movable(true)
+                                      .PaneBorder(true)
+                                      .CloseButton(false));
+}
+
+void tmFrame::OnAbout(wxCommandEvent&) {
+    wxMessageBox(AboutText(), "About Tavrin Mirova 0.4.0", wxOK | wxCENTRE, nullptr);
+}
+
+void tmFrame::OnWebsite(wxCommandEvent&) {
+    // Without a browser the toolkit logs its own error; nothing more to say here.
+    wxLaunchDefaultBrowser(settings::kWebsiteUrl);
+}
+
+tmDocument* tmFrame::CreateNewDocument() {
+    wxDocManager* manager = GetDocumentManager();
+    wxList& templates = manager->GetTemplates();
+    if (templates.empty())
+        return nullptr;
+    auto* docTemplate = static_cast<wxDocTemplate*>(templates.GetFirst()->GetData());
+    wxList& docs = manager->GetDocuments();
+    if (int(docs.GetCount()) >= manager->GetMaxDocsOpen()) {
+        auto* oldest = static_cast<wxDocument*>(docs.GetFirst()->GetData());
+        if (!manager->CloseDocument(oldest, false))
+            return nullptr;
+    }
+    wxDocument* created = docTemplate->CreateDocument("", wxDOC_NEW);
+    auto* doc = wxDynamicCast(created, tmDocument);
+    if (!doc)
+        return nullptr;
+    doc->SetDocumentName(docTemplate->GetDocumentName());
+    doc->SetDocumentTemplate(docTemplate);
+    if (!doc->OnNewDocument()) {
+        doc->DeleteAllViews();
+        return nullptr;
+    }
+    return doc;
+}

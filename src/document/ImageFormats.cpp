@@ -1,0 +1,21 @@
+#include "document/ImageFormats.h"
+
+#include <wx/filename.h>
+
+wxBitmapType SaveTypeForFileName(const wxString& fileName) {
+    wxString ext;
+    wxFileName::SplitPath(fileName, nullptr, nullptr, &ext);
+    ext.MakeLower();
+    static const struct {
+        const char* ext;
+        wxBitmapType type;
+    } kTable[] = {
+        {"bmp", wxBITMAP_TYPE_BMP}, {"cur", wxBITMAP_TYPE_CUR},  {"ico", wxBITMAP_TYPE_ICO},
+        {"pcx", wxBITMAP_TYPE_PCX}, {"png", wxBITMAP_TYPE_PNG},  {"xpm", wxBITMAP_TYPE_XPM},
+        {"jpg", wxBITMAP_TYPE_JPEG}, {"jpeg", wxBITMAP_TYPE_JPEG},
+    };
+    for (const auto& row : kTable)
+        if (ext == row.ext)
+            return row.type;
+    return wxBITMAP_TYPE_INVALID;
+}

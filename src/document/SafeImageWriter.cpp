@@ -1,0 +1,103 @@
+#include "document/SafeImageWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/log.h>
+#include <wx/file.h>
+#include <wx/wfstream.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file that a write to `target` must replace: symbolic links are followed, so the link
+// keeps pointing where it did and the file it names gets the new content.
+fs::path ResolveTarget(const fs::path& target) {
+    std::error_code ec;
+    fs::path resolved = target;
+    for (int hops = 0; hops < 40 && fs::is_symlink(resolved, ec); ++hops) {
+        fs::path next = fs::read_symlink(resolved, ec);
+        if (ec)
+            break;
+        resolved = next.is_absolute() ? next : resolved.parent_path() / next;
+    }
+    return resolved.lexically_normal();
+}
+
+mode_t CurrentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+wxString SystemError(const char* what, int err) {
+    return wxString::Format("%s: %s", what, strerror(err));
+}
+
+} // namespace
+
+bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
+                      wxString* error) {
+    auto fail = [&](const wxString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
+        return fail("There is no picture to save.");
+
+    const fs::path resolved = ResolveTarget(fs::path(target.utf8_string()));
+    const fs::path dir = resolved.has_parent_path() ? resolved.parent_path() : fs::path(".");
+    std::string pattern = (dir / ("." + resolved.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return fail(SystemError("Cannot create a file in that folder", errno));
+    const std::string tempPath = pattern;
+    auto discard = [&](const wxString& why) {
+        unlink(tempPath.c_str());
+        return fail(why);
+    };
+
+    struct stat existing;
+    mode_t mode = 0666 & ~CurrentUmask();
+    if (stat(resolved.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+        // Keep the owner where we may; an ordinary user cannot give files away, which is fine.
+        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        }
+    }
+    if (fchmod(fd, mode) != 0) {
+        close(fd);
+        return discard(SystemError("Cannot set the file's permissions", errno));
+    }
+
+    bool written;
+    {
+        // The handlers report through the log, which would open a second box; we report once.
+        wxLogNull quiet;
+        wxFile file(fd);
+        {
+            wxFileOutputStream stream(file);
+            written = stream.IsOk() && image.SaveFile(stream, type) && stream.IsOk();
+        }
+        file.Detach(); // the descriptor stays ours to sync and close
+    }
+    if (!written) {
+        close(fd);
+        return discard("The image could not be written in this format, or the disk is full.");
+    }
+    if (fsync(fd) != 0) {
+        int err = errno;
+        close(fd);
+        return discard(SystemError("Writing the file failed", err));
+    }
+    if (close(fd) != 0)
+        return discard(SystemError("Writing the file failed", errno));
+    if (rename(tempPath.c_str(), resolved.c_str()) != 0)
+        return discard(SystemError("Cannot replace the file", errno));
+    return true;
+}
