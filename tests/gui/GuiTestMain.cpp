@@ -1,0 +1,72 @@
+// Runs the GUI tests inside the real application (main frame, document manager, registry) on
+// the X display given by the environment (CI starts Xvfb). No main loop: tests pump events.
+#include "GuiTestSupport.h"
+
+#include "app/tmApp.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+
+void RecordLogMessage(const wxString& message);
+
+namespace {
+
+// Collects log messages instead of showing them in boxes.
+class CapturingLog : public wxLog {
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { RecordLogMessage(msg); }
+};
+
+// Any modal dialog that a test did not expect fails that test instead of hanging the run.
+class UnexpectedDialogHook : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override {
+        ADD_FAILURE() << "Unexpected modal dialog: " << dialog->GetClassInfo()->GetClassName()
+                      << " \"" << dialog->GetTitle() << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line)
+        << "wx assertion in " << func << ": " << cond << " " << msg;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wxSetAssertHandler(FailOnAssert);
+
+    wxApp::SetInstance(new tmApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fprintf(stderr, "Cannot start the toolkit (is DISPLAY set?)\n");
+        return 1;
+    }
+    delete wxLog::SetActiveTarget(new CapturingLog);
+    if (!wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "The application refused to start\n");
+        wxEntryCleanup();
+        return 1;
+    }
+    UnexpectedDialogHook safetyNet;
+    safetyNet.Register();
+
+    const int result = RUN_ALL_TESTS();
+
+    CloseAllDocuments();
+    safetyNet.Unregister();
+    if (wxWindow* top = wxTheApp->GetTopWindow())
+        top->Destroy();
+    PumpEvents(50);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Shared pieces of the GUI tests: the running application, event pumping, captured log
+// messages, and helpers to open documents and reach their windows.
+#include <functional>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include <wx/string.h>
+
+class tmDocument;
+class tmFrame;
+class CMirovaView;
+class wxDocManager;
+class wxImage;
+class wxMenuBar;
+
+// Runs pending events for about `ms` milliseconds.
+void PumpEvents(int ms = 50);
+// Pumps events until `done` holds or `timeoutMs` passes; returns whether it holds.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Everything logged through the toolkit's log since the last ClearLog (no boxes appear).
+const std::vector<wxString>& LoggedMessages();
+void ClearLog();
+
+wxDocManager* DocManager();
+tmFrame* MainFrame();
+// Opens a file as the user would (silently, without the Open dialog).
+tmDocument* OpenDocument(const wxString& path);
+// A new document as File > New makes it, without the template question.
+tmDocument* NewDocument();
+CMirovaView* ViewOf(tmDocument* doc);
+// Closes every document without asking to save.
+void CloseAllDocuments();
+// Sends a menu command to the active document window (as choosing it in its menu bar does).
+void ChooseMenu(int id);
+// The active document window's menu bar, or the main frame's.
+wxMenuBar* ActiveMenuBar();
+// Writes an image file into a fresh temporary folder and returns its path.
+wxString WriteTempImage(const wxImage& image, const wxString& name);
+
+// Fixture for GUI tests: starts from a main frame without documents and a clean log, and
+// closes whatever the test opened.
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
