@@ -1,0 +1,21 @@
+// Headless tests still need the toolkit's modules (the standard image handlers among them).
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+namespace {
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_Init = new wxInitializer;
+        wxInitAllImageHandlers();
+    }
+    void TearDown() override { delete m_Init; }
+
+private:
+    wxInitializer* m_Init = nullptr;
+};
+
+[[maybe_unused]] auto* const g_environment =
+    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+} // namespace
