@@ -6,7 +6,9 @@
 // handed to it when some template lists their extension (it would otherwise show a box).
 class tmDocManager : public wxDocManager {
 public:
-    tmDocManager() : wxDocManager(0, true) {}
+    // Initialised here rather than by the base constructor, which could not yet reach our
+    // OnCreateFileHistory.
+    tmDocManager() : wxDocManager(0, false) { Initialize(); }
 
     wxFileHistory* OnCreateFileHistory() override;
 

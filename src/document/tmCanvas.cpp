@@ -65,6 +65,13 @@ wxRect tmCanvas::VisibleArea() const {
     return wxRect(wxPoint(x, y), GetClientSize());
 }
 
+void tmCanvas::SetScrollbars(int pixelsPerUnitX, int pixelsPerUnitY, int noUnitsX, int noUnitsY,
+                             int xPos, int yPos, bool noRefresh) {
+    m_ScrollArea = wxSize(pixelsPerUnitX * noUnitsX, pixelsPerUnitY * noUnitsY);
+    wxScrolledWindow::SetScrollbars(pixelsPerUnitX, pixelsPerUnitY, noUnitsX, noUnitsY, xPos, yPos,
+                                    noRefresh);
+}
+
 void tmCanvas::OnDraw(wxDC& dc) {
     if (m_View)
         m_View->DrawArea(dc, VisibleArea());

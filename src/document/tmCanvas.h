@@ -16,8 +16,15 @@ public:
     // The visible part of the scroll area, in unscaled scrolled coordinates.
     wxRect VisibleArea() const;
 
+    void SetScrollbars(int pixelsPerUnitX, int pixelsPerUnitY, int noUnitsX, int noUnitsY,
+                       int xPos = 0, int yPos = 0, bool noRefresh = false) override;
+    // The size of the scroll area last set, in pixels (whatever the window's own size).
+    wxSize ScrollArea() const { return m_ScrollArea; }
+
     CMirovaView* m_View = nullptr;
 
 private:
+    wxSize m_ScrollArea;
+
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,7 +2,10 @@
 // the X display given by the environment (CI starts Xvfb). No main loop: tests pump events.
 #include "GuiTestSupport.h"
 
+#include "TestPaths.h"
 #include "app/tmApp.h"
+
+#include <cstdlib>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -41,6 +44,10 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Keep the desktop's settings and recently-used list of whoever runs the tests untouched.
+    const std::string home = MakeTempDir("xdg");
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     wxSetAssertHandler(FailOnAssert);
 
     wxApp::SetInstance(new tmApp);

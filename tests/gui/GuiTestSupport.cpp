@@ -5,6 +5,7 @@
 #include "app/tmDocManager.h"
 #include "app/tmFrame.h"
 #include "document/CMirovaView.h"
+#include "document/tmCanvas.h"
 #include "document/tmDocument.h"
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/utils.h>
 
 namespace {
@@ -108,6 +110,11 @@ wxMenuBar* ActiveMenuBar() {
     if (auto* child = MainFrame()->GetActiveChild())
         return child->GetMenuBar();
     return MainFrame()->GetMenuBar();
+}
+
+wxSize ScrollArea(wxWindow* window) {
+    auto* canvas = dynamic_cast<tmCanvas*>(window);
+    return canvas ? canvas->ScrollArea() : wxSize();
 }
 
 wxString WriteTempImage(const wxImage& image, const wxString& name) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class tmDocument;
@@ -13,6 +14,7 @@ class CMirovaView;
 class wxDocManager;
 class wxImage;
 class wxMenuBar;
+class wxWindow;
 
 // Runs pending events for about `ms` milliseconds.
 void PumpEvents(int ms = 50);
@@ -36,6 +38,8 @@ void CloseAllDocuments();
 void ChooseMenu(int id);
 // The active document window's menu bar, or the main frame's.
 wxMenuBar* ActiveMenuBar();
+// The scroll area a canvas was given (not widened to its window as GetVirtualSize is).
+wxSize ScrollArea(wxWindow* canvas);
 // Writes an image file into a fresh temporary folder and returns its path.
 wxString WriteTempImage(const wxImage& image, const wxString& name);
 

@@ -1,0 +1,202 @@
+// Pixel kernels on a 6000 x 4000 photo-like image. Each case includes allocating its result
+// buffer (AllocPixels, huge pages) as the editor does for every change. The argument is the
+// number of threads (1, or 0 for all cores).
+//
+//   BUILD_DIR=build-bench scripts/build.sh benchmarks &&
+//   build-bench/benchmarks/benchmarks --benchmark_filter=Kernel
+#include "effects/kernels/BoxBlur.h"
+#include "effects/kernels/Geometry.h"
+#include "effects/kernels/Parallel.h"
+#include "effects/kernels/PixelAlloc.h"
+#include "effects/kernels/PointOps.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 6000, kH = 4000;
+constexpr size_t kPixels = size_t(kW) * kH;
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using Pixels = std::unique_ptr<uint8_t, FreeDeleter>;
+
+// Smooth gradients, soft noise and a few hard edges: runs of similar pixels as in a photograph,
+// generated once and shared by all cases.
+const uint8_t* PhotoRgb() {
+    static const Pixels rgb = [] {
+        Pixels p(kernels::AllocPixels(kPixels * 3));
+        std::mt19937 rng(42);
+        std::uniform_int_distribution<int> noise(-8, 8);
+        auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                uint8_t* px = p.get() + (size_t(y) * kW + x) * 3;
+                const bool edge = ((x / 700) + (y / 500)) % 3 == 0;
+                px[0] = clamp(x * 255 / kW + noise(rng) + (edge ? 40 : 0));
+                px[1] = clamp(y * 255 / kH + noise(rng));
+                px[2] = clamp(128 + ((x - y) % 200) / 2 + noise(rng) - (edge ? 50 : 0));
+            }
+        return p;
+    }();
+    return rgb.get();
+}
+
+const uint8_t* PhotoAlpha() {
+    static const Pixels alpha = [] {
+        Pixels p(kernels::AllocPixels(kPixels));
+        for (size_t i = 0; i < kPixels; ++i)
+            p.get()[i] = uint8_t((i * 7 / kW) & 255);
+        return p;
+    }();
+    return alpha.get();
+}
+
+// Runs `op(dst)` each iteration on a fresh result buffer.
+template <typename Op> void Run(benchmark::State& state, size_t dstBytes, Op op) {
+    PhotoRgb();
+    kernels::SetThreadCount(int(state.range(0)));
+    for (auto _ : state) {
+        Pixels dst(kernels::AllocPixels(dstBytes));
+        op(dst.get());
+        benchmark::DoNotOptimize(dst.get()[dstBytes - 1]);
+        benchmark::ClobberMemory();
+    }
+    kernels::SetThreadCount(0);
+    state.counters["ns/px"] =
+        benchmark::Counter(double(kPixels), benchmark::Counter::kIsIterationInvariantRate |
+                                                benchmark::Counter::kInvert);
+}
+
+kernels::ConstImageBuffer Source() {
+    return {PhotoRgb(), nullptr, kW, kH};
+}
+
+void KernelAllocOnly(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { d[0] = 1; });
+}
+
+void KernelNegate(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { kernels::Negate(PhotoRgb(), d, kPixels); });
+}
+
+void KernelToneTable(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        uint8_t table[256];
+        kernels::BuildToneTable(20, 35, table);
+        kernels::ApplyToneTable(PhotoRgb(), d, kPixels, table);
+    });
+}
+
+void KernelWhiteBalance(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { kernels::WhiteBalance(PhotoRgb(), d, kPixels, 40); });
+}
+
+void KernelTintRed(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::Tint(PhotoRgb(), d, kPixels, kernels::TintColour::Red, kernels::MaskColour{});
+    });
+}
+
+void KernelTintBlueMasked(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::Tint(PhotoRgb(), d, kPixels, kernels::TintColour::Blue,
+                      kernels::MaskColour{true, 255, 0, 255});
+    });
+}
+
+void KernelThreshold(benchmark::State& state) {
+    Run(state, kPixels * 3,
+        [](uint8_t* d) { kernels::Threshold(PhotoRgb(), d, kPixels, 128, kernels::MaskColour{}); });
+}
+
+void KernelMirrorHorizontal(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::MirrorHorizontal(Source(), kernels::ImageBuffer{d, nullptr, kW, kH});
+    });
+}
+
+void KernelMirrorVertical(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::MirrorVertical(Source(), kernels::ImageBuffer{d, nullptr, kW, kH});
+    });
+}
+
+void KernelRotate90(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::Rotate90(Source(), kernels::ImageBuffer{d, nullptr, kH, kW}, true);
+    });
+}
+
+void KernelRotate90Alpha(benchmark::State& state) {
+    PhotoAlpha();
+    Run(state, kPixels * 4, [](uint8_t* d) {
+        kernels::Rotate90({PhotoRgb(), PhotoAlpha(), kW, kH},
+                          kernels::ImageBuffer{d, d + kPixels * 3, kH, kW}, false);
+    });
+}
+
+void KernelBlurRows10(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::BlurRows(Source(), kernels::ImageBuffer{d, nullptr, kW, kH}, 10);
+    });
+}
+
+void KernelBlurColumns10(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::BlurColumns(Source(), kernels::ImageBuffer{d, nullptr, kW, kH}, 10);
+    });
+}
+
+void KernelBlur2D(benchmark::State& state) {
+    const int radius = int(state.range(1));
+    Run(state, kPixels * 3, [radius](uint8_t* d) {
+        kernels::Blur2D(Source(), kernels::ImageBuffer{d, nullptr, kW, kH}, radius);
+    });
+}
+
+void KernelBlur2DAlpha10(benchmark::State& state) {
+    PhotoAlpha();
+    Run(state, kPixels * 4, [](uint8_t* d) {
+        kernels::Blur2D({PhotoRgb(), PhotoAlpha(), kW, kH},
+                        kernels::ImageBuffer{d, d + kPixels * 3, kW, kH}, 10);
+    });
+}
+
+void Threads(benchmark::internal::Benchmark* b) {
+    b->Arg(1)
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
+} // namespace
+
+BENCHMARK(KernelAllocOnly)->Apply(Threads);
+BENCHMARK(KernelNegate)->Apply(Threads);
+BENCHMARK(KernelToneTable)->Apply(Threads);
+BENCHMARK(KernelWhiteBalance)->Apply(Threads);
+BENCHMARK(KernelTintRed)->Apply(Threads);
+BENCHMARK(KernelTintBlueMasked)->Apply(Threads);
+BENCHMARK(KernelThreshold)->Apply(Threads);
+BENCHMARK(KernelMirrorHorizontal)->Apply(Threads);
+BENCHMARK(KernelMirrorVertical)->Apply(Threads);
+BENCHMARK(KernelRotate90)->Apply(Threads);
+BENCHMARK(KernelRotate90Alpha)->Apply(Threads);
+BENCHMARK(KernelBlurRows10)->Apply(Threads);
+BENCHMARK(KernelBlurColumns10)->Apply(Threads);
+BENCHMARK(KernelBlur2D)
+    ->ArgsProduct({{1, 0}, {1, 10, 255}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(KernelBlur2DAlpha10)->Apply(Threads);

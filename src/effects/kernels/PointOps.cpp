@@ -1,0 +1,262 @@
+#include "effects/kernels/PointOps.h"
+
+#include "effects/kernels/Parallel.h"
+#include "effects/kernels/Simd.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace kernels {
+
+namespace {
+
+// Below this many pixels a second thread costs more than it saves.
+constexpr size_t kMinPixelsPerThread = size_t(1) << 19;
+
+// Pixels whose levels are computed together: small enough for the stack and L1, large enough
+// that the vectorised loops run at full width.
+constexpr size_t kBlock = 256;
+
+template <typename Fn> void ForPixelRanges(size_t pixels, Fn&& fn) {
+    ParallelFor(pixels, kMinPixelsPerThread, [&](size_t begin, size_t end) { fn(begin, end); });
+}
+
+uint8_t GreyLevelFloat(uint32_t r, uint32_t g, uint32_t b) {
+    // Exactly the toolkit's evaluation: products and sums in double, left to right, rounded half
+    // away from zero (-ffp-contract=off keeps it from becoming a fused multiply-add).
+    const double luma = double(r) * 0.299 + double(g) * 0.587 + double(b) * 0.114;
+    return uint8_t(std::lround(luma));
+}
+
+// Levels of n <= kBlock pixels. The double expression is R*0.299 + G*0.587 + B*0.114 up to an
+// error below 1e-12, so it rounds like the integer (299R + 587G + 114B + 500) / 1000 except where
+// that sum sits exactly on a half (about one colour in a thousand): there the rounding errors of
+// the double evaluation decide, and only those pixels take the slow exact path.
+TM_ALWAYS_INLINE void LevelsBlock(const uint8_t* src, uint8_t* levels, size_t n, MaskColour mask) {
+    const uint8_t* __restrict s = src;
+    uint8_t* __restrict lv = levels;
+    uint32_t ties = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t t = 299u * s[3 * k] + 587u * s[3 * k + 1] + 114u * s[3 * k + 2] + 500u;
+        // t / 1000 == (t / 8) / 125, and (x * 33555) >> 22 == x / 125 for x < 32768.
+        const uint32_t q = ((t >> 3) * 33555u) >> 22;
+        ties |= uint32_t(q * 1000u == t);
+        lv[k] = uint8_t(q);
+    }
+    if (ties) {
+        for (size_t k = 0; k < n; ++k) {
+            const uint32_t r = s[3 * k], g = s[3 * k + 1], b = s[3 * k + 2];
+            const uint32_t t = 299u * r + 587u * g + 114u * b + 500u;
+            if (t % 1000u == 0)
+                lv[k] = GreyLevelFloat(r, g, b);
+        }
+    }
+    if (mask.enabled) {
+        const uint8_t mr = mask.r, mg = mask.g, mb = mask.b;
+        for (size_t k = 0; k < n; ++k) {
+            const bool masked = (s[3 * k] == mr) & (s[3 * k + 1] == mg) & (s[3 * k + 2] == mb);
+            lv[k] = masked ? s[3 * k] : lv[k];
+        }
+    }
+}
+
+// Own channel index, minimum lead of the own channel over L, maximum lead of the other two.
+struct TintRule {
+    int own, minOwn, maxOther;
+};
+
+TintRule RuleFor(TintColour c) {
+    switch (c) {
+    case TintColour::Green:
+        return {1, 0, 40};
+    case TintColour::Blue:
+        return {2, 15, 60};
+    case TintColour::Red:
+    default:
+        return {0, 0, 10};
+    }
+}
+
+template <int Own>
+TM_KERNEL_CLONES void TintRange(const uint8_t* src, uint8_t* dst, size_t n, int minOwn,
+                                int maxOther, MaskColour mask) {
+    constexpr int O1 = (Own + 1) % 3, O2 = (Own + 2) % 3;
+    uint8_t lv[kBlock];
+    for (size_t done = 0; done < n; done += kBlock) {
+        const size_t m = n - done < kBlock ? n - done : kBlock;
+        const uint8_t* s = src + 3 * done;
+        uint8_t* d = dst + 3 * done;
+        LevelsBlock(s, lv, m, mask);
+#pragma GCC ivdep
+        for (size_t k = 0; k < m; ++k) {
+            const int L = lv[k];
+            const int own = s[3 * k + Own], a = s[3 * k + O1], b = s[3 * k + O2];
+            const bool keep = (own - L >= minOwn) & (a - L <= maxOther) & (b - L <= maxOther);
+            const uint8_t r = s[3 * k], g = s[3 * k + 1], bl = s[3 * k + 2];
+            d[3 * k] = keep ? r : uint8_t(L);
+            d[3 * k + 1] = keep ? g : uint8_t(L);
+            d[3 * k + 2] = keep ? bl : uint8_t(L);
+        }
+    }
+}
+
+TM_KERNEL_CLONES void GreyLevelsRange(const uint8_t* src, uint8_t* levels, size_t n,
+                                      MaskColour mask) {
+    for (size_t done = 0; done < n; done += kBlock) {
+        const size_t m = n - done < kBlock ? n - done : kBlock;
+        LevelsBlock(src + 3 * done, levels + done, m, mask);
+    }
+}
+
+TM_KERNEL_CLONES void GreyscaleRange(const uint8_t* src, uint8_t* dst, size_t n, MaskColour mask) {
+    uint8_t lv[kBlock];
+    const uint8_t mr = mask.r, mg = mask.g, mb = mask.b;
+    const bool useMask = mask.enabled;
+    for (size_t done = 0; done < n; done += kBlock) {
+        const size_t m = n - done < kBlock ? n - done : kBlock;
+        const uint8_t* s = src + 3 * done;
+        uint8_t* d = dst + 3 * done;
+        LevelsBlock(s, lv, m, mask);
+#pragma GCC ivdep
+        for (size_t k = 0; k < m; ++k) {
+            const uint8_t r = s[3 * k], g = s[3 * k + 1], b = s[3 * k + 2];
+            const bool masked = useMask & (r == mr) & (g == mg) & (b == mb);
+            d[3 * k] = masked ? r : lv[k];
+            d[3 * k + 1] = masked ? g : lv[k];
+            d[3 * k + 2] = masked ? b : lv[k];
+        }
+    }
+}
+
+TM_KERNEL_CLONES void ThresholdRange(const uint8_t* src, uint8_t* dst, size_t n, int limit,
+                                     MaskColour mask) {
+    uint8_t lv[kBlock];
+    for (size_t done = 0; done < n; done += kBlock) {
+        const size_t m = n - done < kBlock ? n - done : kBlock;
+        uint8_t* d = dst + 3 * done;
+        LevelsBlock(src + 3 * done, lv, m, mask);
+#pragma GCC ivdep
+        for (size_t k = 0; k < m; ++k) {
+            const uint8_t v = int(lv[k]) < limit ? 0 : 255;
+            d[3 * k] = v;
+            d[3 * k + 1] = v;
+            d[3 * k + 2] = v;
+        }
+    }
+}
+
+} // namespace
+
+void Negate(const uint8_t* src, uint8_t* dst, size_t pixels) {
+    ForPixelRanges(pixels, [&](size_t begin, size_t end) {
+        const uint8_t* s = src + 3 * begin;
+        uint8_t* d = dst + 3 * begin;
+        const size_t n = 3 * (end - begin);
+#pragma GCC ivdep
+        for (size_t i = 0; i < n; ++i)
+            d[i] = uint8_t(255 - s[i]);
+    });
+}
+
+void BuildToneTable(int brightness, int contrast, uint8_t table[256]) {
+    const double pi = double(3.1415927410125732f);
+    const double quarterPi = double(0.7853981852531433f);
+    const double slope = std::tan(contrast / 100.01 * pi * 0.25 + quarterPi);
+    for (int i = 0; i < 256; ++i) {
+        const double v = (i - 128) * slope + 128 + brightness;
+        float f = float(v);
+        if (f < 0)
+            f = 0;
+        if (f > 255)
+            f = 255;
+        table[i] = uint8_t(int(f));
+    }
+}
+
+void ApplyToneTable(const uint8_t* src, uint8_t* dst, size_t pixels, const uint8_t table[256]) {
+    ApplyChannelTables(src, dst, pixels, table, table, table);
+}
+
+void ApplyChannelTables(const uint8_t* src, uint8_t* dst, size_t pixels, const uint8_t red[256],
+                        const uint8_t green[256], const uint8_t blue[256]) {
+    // One 768-entry table indexed by channel * 256 + value; a local copy cannot alias the image.
+    uint8_t lut[3 * 256];
+    std::memcpy(lut, red, 256);
+    std::memcpy(lut + 256, green, 256);
+    std::memcpy(lut + 512, blue, 256);
+    ForPixelRanges(pixels, [&](size_t begin, size_t end) {
+        const uint8_t* s = src + 3 * begin;
+        uint8_t* d = dst + 3 * begin;
+        const uint8_t* __restrict t = lut;
+        for (size_t i = 0, n = end - begin; i < n; ++i) {
+            const uint8_t r = t[s[3 * i]], g = t[256 + s[3 * i + 1]], b = t[512 + s[3 * i + 2]];
+            d[3 * i] = r;
+            d[3 * i + 1] = g;
+            d[3 * i + 2] = b;
+        }
+    });
+}
+
+void BuildWhiteBalanceTables(int temperature, uint8_t red[256], uint8_t blue[256]) {
+    const float t = float(temperature);
+    const float redFactor = float(500.0 / (500.0 - t));
+    const float blueFactor = float(500.0 / (t + 500.0));
+    for (int v = 0; v < 256; ++v) {
+        const int r = int(v * double(redFactor));
+        const int b = int(v * double(blueFactor));
+        red[v] = uint8_t(r > 255 ? 255 : r);
+        blue[v] = uint8_t(b > 255 ? 255 : b);
+    }
+}
+
+void WhiteBalance(const uint8_t* src, uint8_t* dst, size_t pixels, int temperature) {
+    uint8_t red[256], green[256], blue[256];
+    BuildWhiteBalanceTables(temperature, red, blue);
+    for (int v = 0; v < 256; ++v)
+        green[v] = uint8_t(v);
+    ApplyChannelTables(src, dst, pixels, red, green, blue);
+}
+
+uint8_t GreyLevel(uint8_t r, uint8_t g, uint8_t b) {
+    return GreyLevelFloat(r, g, b);
+}
+
+void GreyLevels(const uint8_t* src, uint8_t* levels, size_t pixels, MaskColour mask) {
+    ForPixelRanges(pixels, [&](size_t begin, size_t end) {
+        GreyLevelsRange(src + 3 * begin, levels + begin, end - begin, mask);
+    });
+}
+
+void ConvertToGreyscale(const uint8_t* src, uint8_t* dst, size_t pixels, MaskColour mask) {
+    ForPixelRanges(pixels, [&](size_t begin, size_t end) {
+        GreyscaleRange(src + 3 * begin, dst + 3 * begin, end - begin, mask);
+    });
+}
+
+void Tint(const uint8_t* src, uint8_t* dst, size_t pixels, TintColour colour, MaskColour mask) {
+    const TintRule rule = RuleFor(colour);
+    ForPixelRanges(pixels, [&](size_t begin, size_t end) {
+        const uint8_t* s = src + 3 * begin;
+        uint8_t* d = dst + 3 * begin;
+        const size_t n = end - begin;
+        switch (rule.own) {
+        case 0:
+            TintRange<0>(s, d, n, rule.minOwn, rule.maxOther, mask);
+            break;
+        case 1:
+            TintRange<1>(s, d, n, rule.minOwn, rule.maxOther, mask);
+            break;
+        default:
+            TintRange<2>(s, d, n, rule.minOwn, rule.maxOther, mask);
+            break;
+        }
+    });
+}
+
+void Threshold(const uint8_t* src, uint8_t* dst, size_t pixels, int limit, MaskColour mask) {
+    ForPixelRanges(pixels, [&](size_t begin, size_t end) {
+        ThresholdRange(src + 3 * begin, dst + 3 * begin, end - begin, limit, mask);
+    });
+}
+
+} // namespace kernels

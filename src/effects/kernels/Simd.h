@@ -1,0 +1,15 @@
+#pragma once
+// Hot loops get a second, AVX2 copy that the loader picks on machines that have it; the default
+// copy stays plain x86-64 so the program runs everywhere. Both compute the same integers, and
+// -ffp-contract=off keeps float steps unfused in either.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define TM_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TM_KERNEL_CLONES
+#endif
+
+#if defined(__GNUC__)
+#define TM_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TM_ALWAYS_INLINE inline
+#endif

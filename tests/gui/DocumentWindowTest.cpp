@@ -1,0 +1,207 @@
+#include "GuiTestSupport.h"
+
+#include "TestPaths.h"
+#include "app/tmApp.h"
+#include "app/tmFrame.h"
+#include "document/CMirovaView.h"
+#include "document/tmCanvas.h"
+#include "document/tmDocument.h"
+
+#include <fstream>
+#include <wx/cmdproc.h>
+#include <wx/docview.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+namespace {
+
+wxImage Solid(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
+    wxImage image(w, h, false);
+    image.SetRGB(wxRect(0, 0, w, h), r, g, b);
+    return image;
+}
+
+std::string ReadAll(const wxString& path) {
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+using DocumentWindowTest = GuiTest;
+
+TEST_F(DocumentWindowTest, NewMakesABlackImageTitledWithTheNextNumber) {
+    const int number = NextNewPhotoNumber();
+    tmDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    CMirovaView* view = ViewOf(doc);
+    EXPECT_EQ(view->m_Frame->GetTitle(), wxString::Format("NewPhoto%d.jpg", number));
+    const tmImage& image = doc->m_ImageHandler.m_Current;
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(image.GetSize(), wxSize(100, 100));
+    EXPECT_EQ(image.GetRed(50, 50) + image.GetGreen(99, 99) + image.GetBlue(0, 0), 0);
+    EXPECT_EQ(ScrollArea(view->m_Canvas), wxSize(500, 500));
+    EXPECT_FALSE(doc->GetDocumentSaved());
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(DocumentWindowTest, OpenedFileGivesItsNameAndConsumesATitleNumber) {
+    const wxString path = WriteTempImage(Solid(10, 10, 1, 2, 3), "photo.png");
+    tmDocument* opened = OpenDocument(path);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(ViewOf(opened)->m_Frame->GetTitle(), "photo.png");
+    const int number = NextNewPhotoNumber();
+    tmDocument* fresh = NewDocument();
+    EXPECT_EQ(ViewOf(fresh)->m_Frame->GetTitle(), wxString::Format("NewPhoto%d.jpg", number));
+}
+
+TEST_F(DocumentWindowTest, TenTemplatesBitmapFirst) {
+    wxList& templates = DocManager()->GetTemplates();
+    ASSERT_EQ(templates.GetCount(), 10u);
+    const char* descriptions[] = {"Bitmap",     "Windows bitmap", "Cursor bitmap", "GIF bitmap",
+                                  "Icon bitmap", "JPEG image",    "PCX bitmap",    "PNG bitmap",
+                                  "TIFF bitmap", "XPM pixmap"};
+    int i = 0;
+    for (auto* node = templates.GetFirst(); node; node = node->GetNext(), ++i) {
+        auto* t = static_cast<wxDocTemplate*>(node->GetData());
+        EXPECT_EQ(t->GetDescription(), descriptions[i]);
+        EXPECT_TRUE(t->IsVisible());
+    }
+    auto* first = static_cast<wxDocTemplate*>(templates.GetFirst()->GetData());
+    EXPECT_EQ(first->GetFileFilter(),
+              "*.bmp;*.cur;*.ico;*.gif;*.jpeg;*.jpg;*.pcx;*.png;*.pnm;*.tif;*.xpm");
+    EXPECT_EQ(first->GetDocumentName(), "All Supported Bitmap Doc");
+    EXPECT_EQ(first->GetViewName(), "All supported Bitmap View");
+}
+
+TEST_F(DocumentWindowTest, DocumentWindowFileMenu) {
+    tmDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    wxMenuBar* bar = ViewOf(doc)->m_Frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(bar->GetMenuCount() - 1), "&Help");
+    std::vector<int> ids;
+    for (wxMenuItem* item : bar->GetMenu(0)->GetMenuItems())
+        ids.push_back(item->IsSeparator() ? -1 : item->GetId());
+    EXPECT_EQ(ids, (std::vector<int>{wxID_OPEN, wxID_CLOSE, wxID_SAVE, wxID_SAVEAS, -1, wxID_PRINT,
+                                     wxID_PRINT_SETUP, wxID_PREVIEW, -1, wxID_EXIT}));
+    wxMenu* edit = bar->GetMenu(1);
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
+    EXPECT_EQ(edit->FindItemByPosition(0)->GetId(), wxID_UNDO);
+    EXPECT_EQ(edit->FindItemByPosition(1)->GetId(), wxID_REDO);
+}
+
+TEST_F(DocumentWindowTest, WindowsCascadeAndTheSixteenthStartsOver) {
+    // Whatever came before, each position follows the last by (30, 20) until x passes 420.
+    std::vector<wxPoint> seen;
+    for (int i = 0; i < 16; ++i)
+        seen.push_back(TakeNextChildFramePosition());
+    int wraps = 0;
+    for (size_t i = 1; i < seen.size(); ++i) {
+        if (seen[i] == wxPoint(0, 0)) {
+            EXPECT_EQ(seen[i - 1], wxPoint(420, 280));
+            ++wraps;
+        } else {
+            EXPECT_EQ(seen[i], seen[i - 1] + wxPoint(30, 20));
+        }
+    }
+    EXPECT_EQ(wraps + (seen[0] == wxPoint(0, 0) ? 1 : 0), 1);
+}
+
+TEST_F(DocumentWindowTest, ContentDecidesLoadingAndExtensionDecidesSaving) {
+    wxImage picture = Solid(12, 7, 200, 100, 50);
+    const wxString dir = MakeTempDir("content");
+    const wxString path = dir + "/picture.bmp";
+    ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG)); // a PNG under a .bmp name
+    tmDocument* doc = OpenDocument(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->m_ImageHandler.m_Current.IsOk());
+    EXPECT_EQ(doc->m_ImageHandler.m_Current.GetSize(), wxSize(12, 7));
+    EXPECT_EQ(doc->m_ImageHandler.m_Current.GetRed(3, 3), 200);
+    doc->Modify(true);
+    ASSERT_TRUE(doc->Save());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(ReadAll(path).substr(0, 2), "BM");
+}
+
+TEST_F(DocumentWindowTest, UnsupportedExtensionIsRefusedAndTheFileIsUntouched) {
+    tmDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->Modify(true);
+    const wxString dir = MakeTempDir("refuse");
+    for (const char* name : {"image.gif", "scan.tif", "noextension"}) {
+        const wxString target = dir + "/" + name;
+        std::ofstream(target.utf8_string()) << "keep me";
+        wxTEST_DIALOG(EXPECT_FALSE(doc->OnSaveDocument(target)),
+                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("format refusal"));
+        EXPECT_EQ(ReadAll(target), "keep me") << name;
+        EXPECT_TRUE(doc->IsModified());
+    }
+    const wxString fresh = dir + "/never.gif";
+    wxTEST_DIALOG(doc->OnSaveDocument(fresh), wxExpectModal<wxMessageDialog>(wxID_OK));
+    EXPECT_FALSE(wxFileExists(fresh));
+}
+
+TEST_F(DocumentWindowTest, ScrollAreaFollowsImageSizeTimesZoom) {
+    tmDocument* doc = OpenDocument(WriteTempImage(Solid(1001, 601, 9, 9, 9), "wide.png"));
+    ASSERT_NE(doc, nullptr);
+    tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+    EXPECT_EQ(ScrollArea(canvas), wxSize(1002, 602));
+    const struct {
+        float zoom;
+        wxSize area;
+    } cases[] = {{0.25f, {251, 151}}, {2.0f, {2003, 1203}}, {0.1f, {101, 61}}};
+    for (const auto& c : cases) {
+        doc->m_ImageViewer.SetZoom(c.zoom);
+        doc->m_ImageViewer.UpdateScrollArea();
+        EXPECT_EQ(ScrollArea(canvas), c.area) << c.zoom;
+    }
+}
+
+TEST_F(DocumentWindowTest, ModifiedDocumentClosingCancelledKeepsTheWindow) {
+    tmDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->Modify(true);
+    doc->m_Selection.m_Selected = true;
+    wxTEST_DIALOG(EXPECT_FALSE(doc->Close()),
+                  wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("save changes?"));
+    EXPECT_NE(ViewOf(doc)->m_Canvas, nullptr);
+    EXPECT_TRUE(doc->m_Selection.m_Selected);
+    EXPECT_EQ(DocManager()->GetDocuments().GetCount(), 1u);
+}
+
+TEST_F(DocumentWindowTest, RelativePathsBecomeAbsolute) {
+    const wxString path = WriteTempImage(Solid(4, 4, 0, 0, 0), "rel.png");
+    const wxString before = wxGetCwd();
+    wxSetWorkingDirectory(wxPathOnly(path));
+    tmDocument* doc = OpenDocument("rel.png");
+    wxSetWorkingDirectory(before);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetFilename(), path);
+}
+
+TEST_F(DocumentWindowTest, FilesWithoutATemplateAreSkippedSilently) {
+    const wxString dir = MakeTempDir("skip");
+    std::ofstream((dir + "/notes.txt").utf8_string()) << "hello";
+    EXPECT_EQ(OpenDocument(dir + "/notes.txt"), nullptr);
+    EXPECT_EQ(OpenDocument(dir + "/missing.png"), nullptr);
+    EXPECT_EQ(OpenDocument(dir), nullptr);
+    EXPECT_TRUE(LoggedMessages().empty());
+    EXPECT_EQ(DocManager()->GetDocuments().GetCount(), 0u);
+}
+
+TEST_F(DocumentWindowTest, RecentFilesStayInMemory) {
+    wxFileHistory* history = DocManager()->GetFileHistory();
+    ASSERT_NE(history, nullptr);
+    const wxString path = WriteTempImage(Solid(4, 4, 0, 0, 0), "recent.png");
+    ASSERT_NE(OpenDocument(path), nullptr);
+    ASSERT_GT(history->GetCount(), 0u);
+    EXPECT_EQ(history->GetHistoryFile(0), path);
+    // GTK's own history class would also publish the file to the desktop's recently-used list
+    // (the test program points XDG_DATA_HOME at a private folder).
+    PumpEvents(300);
+    const wxString published = wxString(getenv("XDG_DATA_HOME")) + "/recently-used.xbel";
+    EXPECT_EQ(ReadAll(published).find("recent.png"), std::string::npos);
+}
