@@ -36,6 +36,10 @@ short cAddOnBase::Submit(tmCommandBase* record, int type) {
         return 0;
     }
     record->Set(GetName(), m_Index, type);
-    m_Document->GetCommandProcessor()->Submit(new tmCommand(m_Name, record, m_Document, this), true);
+    m_Document->GetCommandProcessor()->Submit(NewCommand(record), true);
     return 0;
+}
+
+tmCommand* cAddOnBase::NewCommand(tmCommandBase* record) {
+    return new tmCommand(m_Name, record, m_Document, this);
 }

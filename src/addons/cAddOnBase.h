@@ -4,6 +4,7 @@
 
 class tmAddOnCommand;
 class tmAddOnCommandExtend;
+class tmCommand;
 class tmCommandBase;
 class tmDocument;
 class tmImage;
@@ -32,6 +33,11 @@ public:
     int m_Index = -1;
     int m_Category = 0;
     tmDocument* m_Document = nullptr;
+
+protected:
+    // The undoable command that carries a record of this add-on. An add-on that must also act
+    // on its document when the change is done, undone or redone returns its own subclass.
+    virtual tmCommand* NewCommand(tmCommandBase* record);
 
 private:
     short Submit(tmCommandBase* record, int type);

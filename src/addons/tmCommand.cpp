@@ -16,6 +16,10 @@ tmCommand::~tmCommand() {
 
 void tmCommand::Refresh() {
     m_Document->m_ImageViewer.UpdateScrollArea();
+    // Only a document with a view has a window of its own: without one the framework answers
+    // with the application's top window, which a headless program (tests, benchmarks) lacks.
+    if (!m_Document->GetFirstView())
+        return;
     if (wxWindow* window = m_Document->GetDocumentWindow())
         window->Refresh(true, nullptr);
 }

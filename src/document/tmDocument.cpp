@@ -20,7 +20,13 @@ public:
     explicit tmDocCommandProcessor(wxDocument* document) : m_DocumentToMark(document) {}
 
     bool Submit(wxCommand* command, bool storeIt) override {
+        const bool hadSavedCommand = !!m_lastSavedCommand;
         const bool done = wxCommandProcessor::Submit(command, storeIt);
+        // A change after an undo drops the undone commands. When the saved one goes with them the
+        // saved state can no longer come back, but the toolkit then counts the document as never
+        // saved, so undoing every change would look like the file again.
+        if (hadSavedCommand && !m_lastSavedCommand)
+            m_SavedStateGone = true;
         Sync();
         return done;
     }
@@ -35,9 +41,18 @@ public:
         return done;
     }
 
+    bool IsDirty() const override { return m_SavedStateGone || wxCommandProcessor::IsDirty(); }
+
+    // MarkAsSaved is not virtual: saving goes through here to forget a lost saved state.
+    void MarkSavedHere() {
+        MarkAsSaved();
+        m_SavedStateGone = false;
+    }
+
 private:
     void Sync() { m_DocumentToMark->Modify(IsDirty()); }
     wxDocument* m_DocumentToMark;
+    bool m_SavedStateGone = false;
 };
 
 } // namespace
@@ -112,7 +127,10 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
 bool tmDocument::OnSaveDocument(const wxString& file) {
     if (file.empty() || !DoSaveDocument(file))
         return false;
-    GetCommandProcessor()->MarkAsSaved();
+    if (auto* processor = dynamic_cast<tmDocCommandProcessor*>(GetCommandProcessor()))
+        processor->MarkSavedHere();
+    else
+        GetCommandProcessor()->MarkAsSaved();
     Modify(false);
     SetFilename(file);
     SetDocumentSaved(true);

@@ -17,6 +17,9 @@ void RecordLogMessage(const wxString& message);
 
 namespace {
 
+// Set while a test drives a dialog through its own modal loop (from CallAfter).
+bool g_AllowRealModal = false;
+
 // Collects log messages instead of showing them in boxes.
 class CapturingLog : public wxLog {
 protected:
@@ -27,6 +30,8 @@ protected:
 class UnexpectedDialogHook : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override {
+        if (g_AllowRealModal)
+            return wxID_NONE;
         ADD_FAILURE() << "Unexpected modal dialog: " << dialog->GetClassInfo()->GetClassName()
                       << " \"" << dialog->GetTitle() << "\"";
         return wxID_CANCEL;
@@ -41,6 +46,10 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 }
 
 } // namespace
+
+void AllowRealModalDialogs(bool allow) {
+    g_AllowRealModal = allow;
+}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -43,6 +43,10 @@ wxSize ScrollArea(wxWindow* canvas);
 // Writes an image file into a fresh temporary folder and returns its path.
 wxString WriteTempImage(const wxImage& image, const wxString& name);
 
+// While allowed, modal dialogs run their real modal loop (a test then drives them from
+// CallAfter); otherwise an unexpected dialog fails the test and is cancelled at once.
+void AllowRealModalDialogs(bool allow);
+
 // Fixture for GUI tests: starts from a main frame without documents and a clean log, and
 // closes whatever the test opened.
 class GuiTest : public ::testing::Test {

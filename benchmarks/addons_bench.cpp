@@ -1,0 +1,146 @@
+// The parameterless operations as the editor runs them (Apply on a share of the current image,
+// so every result gets fresh pixel memory), and undo by replay with 10 and 50 changes in the
+// history of a document without a view. 6000 x 4000 photo-like picture, all cores.
+//
+//   BUILD_DIR=build-bench scripts/build.sh benchmarks &&
+//   build-bench/benchmarks/benchmarks --benchmark_filter='AddOn|Undo'
+#include "addons/cAddOnBase.h"
+#include "addons/cAddOnHandler.h"
+#include "addons/tmCommandBase.h"
+#include "document/tmDocument.h"
+
+#include <benchmark/benchmark.h>
+
+#include <wx/cmdproc.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 6000, kH = 4000;
+
+// The toolkit and the program's registry, set up once for every case.
+cAddOnHandler& Registry() {
+    static wxInitializer initializer;
+    static cAddOnHandler* registry = [] {
+        auto* r = new cAddOnHandler;
+        RegisterAddOns(*r);
+        SetAddOnRegistry(r);
+        return r;
+    }();
+    return *registry;
+}
+
+cAddOnBase* AddOnNamed(const char* label) {
+    cAddOnHandler& registry = Registry();
+    for (int i = 0; i < registry.GetCount(); ++i)
+        if (registry.Get(i)->m_Name == label)
+            return registry.Get(i);
+    return nullptr;
+}
+
+const char* const kOperations[] = {"Negative",
+                                   "Mirror Horizontal",
+                                   "Mirror Vertical",
+                                   "Rotate 90 Clock Wise",
+                                   "Rotate 90 Counter Clock Wise",
+                                   "Blur Horizontal",
+                                   "Blur Vertical",
+                                   "Tint Red",
+                                   "Tint Green",
+                                   "Tint Blue"};
+
+// Smooth gradients, soft noise and hard edges, as a photograph has.
+const wxImage& Photo() {
+    static const wxImage photo = [] {
+        wxImage image(kW, kH, false);
+        std::mt19937 rng(42);
+        std::uniform_int_distribution<int> noise(-8, 8);
+        auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+        unsigned char* p = image.GetData();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x, p += 3) {
+                const bool edge = ((x / 700) + (y / 500)) % 3 == 0;
+                p[0] = clamp(x * 255 / kW + noise(rng) + (edge ? 40 : 0));
+                p[1] = clamp(y * 255 / kH + noise(rng));
+                p[2] = clamp(128 + ((x - y) % 200) / 2 + noise(rng) - (edge ? 50 : 0));
+            }
+        return image;
+    }();
+    return photo;
+}
+
+void AddOnApply(benchmark::State& state, const char* label) {
+    cAddOnBase* addOn = AddOnNamed(label);
+    if (!addOn) {
+        state.SkipWithError("add-on not registered");
+        return;
+    }
+    const tmImage current = Photo();
+    tmAddOnCommand record;
+    for (auto _ : state) {
+        tmImage work = current; // a share, as the undoable command passes it
+        addOn->Apply(&work, &record);
+        benchmark::DoNotOptimize(work.GetData());
+        state.PauseTiming();
+        work = tmImage(); // releasing the result is not part of the operation
+        state.ResumeTiming();
+    }
+}
+
+class BenchDocument : public tmDocument {
+public:
+    BenchDocument() { SetCommandProcessor(OnCreateCommandProcessor()); }
+};
+
+// Undo of the last of `changes` changes (the ten operations in turn): a replay of the others
+// from the loaded image. Redo, untimed, brings the history back for the next round.
+void UndoWithHistory(benchmark::State& state) {
+    const int changes = int(state.range(0));
+    Registry();
+    BenchDocument doc;
+    doc.m_ImageHandler.SetLoaded(Photo());
+    for (int i = 0; i < changes; ++i) {
+        cAddOnBase* addOn = AddOnNamed(kOperations[i % 10]);
+        addOn->m_Document = &doc;
+        addOn->Execute(&doc.m_ImageHandler);
+    }
+    wxCommandProcessor* processor = doc.GetCommandProcessor();
+    for (auto _ : state) {
+        if (!processor->Undo()) {
+            state.SkipWithError("undo failed");
+            break;
+        }
+        state.PauseTiming();
+        processor->Redo();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = double(doc.m_CommandHandler.GetCount());
+}
+
+[[maybe_unused]] const bool g_registered = [] {
+    for (const char* label : kOperations)
+        benchmark::RegisterBenchmark((std::string("AddOnApply/") + label).c_str(), AddOnApply,
+                                     label)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK(UndoWithHistory)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

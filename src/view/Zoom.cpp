@@ -1,0 +1,18 @@
+#include "view/Zoom.h"
+
+#include "document/tmDocument.h"
+
+tmViewZoom::tmViewZoom(const char* label, const char* info, float factor, bool inPopupMenu)
+    : m_Factor(factor) {
+    Init(label, info, inPopupMenu);
+}
+
+short tmViewZoom::Execute(tmImageHandler*) {
+    if (!m_Document)
+        return 0;
+    tmImageViewer& viewer = m_Document->m_ImageViewer;
+    viewer.SetZoom(m_Factor);
+    viewer.UpdateScrollArea();
+    m_Document->UpdateAllViews(nullptr, nullptr);
+    return 0;
+}

@@ -1,0 +1,229 @@
+// The ten parameterless operations on real document windows: their menus, running them from the
+// menu bar, undo and redo through the Edit menu and the keyboard, and documents without a picture.
+#include "EditTestSupport.h"
+
+#include "TestPaths.h"
+#include "addons/tmCommandBase.h"
+#include "app/tmFrame.h"
+#include "document/CMirovaView.h"
+#include "document/tmCanvas.h"
+#include "document/tmDocument.h"
+#include "effects/DirectionalBlur.h"
+#include "effects/Mirror.h"
+#include "effects/Negative.h"
+#include "effects/Rotate90.h"
+#include "effects/Tint.h"
+
+#include <wx/cmdproc.h>
+#include <wx/dir.h>
+#include <wx/docmdi.h>
+#include <wx/menu.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<wxString> MenuLabels(wxMenu* menu) {
+    std::vector<wxString> labels;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabel());
+    return labels;
+}
+
+wxMenu* MenuTitled(wxMenuBar* bar, const wxString& title) {
+    const int at = bar->FindMenu(title);
+    return at == wxNOT_FOUND ? nullptr : bar->GetMenu(size_t(at));
+}
+
+// A picture with alpha whose every operation changes it: random colours, not square.
+wxImage Picture() {
+    wxImage image(48, 30, false);
+    std::mt19937 rng(17);
+    for (size_t i = 0; i < 48 * 30 * 3; ++i)
+        image.GetData()[i] = uint8_t(rng());
+    image.SetAlpha();
+    for (size_t i = 0; i < 48 * 30; ++i)
+        image.GetAlpha()[i] = uint8_t(rng());
+    return image;
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize() || a.HasAlpha() != b.HasAlpha())
+        return false;
+    const size_t n = size_t(a.GetWidth()) * a.GetHeight();
+    return std::memcmp(a.GetData(), b.GetData(), 3 * n) == 0 &&
+           (!a.HasAlpha() || std::memcmp(a.GetAlpha(), b.GetAlpha(), n) == 0);
+}
+
+cAddOnBase* AddOnOf(int id) {
+    return MainFrame()->GetAddOnHandler()->Get(id - kFirstAddOnId);
+}
+
+// What the add-on makes of the image, applied directly.
+wxImage Applied(int id, const wxImage& image) {
+    tmImage work = image;
+    tmAddOnCommand record;
+    AddOnOf(id)->Apply(&work, &record);
+    return work;
+}
+
+std::vector<int> OperationIds() {
+    return {MenuIdOf<tmNegativeEffect>(), MenuIdOf<tmMirrorHorizontal>(),
+            MenuIdOf<tmMirrorVertical>(), MenuIdOf<tmRotate90CW>(),
+            MenuIdOf<tmRotate90CCW>(),    MenuIdOf<tmBlurHorizontal>(),
+            MenuIdOf<tmBlurVertical>(),   MenuIdOf<tmTint>(),
+            MenuIdOf<tmTintGreen>(),      MenuIdOf<tmTintBlue>()};
+}
+
+class PixelOpsMenuTest : public GuiTest {
+protected:
+    tmDocument* OpenPicture() {
+        m_Picture = Picture();
+        tmDocument* doc = OpenDocument(WriteTempImage(m_Picture, "pixelops.png"));
+        EXPECT_NE(doc, nullptr);
+        return doc;
+    }
+    static const wxImage& Current(tmDocument* doc) { return doc->m_ImageHandler.m_Current; }
+    static wxString UndoLabel() {
+        wxMenuItem* undo = ActiveMenuBar()->FindItem(wxID_UNDO);
+        return undo ? undo->GetItemLabel() : wxString();
+    }
+    wxImage m_Picture;
+};
+
+} // namespace
+
+TEST_F(PixelOpsMenuTest, DocumentMenuBarHoldsTheOperationsInTableOrder) {
+    ASSERT_NE(OpenPicture(), nullptr);
+    wxMenuBar* bar = ActiveMenuBar();
+    ASSERT_NE(bar, MainFrame()->GetMenuBar());
+    std::vector<wxString> titles;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        titles.push_back(bar->GetMenuLabel(i));
+    EXPECT_EQ(titles, (std::vector<wxString>{"&File", "&Edit", "&View", "&Image", "&Effect",
+                                             "&Tools", "&Help"}));
+
+    const wxMenuItemList& edit = MenuTitled(bar, "&Edit")->GetMenuItems();
+    ASSERT_GE(edit.size(), 3u);
+    EXPECT_EQ(edit[0]->GetId(), wxID_UNDO);
+    EXPECT_EQ(edit[1]->GetId(), wxID_REDO);
+    EXPECT_TRUE(edit[2]->IsSeparator());
+    EXPECT_FALSE(edit[0]->IsEnabled()); // nothing to undo yet
+
+    EXPECT_EQ(
+        MenuLabels(MenuTitled(bar, "&Image")),
+        (std::vector<wxString>{"Brightness and Contrast", "Negative", "White Balance\tCtrl-W", "-",
+                               "Mirror Horizontal", "Mirror Vertical", "Rotate 90 Clock Wise",
+                               "Rotate 90 Counter Clock Wise", "Resize", "-", "Thresshold"}));
+    EXPECT_EQ(MenuLabels(MenuTitled(bar, "&Effect")),
+              (std::vector<wxString>{"Blur", "Blur Horizontal", "Blur Vertical", "-", "Tint Red",
+                                     "Tint Green", "Tint Blue"}));
+
+    // Identifiers are 15000 + the registry index of the table.
+    const int expectedIds[] = {15007, 15010, 15011, 15012, 15013,
+                               15018, 15019, 15021, 15022, 15023};
+    const std::vector<int> ids = OperationIds();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(ids[i], expectedIds[i]);
+        EXPECT_NE(bar->FindItem(ids[i]), nullptr) << ids[i];
+        // None of them belongs in the canvas popup menu.
+        EXPECT_EQ(MainFrame()->m_PopupMenu->FindItem(ids[i]), nullptr) << ids[i];
+    }
+}
+
+TEST_F(PixelOpsMenuTest, NegativeFromTheMenuThenUndoAndRedoThroughTheEditMenu) {
+    tmDocument* doc = OpenPicture();
+    ASSERT_NE(doc, nullptr);
+    const int negative = MenuIdOf<tmNegativeEffect>();
+    ChooseMenu(negative);
+    ASSERT_TRUE(Current(doc).IsOk());
+    EXPECT_FALSE(SamePixels(Current(doc), m_Picture));
+    EXPECT_TRUE(SamePixels(Current(doc), Applied(negative, m_Picture)));
+    EXPECT_TRUE(doc->IsModified());
+    // The processor names the change by its label ("&Undo Negative" with its accelerator text).
+    EXPECT_NE(UndoLabel().Find("Negative"), wxNOT_FOUND) << UndoLabel();
+    EXPECT_TRUE(ActiveMenuBar()->IsEnabled(wxID_UNDO));
+    EXPECT_FALSE(ActiveMenuBar()->IsEnabled(wxID_REDO));
+
+    ChooseMenu(wxID_UNDO);
+    EXPECT_TRUE(SamePixels(Current(doc), m_Picture));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(ActiveMenuBar()->IsEnabled(wxID_REDO));
+    EXPECT_NE(ActiveMenuBar()->FindItem(wxID_REDO)->GetItemLabel().Find("Negative"), wxNOT_FOUND);
+
+    ChooseMenu(wxID_REDO);
+    EXPECT_TRUE(SamePixels(Current(doc), Applied(negative, m_Picture)));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(PixelOpsMenuTest, EveryOperationFromItsMenuItemAndBackByUndo) {
+    tmDocument* doc = OpenPicture();
+    ASSERT_NE(doc, nullptr);
+    wxImage expected = m_Picture;
+    std::vector<wxImage> history{expected};
+    for (int id : OperationIds()) {
+        ChooseMenu(id);
+        expected = Applied(id, expected);
+        history.push_back(expected);
+        EXPECT_TRUE(SamePixels(Current(doc), expected)) << AddOnOf(id)->m_Name;
+        EXPECT_NE(UndoLabel().Find(AddOnOf(id)->m_Name), wxNOT_FOUND) << UndoLabel();
+    }
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 10);
+    for (int k = 9; k >= 0; --k) {
+        ChooseMenu(wxID_UNDO);
+        EXPECT_TRUE(SamePixels(Current(doc), history[size_t(k)])) << "after undo to " << k;
+    }
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Base, m_Picture));
+}
+
+TEST_F(PixelOpsMenuTest, ControlZUndoesOnce) {
+    tmDocument* doc = OpenPicture();
+    ASSERT_NE(doc, nullptr);
+    ChooseMenu(MenuIdOf<tmMirrorHorizontal>());
+    ChooseMenu(MenuIdOf<tmTintBlue>());
+    const wxImage mirrored = Applied(MenuIdOf<tmMirrorHorizontal>(), m_Picture);
+    tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+    canvas->SetFocus();
+    wxUIActionSimulator sim;
+    sim.MouseMove(canvas->ClientToScreen(wxPoint(100, 100)));
+    PumpEvents(50);
+    sim.Char('z', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitUntil([&] { return doc->m_CommandHandler.GetCount() == 1; }, 2000));
+    PumpEvents(100);
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1); // one key press, one undo
+    EXPECT_TRUE(SamePixels(Current(doc), mirrored));
+}
+
+TEST_F(PixelOpsMenuTest, OperationsOnCorruptFilesChangeNothingAndDoNotCrash) {
+    wxArrayString files;
+    wxDir::GetAllFiles(PngSuiteDir() + "/png", &files, "x*.png", wxDIR_FILES);
+    ASSERT_FALSE(files.empty());
+    for (const wxString& file : files) {
+        SCOPED_TRACE(file.ToStdString());
+        tmDocument* doc = OpenDocument(file);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_FALSE(Current(doc).IsOk());
+        for (int id : OperationIds())
+            ChooseMenu(id);
+        ChooseMenu(wxID_UNDO);
+        ChooseMenu(wxID_REDO);
+        EXPECT_FALSE(Current(doc).IsOk());
+        CloseAllDocuments();
+    }
+}
+
+TEST_F(PixelOpsMenuTest, WebsiteFromADocumentWindowStillReachesTheMainFrame) {
+    tmDocument* doc = OpenPicture();
+    ASSERT_NE(doc, nullptr);
+    int reached = 0;
+    // Bound handlers come before the frame's own, so the browser is never started.
+    auto count = [&](wxCommandEvent&) { ++reached; };
+    MainFrame()->Bind(wxEVT_MENU, count, tmFrame::kWebsiteId);
+    ChooseMenu(tmFrame::kWebsiteId);
+    MainFrame()->Unbind(wxEVT_MENU, count, tmFrame::kWebsiteId);
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(doc->GetCommandProcessor()->GetCommands().GetCount(), 0u); // no add-on ran
+    EXPECT_TRUE(SamePixels(Current(doc), m_Picture));
+}

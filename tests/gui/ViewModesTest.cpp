@@ -1,0 +1,239 @@
+// The zoom levels and full screen on real document windows.
+#include "EditTestSupport.h"
+
+#include "app/tmFrame.h"
+#include "document/CMirovaView.h"
+#include "document/tmCanvas.h"
+#include "document/tmDocument.h"
+#include "edit/Copy.h"
+#include "view/FullScreen.h"
+#include "view/Zoom.h"
+
+#include <wx/aui/aui.h>
+#include <wx/cmdproc.h>
+#include <wx/docmdi.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+
+namespace {
+
+class ViewModesTest : public GuiTest {
+protected:
+    void TearDown() override {
+        // Never leave the main window in full screen for the next test.
+        if (tmViewFullScreen::s_FullScreen)
+            ChooseMenu(MenuIdOf<tmViewFullScreen>());
+        GuiTest::TearDown();
+    }
+    tmDocument* Open(int w, int h, const char* name = "view.png") {
+        tmDocument* doc = OpenDocument(WriteTempImage(NumberedImage(w, h), name));
+        EXPECT_NE(doc, nullptr);
+        return doc;
+    }
+    static wxSize Area(tmDocument* doc) { return ScrollAreaOf(ViewOf(doc)->m_Canvas); }
+    static void ExpectFullScreenNotice(const std::function<void()>& action) {
+        wxTEST_DIALOG(action(),
+                      ExpectMessageBox(wxGetTranslation("Press Control-F to restore the normal "
+                                                        "window."),
+                                       wxGetTranslation("Information"), wxOK));
+    }
+    static wxAuiPaneInfo& ToolBarPane() { return MainFrame()->GetAuiManager().GetPane("tb2"); }
+    static wxMenuBar* DocumentMenuBar() {
+        wxMDIChildFrame* child = MainFrame()->GetActiveChild();
+        return child ? child->GetMenuBar() : nullptr;
+    }
+};
+
+struct ZoomCase {
+    int (*id)();
+    float factor;
+    const char* label;
+    bool inPopup;
+};
+
+const ZoomCase kZooms[] = {
+    {&MenuIdOf<tmView10Procent>, 0.1f, "Zoom 10%", false},
+    {&MenuIdOf<tmView25Procent>, 0.25f, "Zoom 25%", false},
+    {&MenuIdOf<tmView50Procent>, 0.5f, "Zoom 50%", true},
+    {&MenuIdOf<tmView100Procent>, 1.0f, "Zoom 100%", true},
+    {&MenuIdOf<tmView200Procent>, 2.0f, "Zoom 200%", true},
+    {&MenuIdOf<tmView400Procent>, 4.0f, "Zoom 400%", false},
+};
+
+} // namespace
+
+TEST_F(ViewModesTest, ViewMenuAndPopupHoldTheZoomsAndFullScreen) {
+    ASSERT_NE(Open(64, 48), nullptr);
+    wxMenuBar* bar = ActiveMenuBar();
+    wxMenu* popup = MainFrame()->m_PopupMenu;
+    for (const ZoomCase& z : kZooms) {
+        EXPECT_EQ(bar->GetLabel(z.id()), z.label);
+        EXPECT_EQ(popup->FindItem(z.id()) != nullptr, z.inPopup) << z.label;
+    }
+    EXPECT_EQ(bar->GetLabel(MenuIdOf<tmViewFullScreen>()), "Full Screen\tCtrl-F");
+    EXPECT_NE(popup->FindItem(MenuIdOf<tmViewFullScreen>()), nullptr);
+}
+
+TEST_F(ViewModesTest, ZoomSetsTheFactorAndTheScrollAreaOfItsDocumentOnly) {
+    tmDocument* other = Open(300, 200, "other.png");
+    tmDocument* doc = Open(640, 480);
+    ASSERT_TRUE(doc && other);
+    const wxSize otherArea = Area(other);
+    const struct {
+        int index;
+        wxSize area;
+    } expected[] = {{0, {65, 49}},   {1, {161, 121}},  {2, {321, 241}},
+                    {3, {641, 481}}, {4, {1281, 961}}, {5, {2561, 1921}}};
+    for (const auto& e : expected) {
+        const ZoomCase& z = kZooms[e.index];
+        SCOPED_TRACE(z.label);
+        ChooseMenu(z.id());
+        EXPECT_EQ(doc->m_ImageViewer.GetZoom(), z.factor);
+        EXPECT_EQ(Area(doc), e.area);
+        EXPECT_EQ(ViewOf(doc)->m_Canvas->GetViewStart(), wxPoint(0, 0));
+        EXPECT_EQ(other->m_ImageViewer.GetZoom(), 1.0f);
+        EXPECT_EQ(Area(other), otherArea);
+    }
+    // Back to 100% after 400%: image size plus one pixel; nothing to undo, nothing modified.
+    ChooseMenu(MenuIdOf<tmView100Procent>());
+    EXPECT_EQ(Area(doc), wxSize(641, 481));
+    EXPECT_FALSE(doc->GetCommandProcessor()->CanUndo());
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(ViewModesTest, PopupCommandsActOnTheDocumentOfTheirCanvas) {
+    tmDocument* first = Open(300, 200, "first.png");
+    tmDocument* second = Open(640, 480);
+    ASSERT_TRUE(first && second);
+    // A command chosen in a canvas's popup menu starts at that canvas, whose window is the
+    // active one (only the active window's canvas is shown), and travels up through it.
+    auto popupCommand = [](tmDocument* doc, int id) {
+        ViewOf(doc)->m_Frame->Activate();
+        PumpEvents(50);
+        wxCommandEvent event(wxEVT_MENU, id);
+        tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+        event.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(event);
+        PumpEvents(20);
+    };
+    popupCommand(first, MenuIdOf<tmView50Procent>());
+    EXPECT_EQ(first->m_ImageViewer.GetZoom(), 0.5f);
+    EXPECT_EQ(second->m_ImageViewer.GetZoom(), 1.0f);
+    EXPECT_EQ(Area(first), wxSize(151, 101));
+    popupCommand(second, MenuIdOf<tmView200Procent>());
+    EXPECT_EQ(first->m_ImageViewer.GetZoom(), 0.5f);
+    EXPECT_EQ(second->m_ImageViewer.GetZoom(), 2.0f);
+
+    // Copy from the first canvas's popup copies the first document's picture.
+    first->m_Selection.m_Selected = true;
+    first->m_Selection.m_X1 = 1, first->m_Selection.m_Y1 = 2;
+    first->m_Selection.m_X2 = 30, first->m_Selection.m_Y2 = 40;
+    popupCommand(first, MenuIdOf<tmCopy>());
+    EXPECT_TRUE(ShowsNumberedArea(ClipboardImage(), wxRect(1, 2, 30, 39)));
+}
+
+TEST_F(ViewModesTest, PopupMenuChosenWithTheMouseZoomsItsOwnDocument) {
+    tmDocument* first = Open(300, 200, "first.png");
+    tmDocument* second = Open(640, 480);
+    ASSERT_TRUE(first && second);
+    // Right-click a canvas and pick the popup menu's n-th item (Copy, Paste, Zoom 50%,
+    // Zoom 100%, Zoom 200%, Full Screen) from inside the menu's own loop.
+    auto pick = [](tmDocument* doc, int item) {
+        ViewOf(doc)->m_Frame->Activate();
+        PumpEvents(50);
+        tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+        wxUIActionSimulator sim;
+        sim.MouseMove(canvas->ClientToScreen(wxPoint(150, 100)));
+        PumpEvents(50);
+        wxTheApp->CallAfter([item] {
+            wxUIActionSimulator keys;
+            for (int i = 0; i < item; ++i)
+                keys.Char(WXK_DOWN);
+            keys.Char(WXK_RETURN);
+        });
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        PumpEvents(100);
+    };
+    pick(second, 3);
+    EXPECT_TRUE(WaitUntil([&] { return second->m_ImageViewer.GetZoom() == 0.5f; }, 3000));
+    EXPECT_EQ(Area(second), wxSize(321, 241));
+    EXPECT_EQ(first->m_ImageViewer.GetZoom(), 1.0f);
+
+    pick(first, 5);
+    EXPECT_TRUE(WaitUntil([&] { return first->m_ImageViewer.GetZoom() == 2.0f; }, 3000));
+    EXPECT_EQ(Area(first), wxSize(601, 401));
+    EXPECT_EQ(second->m_ImageViewer.GetZoom(), 0.5f);
+}
+
+TEST_F(ViewModesTest, FullScreenHidesMenuBarsAndToolBarUntilChosenAgain) {
+    tmDocument* doc = Open(640, 480);
+    ASSERT_NE(doc, nullptr);
+    PumpEvents(50);
+    ASSERT_NE(DocumentMenuBar(), nullptr);
+    ASSERT_TRUE(DocumentMenuBar()->IsShown());
+    ASSERT_TRUE(ToolBarPane().IsShown());
+
+    ExpectFullScreenNotice([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); });
+    EXPECT_TRUE(tmViewFullScreen::s_FullScreen);
+    EXPECT_TRUE(MainFrame()->IsFullScreen());
+    PumpEvents(200); // the MDI parent re-shows menu bars at idle time: they must stay hidden
+    EXPECT_FALSE(DocumentMenuBar()->IsShown());
+    EXPECT_FALSE(MainFrame()->GetMenuBar()->IsShown());
+    EXPECT_FALSE(ToolBarPane().IsShown());
+    EXPECT_FALSE(ToolBarPane().window->IsShown());
+
+    ChooseMenu(MenuIdOf<tmViewFullScreen>()); // no notice on the way back
+    EXPECT_FALSE(tmViewFullScreen::s_FullScreen);
+    EXPECT_FALSE(MainFrame()->IsFullScreen());
+    PumpEvents(200);
+    EXPECT_TRUE(DocumentMenuBar()->IsShown());
+    EXPECT_FALSE(MainFrame()->GetMenuBar()->IsShown()); // a document window's bar replaces it
+    EXPECT_TRUE(ToolBarPane().IsShown());
+    EXPECT_TRUE(ToolBarPane().window->IsShown());
+    EXPECT_FALSE(doc->GetCommandProcessor()->CanUndo());
+}
+
+TEST_F(ViewModesTest, ControlFLeavesFullScreenEvenWithTheMenuBarsHidden) {
+    tmDocument* doc = Open(640, 480);
+    ASSERT_NE(doc, nullptr);
+    ExpectFullScreenNotice([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); });
+    PumpEvents(200);
+    tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+    wxUIActionSimulator sim;
+    sim.MouseMove(canvas->ClientToScreen(wxPoint(100, 100)));
+    canvas->SetFocus();
+    PumpEvents(50);
+    sim.Char('f', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitUntil([] { return !tmViewFullScreen::s_FullScreen; }, 3000));
+    PumpEvents(200);
+    EXPECT_FALSE(MainFrame()->IsFullScreen());
+    EXPECT_TRUE(DocumentMenuBar()->IsShown());
+    EXPECT_TRUE(ToolBarPane().IsShown());
+}
+
+TEST_F(ViewModesTest, FullScreenEnteredFromOneWindowIsLeftFromAnother) {
+    tmDocument* first = Open(300, 200, "first.png");
+    tmDocument* second = Open(640, 480);
+    ASSERT_TRUE(first && second);
+    ExpectFullScreenNotice([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); });
+    ViewOf(first)->m_Frame->Activate(); // switching windows in full screen shows no menu bar
+    PumpEvents(200);
+    for (wxMenuBar* bar : {ViewOf(first)->m_Frame->GetMenuBar(),
+                           ViewOf(second)->m_Frame->GetMenuBar(), MainFrame()->GetMenuBar()})
+        EXPECT_FALSE(bar->IsShown());
+    ChooseMenu(MenuIdOf<tmViewFullScreen>());
+    PumpEvents(200);
+    EXPECT_FALSE(MainFrame()->IsFullScreen());
+    EXPECT_TRUE(DocumentMenuBar()->IsShown());
+}
+
+TEST_F(ViewModesTest, FullScreenNoticeClosesThroughTheRealModalLoop) {
+    if (!AllowRealModalDialogs)
+        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
+    ASSERT_NE(Open(64, 48), nullptr);
+    EXPECT_EQ(RunWithRealMessageBox([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); }),
+              wxGetTranslation("Press Control-F to restore the normal window."));
+    EXPECT_TRUE(MainFrame()->IsFullScreen());
+    ChooseMenu(MenuIdOf<tmViewFullScreen>());
+    EXPECT_FALSE(MainFrame()->IsFullScreen());
+}

@@ -1,0 +1,970 @@
+// The parameter dialogs in the running application: each driven through wxTEST_DIALOG, and each
+// once through its real modal loop (closed by the close box, and confirmed with OK).
+#include "../GuiTestSupport.h"
+
+#include "addons/cAddOnHandler.h"
+#include "app/Settings.h"
+#include "document/CMirovaView.h"
+#include "document/tmCanvas.h"
+#include "document/tmDocument.h"
+#include "effects/Blur.h"
+#include "effects/BrightnessContrast.h"
+#include "effects/Resize.h"
+#include "effects/Threshold.h"
+#include "effects/WhiteBalance.h"
+#include "effects/kernels/PointOps.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/cmdproc.h>
+#include <wx/docmdi.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+// Supplied by the harness when its safety net can let a dialog run its own modal loop.
+void AllowRealModalDialogs(bool allow) __attribute__((weak));
+
+namespace {
+
+template <class AddOn> int MenuIdOf() {
+    cAddOnHandler* registry = GetAddOnRegistry();
+    for (int i = 0; registry && i < registry->GetCount(); ++i)
+        if (dynamic_cast<AddOn*>(registry->Get(i)))
+            return kFirstAddOnId + i;
+    ADD_FAILURE() << "add-on not registered";
+    return -1;
+}
+
+// Drives a dialog of type D inside wxTEST_DIALOG and returns the button that ends it.
+template <class D> class Drive : public wxExpectModalBase<D, Drive<D>> {
+public:
+    explicit Drive(std::function<int(D&)> steps) : m_Steps(std::move(steps)) {}
+
+protected:
+    int OnInvoked(D* dialog) const override { return m_Steps(*dialog); }
+
+private:
+    std::function<int(D&)> m_Steps;
+};
+
+// A message box whose text and caption the test keeps; it is closed with OK.
+class CaptureMessage : public wxExpectModalBase<wxMessageDialog, CaptureMessage> {
+public:
+    explicit CaptureMessage(wxString* message, wxString* caption = nullptr)
+        : m_Message(message), m_Caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *m_Message = dialog->GetMessage();
+        if (m_Caption)
+            *m_Caption = dialog->GetTitle();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_Message;
+    wxString* m_Caption;
+};
+
+// Answers message boxes with OK and keeps their text; lets every other dialog through.
+class MessageCatcher : public wxModalDialogHook {
+public:
+    MessageCatcher() { Register(); }
+    ~MessageCatcher() override { Unregister(); }
+    wxString m_Message;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        m_Message = box->GetMessage();
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// What a scroll of the user sends: the slider moves, then its event reaches the dialog.
+void MoveSlider(wxSlider* slider, int value, wxEventType type = wxEVT_SCROLL_THUMBTRACK) {
+    slider->SetValue(value);
+    wxScrollEvent event(type, slider->GetId(), value, wxHORIZONTAL);
+    event.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(event);
+}
+
+void Toggle(wxCheckBox* box, bool on) {
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetInt(on ? 1 : 0);
+    event.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(event);
+}
+
+void Click(wxWindow* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+template <class T> T* Child(wxWindow* parent, const wxString& name) {
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, parent));
+}
+
+wxImage PhotoLike(int w, int h, unsigned seed = 3) {
+    wxImage img(w, h, false);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> noise(-20, 20);
+    auto clamp = [](int v) { return (unsigned char)(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.SetRGB(x, y, clamp(x * 255 / w + noise(rng)), clamp(y * 255 / h + noise(rng)),
+                       clamp(((x + y) * 7) % 256 + noise(rng)));
+    return img;
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::memcmp(a.GetData(), b.GetData(), size_t(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+// The add-on's own Apply on a share of the image, as the preview and the change compute it.
+wxImage Applied(cAddOnBase& addOn, const wxImage& image, tmCommandBase& record) {
+    tmImage work(image);
+    addOn.Apply(&work, &record);
+    return work;
+}
+
+// Everything of a document that a cancelled dialog must leave as it was.
+struct DocState {
+    wxImage current;
+    int records;
+    size_t commands;
+    const wxCommand* last;
+};
+
+DocState StateOf(tmDocument* doc) {
+    wxCommandProcessor* processor = doc->GetCommandProcessor();
+    return {doc->m_ImageHandler.m_Current.IsOk() ? doc->m_ImageHandler.m_Current.Copy() : wxImage(),
+            doc->m_CommandHandler.GetCount(), processor->GetCommands().GetCount(),
+            processor->GetCurrentCommand()};
+}
+
+void ExpectUnchanged(tmDocument* doc, const DocState& before) {
+    const DocState after = StateOf(doc);
+    EXPECT_TRUE(SamePixels(before.current, after.current));
+    EXPECT_EQ(after.records, before.records);
+    EXPECT_EQ(after.commands, before.commands);
+    EXPECT_EQ(after.last, before.last);
+    // The view is back to the current image.
+    EXPECT_FALSE(doc->m_ImageViewer.IsPreviewActive());
+    EXPECT_TRUE(SamePixels(doc->m_ImageViewer.GetShownImage(), before.current));
+}
+
+// The name of the last change in the undo history ("" when there is none).
+wxString LastChangeName(tmDocument* doc) {
+    const wxCommand* last = doc->GetCommandProcessor()->GetCurrentCommand();
+    return last ? last->GetName() : wxString();
+}
+
+const wxImage& Shown(tmDocument* doc) {
+    return doc->m_ImageViewer.GetShownImage();
+}
+
+class EffectDialogTest : public GuiTest {
+protected:
+    tmDocument* Open(const wxImage& image) {
+        tmDocument* doc = OpenDocument(WriteTempImage(image, "photo.png"));
+        EXPECT_NE(doc, nullptr);
+        return doc;
+    }
+    // Lets the coalesced preview step run.
+    static void LetPreviewRun(tmPreviewDialog& dialog) {
+        EXPECT_TRUE(WaitUntil([&] { return !dialog.IsPreviewPending(); }, 3000));
+        PumpEvents(10);
+    }
+};
+
+} // namespace
+
+// ---- Blur -------------------------------------------------------------------------------------
+
+TEST_F(EffectDialogTest, BlurDialogLayoutAndStartValues) {
+    tmDocument* doc = Open(PhotoLike(60, 40));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
+                      EXPECT_EQ(d.GetTitle(), "Blur");
+                      EXPECT_EQ(d.GetName(), "dialog");
+                      EXPECT_EQ(d.GetId(), 1);
+                      EXPECT_FALSE(d.HasFlag(wxDIALOG_NO_PARENT));
+                      EXPECT_TRUE(d.HasFlag(wxCLOSE_BOX));
+                      EXPECT_EQ(d.m_Slider->GetMin(), 0);
+                      EXPECT_EQ(d.m_Slider->GetMax(), 255);
+                      EXPECT_EQ(d.m_Slider->GetValue(), 0);
+                      EXPECT_EQ(d.m_Thresshold->GetValue(), "0");
+                      EXPECT_FALSE(d.m_Thresshold->IsEditable());
+                      auto* preview = Child<wxCheckBox>(&d, "m_ShowPreview");
+                      if (!preview) {
+                          ADD_FAILURE() << "no m_ShowPreview";
+                          return wxID_CANCEL;
+                      }
+                      EXPECT_TRUE(preview->GetValue());
+                      EXPECT_EQ(preview->GetLabel(), "&Show Preview");
+                      EXPECT_NE(Child<wxButton>(&d, "m_OK"), nullptr);
+                      EXPECT_EQ(Child<wxButton>(&d, "m_Cancel")->GetLabel(), "&Cancel");
+                      // No preview before the slider moves: the view shows the image.
+                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      return wxID_CANCEL;
+                  }));
+}
+
+TEST_F(EffectDialogTest, BlurOkMakesOneUndoableStepWithThePreviewedPixels) {
+    tmDocument* doc = Open(PhotoLike(60, 40));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    const wxImage expected = original.Blur(7);
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
+                      MoveSlider(d.m_Slider, 7);
+                      EXPECT_EQ(d.m_Thresshold->GetValue(), "7");
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), expected));
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, expected));
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
+    EXPECT_EQ(LastChangeName(doc), "Blur");
+    EXPECT_TRUE(SamePixels(Shown(doc), expected));
+    doc->GetCommandProcessor()->Undo();
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original));
+}
+
+TEST_F(EffectDialogTest, BlurRadiusIsLimitedToTheImageButTheTextShowsTheSlider) {
+    tmDocument* doc = Open(PhotoLike(100, 50));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
+                      MoveSlider(d.m_Slider, 255, wxEVT_SCROLL_BOTTOM);
+                      EXPECT_EQ(d.m_Thresshold->GetValue(), "255");
+                      EXPECT_EQ(dynamic_cast<tmBlurCmd*>(d.m_Record)->m_Radius, 49);
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original.Blur(49)));
+}
+
+TEST_F(EffectDialogTest, BlurOkWithoutMovingKeepsPixelsButAddsAStep) {
+    tmDocument* doc = Open(PhotoLike(30, 20));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()),
+                  Drive<tmBlurDialog>([](tmBlurDialog&) { return wxID_OK; }));
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original));
+    EXPECT_EQ(LastChangeName(doc), "Blur");
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
+}
+
+TEST_F(EffectDialogTest, BlurCancelAfterPreviewLeavesEverythingAsItWas) {
+    tmDocument* doc = Open(PhotoLike(30, 20));
+    ASSERT_NE(doc, nullptr);
+    const DocState before = StateOf(doc);
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
+                      MoveSlider(d.m_Slider, 12);
+                      LetPreviewRun(d);
+                      EXPECT_FALSE(SamePixels(Shown(doc), before.current));
+                      return wxID_CANCEL;
+                  }));
+    ExpectUnchanged(doc, before);
+}
+
+TEST_F(EffectDialogTest, BurstOfScrollEventsComputesOnlyTheNewestPreviewAndOkTakesTheLastValue) {
+    tmDocument* doc = Open(PhotoLike(80, 60));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
+                      const auto generation = doc->m_ImageViewer.PictureGeneration();
+                      for (int v = 1; v <= 30; ++v)
+                          MoveSlider(d.m_Slider, v);
+                      LetPreviewRun(d);
+                      // One preview for thirty events, and it is the last one.
+                      EXPECT_EQ(doc->m_ImageViewer.PictureGeneration(), generation + 1);
+                      EXPECT_TRUE(SamePixels(Shown(doc), original.Blur(30)));
+                      // More events and OK before their preview could run.
+                      for (int v = 31; v <= 35; ++v)
+                          MoveSlider(d.m_Slider, v);
+                      EXPECT_TRUE(d.IsPreviewPending());
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original.Blur(35)));
+}
+
+TEST_F(EffectDialogTest, ShowPreviewUntickedShowsTheImageAndTickedBringsThePreviewBack) {
+    tmDocument* doc = Open(PhotoLike(40, 30));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
+                      auto* box = Child<wxCheckBox>(&d, "m_ShowPreview");
+                      MoveSlider(d.m_Slider, 5);
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), original.Blur(5)));
+                      Toggle(box, false);
+                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      // Moving while unticked keeps the image on view but records the value.
+                      MoveSlider(d.m_Slider, 9);
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      Toggle(box, true);
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), original.Blur(9)));
+                      // Back to 0 previews the unchanged image.
+                      MoveSlider(d.m_Slider, 0);
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      MoveSlider(d.m_Slider, 9);
+                      Toggle(box, false);
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original.Blur(9)));
+}
+
+// ---- Brightness and contrast ------------------------------------------------------------------
+
+namespace {
+wxImage Toned(const wxImage& image, int brightness, int contrast) {
+    tmBrightnessContrastCmd record;
+    kernels::BuildToneTable(brightness, contrast, record.m_Table);
+    tmBrightnessContrast addOn;
+    return Applied(addOn, image, record);
+}
+} // namespace
+
+TEST_F(EffectDialogTest, BrightnessContrastPreviewsFromTheStartAndOkAppliesTheSliders) {
+    tmDocument* doc = Open(PhotoLike(50, 40));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
+                  Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
+                      EXPECT_EQ(d.GetTitle(), "Brightness and Contrast");
+                      EXPECT_TRUE(d.HasFlag(wxDIALOG_NO_PARENT));
+                      EXPECT_EQ(d.m_Brightness->GetMin(), -100);
+                      EXPECT_EQ(d.m_Contrast->GetMax(), 100);
+                      EXPECT_EQ(d.m_Brightness->GetName(), "m_Brightness");
+                      EXPECT_EQ(d.m_BrightnessTxt->GetLabel(), "0");
+                      EXPECT_EQ(d.m_ContrastTxt->GetLabel(), "0");
+                      EXPECT_EQ(Child<wxStaticText>(&d, "WxStaticText1")->GetLabel(), "Brightness");
+                      EXPECT_EQ(Child<wxCheckBox>(&d, "m_ShowPreview")->GetLabel(), "Show Preview");
+                      // The preview of brightness 0, contrast 0 is on view before anything is
+                      // touched.
+                      EXPECT_TRUE(SamePixels(Shown(doc), Toned(original, 0, 0)));
+                      MoveSlider(d.m_Brightness, 100);
+                      MoveSlider(d.m_Contrast, -50, wxEVT_SCROLL_THUMBRELEASE);
+                      EXPECT_EQ(d.m_BrightnessTxt->GetLabel(), "100");
+                      EXPECT_EQ(d.m_ContrastTxt->GetLabel(), "-50");
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), Toned(original, 100, -50)));
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, Toned(original, 100, -50)));
+    EXPECT_EQ(LastChangeName(doc), "Brightness and Contrast");
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
+}
+
+TEST_F(EffectDialogTest, BrightnessContrastResetAndTwoChangesUndoneOneByOne) {
+    tmDocument* doc = Open(PhotoLike(50, 40));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
+                  Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
+                      MoveSlider(d.m_Brightness, -30);
+                      MoveSlider(d.m_Contrast, 60);
+                      Click(Child<wxButton>(&d, "m_Reset"));
+                      EXPECT_EQ(d.m_Brightness->GetValue(), 0);
+                      EXPECT_EQ(d.m_Contrast->GetValue(), 0);
+                      EXPECT_EQ(d.m_BrightnessTxt->GetLabel(), "0");
+                      EXPECT_EQ(d.m_ContrastTxt->GetLabel(), "0");
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), Toned(original, 0, 0)));
+                      MoveSlider(d.m_Brightness, 20);
+                      return wxID_OK;
+                  }));
+    const wxImage first = Toned(original, 20, 0);
+    ASSERT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, first));
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
+                  Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
+                      EXPECT_EQ(d.m_BrightnessTxt->GetLabel(), "0"); // starts afresh
+                      MoveSlider(d.m_Contrast, 40);
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, Toned(first, 0, 40)));
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 2);
+    doc->GetCommandProcessor()->Undo();
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, first));
+}
+
+TEST_F(EffectDialogTest, BrightnessContrastCancelLeavesEverythingAsItWas) {
+    tmDocument* doc = Open(PhotoLike(50, 40));
+    ASSERT_NE(doc, nullptr);
+    const DocState before = StateOf(doc);
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
+                  Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
+                      MoveSlider(d.m_Brightness, 70);
+                      LetPreviewRun(d);
+                      return wxID_CANCEL;
+                  }));
+    ExpectUnchanged(doc, before);
+}
+
+// ---- Threshold --------------------------------------------------------------------------------
+
+TEST_F(EffectDialogTest, ThresholdStartsAt128AndOkGivesPureBlackAndWhite) {
+    tmDocument* doc = Open(PhotoLike(50, 40));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmThresshold>()), Drive<CThresshold>([&](CThresshold& d) {
+                      EXPECT_EQ(d.GetTitle(), "Thresshold");
+                      EXPECT_EQ(d.m_Slider->GetValue(), 128);
+                      EXPECT_EQ(d.m_Slider->GetName(), "MR_ThressholdLevel");
+                      EXPECT_EQ(d.m_Thresshold->GetValue(), "128");
+                      EXPECT_FALSE(d.m_Thresshold->IsEnabled());
+                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      return wxID_OK;
+                  }));
+    tmThressholdCmd record;
+    tmThresshold addOn;
+    const wxImage expected = Applied(addOn, original, record);
+    const tmImage& result = doc->m_ImageHandler.m_Current;
+    EXPECT_TRUE(SamePixels(result, expected));
+    EXPECT_EQ(LastChangeName(doc), "Thresshold");
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x) {
+            const int r = result.GetRed(x, y);
+            ASSERT_TRUE((r == 0 || r == 255) && result.GetGreen(x, y) == r &&
+                        result.GetBlue(x, y) == r);
+        }
+}
+
+TEST_F(EffectDialogTest, ThresholdPreviewStartsFromTheCurrentImageEachTime) {
+    tmDocument* doc = Open(PhotoLike(50, 40));
+    ASSERT_NE(doc, nullptr);
+    const DocState before = StateOf(doc);
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmThresshold>()), Drive<CThresshold>([&](CThresshold& d) {
+                      MoveSlider(d.m_Slider, 128);
+                      LetPreviewRun(d);
+                      const wxImage at128 = Shown(doc).Copy();
+                      MoveSlider(d.m_Slider, 200);
+                      EXPECT_EQ(d.m_Thresshold->GetValue(), "200");
+                      LetPreviewRun(d);
+                      EXPECT_FALSE(SamePixels(Shown(doc), at128));
+                      MoveSlider(d.m_Slider, 128);
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), at128));
+                      return wxID_CANCEL;
+                  }));
+    ExpectUnchanged(doc, before);
+}
+
+// ---- White balance ----------------------------------------------------------------------------
+
+namespace {
+wxImage Balanced(const wxImage& image, int temperature) {
+    tmWhiteBalanceCmd record;
+    record.m_Temperature = temperature;
+    tmWhiteBalance addOn;
+    return Applied(addOn, image, record);
+}
+} // namespace
+
+TEST_F(EffectDialogTest, WhiteBalanceOkWarmsTheImageAsPreviewed) {
+    tmDocument* doc = Open(PhotoLike(50, 40));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmWhiteBalance>()),
+                  Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog& d) {
+                      EXPECT_EQ(d.GetTitle(), "WhiteBalance");
+                      EXPECT_EQ(d.m_Slider->GetMin(), -100);
+                      EXPECT_EQ(d.m_Slider->GetMax(), 100);
+                      EXPECT_EQ(d.m_Slider->GetValue(), 0);
+                      EXPECT_EQ(d.m_Thresshold->GetValue(), "0");
+                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      MoveSlider(d.m_Slider, 100, wxEVT_SCROLL_PAGEDOWN);
+                      EXPECT_EQ(d.m_Thresshold->GetValue(), "100");
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), Balanced(original, 100)));
+                      return wxID_OK;
+                  }));
+    const tmImage& result = doc->m_ImageHandler.m_Current;
+    EXPECT_TRUE(SamePixels(result, Balanced(original, 100)));
+    EXPECT_EQ(result.GetRed(0, 0), std::min(255, original.GetRed(0, 0) * 5 / 4));
+    EXPECT_EQ(result.GetGreen(7, 3), original.GetGreen(7, 3));
+    EXPECT_EQ(LastChangeName(doc), "White Balance\tCtrl-W");
+}
+
+TEST_F(EffectDialogTest, WhiteBalanceCancelLeavesEverythingAsItWas) {
+    tmDocument* doc = Open(PhotoLike(50, 40));
+    ASSERT_NE(doc, nullptr);
+    const DocState before = StateOf(doc);
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmWhiteBalance>()),
+                  Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog& d) {
+                      MoveSlider(d.m_Slider, -60);
+                      LetPreviewRun(d);
+                      EXPECT_TRUE(SamePixels(Shown(doc), Balanced(before.current, -60)));
+                      return wxID_CANCEL;
+                  }));
+    ExpectUnchanged(doc, before);
+}
+
+TEST_F(EffectDialogTest, CtrlWOpensWhiteBalance) {
+    tmDocument* doc = Open(PhotoLike(50, 40));
+    ASSERT_NE(doc, nullptr);
+    tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+    canvas->SetFocus();
+    PumpEvents(50);
+    bool opened = false;
+    auto pressCtrlW = [&] {
+        wxUIActionSimulator sim;
+        sim.Char('w', wxMOD_CONTROL);
+        WaitUntil([&] { return opened; }, 3000);
+    };
+    wxTEST_DIALOG(pressCtrlW(), Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog&) {
+                      opened = true;
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_TRUE(opened);
+}
+
+// ---- Resize -----------------------------------------------------------------------------------
+
+namespace {
+void Type(wxTextCtrl* field, const wxString& text) {
+    field->SetValue(text); // sends the text event as typing does
+}
+} // namespace
+
+TEST_F(EffectDialogTest, ResizeFieldsFollowTheRatioAndOkScalesAndDropsTheSelection) {
+    tmDocument* doc = Open(PhotoLike(400, 300));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+    tmSelectionHandler& selection = doc->m_Selection;
+    selection.m_Selected = true;
+    selection.m_X1 = 50;
+    selection.m_Y1 = 40;
+    selection.m_X2 = 10;
+    selection.m_Y2 = 5;
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmResize>()), Drive<CResize>([&](CResize& d) {
+                      EXPECT_EQ(d.GetTitle(), "Resize Image");
+                      EXPECT_EQ(d.m_NewWidth->GetValue(), "400");
+                      EXPECT_EQ(d.m_NewHeight->GetValue(), "300");
+                      EXPECT_FLOAT_EQ(d.m_Ratio, 0.75f);
+                      EXPECT_EQ(d.m_NewWidth->GetName(), "m_NewWidth");
+                      EXPECT_EQ(Child<wxStaticText>(&d, "WxStaticText2")->GetLabel(), "Height:");
+                      struct Typed {
+                          bool width;
+                          const char* text;
+                          const char* shownWidth;
+                          const char* shownHeight;
+                      };
+                      for (const Typed& t :
+                           {Typed{false, "301", "401", "301"},
+                            Typed{true, "30000", "20000", "15000"}, Typed{true, "0", "1", "1"},
+                            Typed{true, "-5", "1", "1"}, Typed{true, "007", "7", "5"},
+                            Typed{true, "200", "200", "150"}}) {
+                          Type(t.width ? d.m_NewWidth : d.m_NewHeight, t.text);
+                          EXPECT_EQ(d.m_NewWidth->GetValue(), t.shownWidth) << t.text;
+                          EXPECT_EQ(d.m_NewHeight->GetValue(), t.shownHeight) << t.text;
+                      }
+                      return wxID_OK;
+                  }));
+    wxImage expected = original.Copy();
+    expected.Rescale(200, 150, wxIMAGE_QUALITY_HIGH);
+    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, expected));
+    EXPECT_EQ(LastChangeName(doc), "Resize");
+    EXPECT_FALSE(selection.m_Selected);
+    EXPECT_TRUE(selection.m_StartNew);
+    EXPECT_EQ(selection.m_X1, 10);
+    EXPECT_EQ(selection.m_Y2, 40);
+}
+
+TEST_F(EffectDialogTest, ResizeLetterShowsMessageAndResetsFieldsAndRecord) {
+    tmDocument* doc = Open(PhotoLike(400, 300));
+    ASSERT_NE(doc, nullptr);
+    doc->m_Selection.m_Selected = true;
+    wxString message, caption;
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmResize>()), Drive<CResize>([&](CResize& d) {
+                      Type(d.m_NewWidth, "200");
+                      Type(d.m_NewWidth, "20x");
+                      EXPECT_EQ(d.m_NewWidth->GetValue(), "400");
+                      EXPECT_EQ(d.m_NewHeight->GetValue(), "300");
+                      return wxID_OK;
+                  }),
+                  CaptureMessage(&message, &caption));
+    EXPECT_EQ(message, "Error: Please enter a number!");
+    EXPECT_EQ(caption, "Wrong Input");
+    // OK applied the size shown, not the 200 x 150 accepted before.
+    EXPECT_EQ(doc->m_ImageHandler.m_Current.GetSize(), wxSize(400, 300));
+    EXPECT_EQ(LastChangeName(doc), "Resize");
+    EXPECT_FALSE(doc->m_Selection.m_Selected);
+}
+
+TEST_F(EffectDialogTest, ResizeRefusesASizeBeyondThePixelLimitAndStaysOpen) {
+    // A 1 x 2000 image typed 20000 wide would be 20000 x 40000000 pixels.
+    tmDocument* doc = Open(PhotoLike(1, 2000));
+    ASSERT_NE(doc, nullptr);
+    const DocState before = StateOf(doc);
+    wxString message;
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmResize>()), Drive<CResize>([&](CResize& d) {
+                      Type(d.m_NewWidth, "20000");
+                      EXPECT_EQ(d.m_NewHeight->GetValue(), "40000000");
+                      Click(Child<wxButton>(&d, "m_OK"));
+                      // Still open with the size typed, so the user can correct it.
+                      EXPECT_EQ(d.m_NewWidth->GetValue(), "20000");
+                      return wxID_CANCEL;
+                  }),
+                  CaptureMessage(&message));
+    EXPECT_TRUE(message.Contains("20000 x 40000000")) << message;
+    EXPECT_TRUE(message.Contains("too large")) << message;
+    ExpectUnchanged(doc, before);
+}
+
+TEST_F(EffectDialogTest, ResizeCancelLeavesImageSelectionAndHistory) {
+    tmDocument* doc = Open(PhotoLike(40, 30));
+    ASSERT_NE(doc, nullptr);
+    doc->m_Selection.m_Selected = true;
+    const DocState before = StateOf(doc);
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmResize>()), Drive<CResize>([&](CResize& d) {
+                      Type(d.m_NewWidth, "80");
+                      return wxID_CANCEL;
+                  }));
+    ExpectUnchanged(doc, before);
+    EXPECT_TRUE(doc->m_Selection.m_Selected);
+}
+
+// ---- A document without a picture -------------------------------------------------------------
+
+TEST_F(EffectDialogTest, EveryDialogSurvivesADocumentWithoutPicture) {
+    const wxString path = WriteTempImage(PhotoLike(4, 4), "broken.png");
+    std::ofstream(path.utf8_string(), std::ios::binary | std::ios::trunc) << "not a picture";
+    tmDocument* doc = OpenDocument(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
+    auto slide = [](wxSlider* slider) {
+        MoveSlider(slider, 60);
+        PumpEvents(20);
+    };
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
+                      slide(d.m_Slider);
+                      return wxID_OK;
+                  }));
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
+                  Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
+                      slide(d.m_Contrast);
+                      return wxID_OK;
+                  }));
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmThresshold>()), Drive<CThresshold>([&](CThresshold& d) {
+                      slide(d.m_Slider);
+                      return wxID_OK;
+                  }));
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmWhiteBalance>()),
+                  Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog& d) {
+                      slide(d.m_Slider);
+                      return wxID_OK;
+                  }));
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmResize>()), Drive<CResize>([&](CResize& d) {
+                      Type(d.m_NewWidth, "30");
+                      Click(Child<wxButton>(&d, "m_OK"));
+                      return wxID_OK;
+                  }));
+    PumpEvents(50);
+    EXPECT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 5);
+}
+
+// ---- Legibility -------------------------------------------------------------------------------
+
+namespace {
+
+// Every text of the dialog fits its control (with room for the control's own border or check
+// mark), every control lies inside the client area, and no two controls overlap except controls
+// inside their group box. GTK's preferred sizes of buttons and entries are much larger than
+// their texts need, so the texts themselves are measured.
+void ExpectLegible(wxDialog& dialog, const char* name) {
+    dialog.Show();
+    PumpEvents(100);
+    const wxRect client(wxPoint(0, 0), dialog.GetClientSize());
+    std::vector<wxWindow*> controls;
+    for (wxWindow* child : dialog.GetChildren())
+        controls.push_back(child);
+    for (wxWindow* c : controls) {
+        const wxRect r = c->GetRect();
+        EXPECT_TRUE(client.Contains(r))
+            << name << ": " << c->GetName() << " at " << r.x << "," << r.y << " " << r.width << "x"
+            << r.height << " outside the client area " << client.width << "x" << client.height;
+        wxString text = wxStripMenuCodes(c->GetLabel());
+        wxSize room(0, 0); // what the control needs besides its text
+        if (auto* field = dynamic_cast<wxTextCtrl*>(c)) {
+            text = field->GetValue();
+            room = wxSize(8, 2);
+        } else if (dynamic_cast<wxButton*>(c)) {
+            room = wxSize(8, 4);
+        } else if (auto* box = dynamic_cast<wxCheckBox*>(c)) {
+            // Its preferred size is the check mark plus the text.
+            const wxSize best = box->GetBestSize();
+            EXPECT_GE(r.width, best.x) << name << ": check box label cut";
+            EXPECT_GE(r.height, best.y) << name << ": check box label cut";
+            continue;
+        } else if (dynamic_cast<wxStaticBox*>(c)) {
+            room = wxSize(20, 0);
+        } else if (!dynamic_cast<wxStaticText*>(c)) {
+            continue;
+        }
+        int w = 0, h = 0;
+        c->GetTextExtent(text, &w, &h);
+        EXPECT_GE(r.width, w + room.x) << name << ": \"" << text << "\" cut horizontally";
+        EXPECT_GE(r.height, h + room.y) << name << ": \"" << text << "\" cut vertically";
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            if (dynamic_cast<wxStaticBox*>(controls[i]) || dynamic_cast<wxStaticBox*>(controls[j]))
+                continue;
+            EXPECT_FALSE(controls[i]->GetRect().Intersects(controls[j]->GetRect()))
+                << name << ": " << controls[i]->GetName() << " overlaps " << controls[j]->GetName();
+        }
+    // For looking at the dialogs: TM_DIALOG_SHOTS=<folder> saves a screenshot of each.
+    if (const char* dir = std::getenv("TM_DIALOG_SHOTS")) {
+        dialog.Raise();
+        PumpEvents(300);
+        const std::string command = std::string("import -window root ") + dir + "/" + name + ".png";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    dialog.Hide();
+}
+
+} // namespace
+
+TEST_F(EffectDialogTest, EveryTextOfEveryDialogIsFullyVisible) {
+    tmDocument* doc = Open(PhotoLike(400, 300));
+    ASSERT_NE(doc, nullptr);
+    tmImageHandler* images = &doc->m_ImageHandler;
+    wxWindow* parent = images->GetParentWindow();
+    {
+        tmBlur addOn;
+        tmBlurCmd record;
+        tmBlurDialog dialog(parent, "Blur");
+        dialog.SetData(&addOn, &record, images);
+        ExpectLegible(dialog, "blur");
+    }
+    {
+        tmBrightnessContrast addOn;
+        tmBrightnessContrastCmd record;
+        CBrightnessContrast dialog(parent, "Brightness and Contrast");
+        dialog.SetData(&addOn, &record, images);
+        // The widest values the labels take.
+        MoveSlider(dialog.m_Brightness, -100);
+        MoveSlider(dialog.m_Contrast, -100);
+        ExpectLegible(dialog, "brightness-contrast");
+    }
+    {
+        tmResize addOn;
+        tmResizeCmd record;
+        CResize dialog(parent, "Resize Image");
+        dialog.SetData(&addOn, &record, images);
+        ExpectLegible(dialog, "resize");
+    }
+    {
+        tmThresshold addOn;
+        tmThressholdCmd record;
+        CThresshold dialog(parent, "Thresshold");
+        dialog.SetData(&addOn, &record, images);
+        ExpectLegible(dialog, "threshold");
+    }
+    {
+        tmWhiteBalance addOn;
+        tmWhiteBalanceCmd record;
+        tmWhiteBalanceDialog dialog(parent, "White Balance");
+        dialog.SetData(&addOn, &record, images);
+        MoveSlider(dialog.m_Slider, -100);
+        ExpectLegible(dialog, "white-balance");
+    }
+    PumpEvents(50);
+}
+
+// ---- Through the real modal loop --------------------------------------------------------------
+
+namespace {
+
+tmEffectDialog* OpenEffectDialog() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<tmEffectDialog*>(window))
+            if (dialog->IsModal())
+                return dialog;
+    return nullptr;
+}
+
+// Chooses the menu item and lets the dialog run its own modal loop; `steps` run inside it, once
+// the dialog is up, and must end it. Returns whether they ran.
+bool RunRealModal(int menuId, std::function<void(tmEffectDialog&)> steps) {
+    bool ran = false;
+    std::function<void()> attempt;
+    int tries = 0;
+    attempt = [&] {
+        tmEffectDialog* dialog = OpenEffectDialog();
+        if (!dialog && ++tries < 200) {
+            wxTheApp->CallAfter(attempt);
+            return;
+        }
+        if (!dialog) {
+            ADD_FAILURE() << "no modal dialog came up";
+            return;
+        }
+        EXPECT_TRUE(dialog->IsShown());
+        ran = true;
+        steps(*dialog);
+    };
+    wxTheApp->CallAfter(attempt);
+    AllowRealModalDialogs(true);
+    ChooseMenu(menuId);
+    AllowRealModalDialogs(false);
+    // The idle after the loop is where a dialog destroyed the wrong way takes the program down.
+    PumpEvents(200);
+    EXPECT_EQ(OpenEffectDialog(), nullptr);
+    return ran;
+}
+
+// Runs `then` once the dialog's pending preview has been computed.
+void AfterPreview(tmPreviewDialog* dialog, std::function<void()> then) {
+    if (dialog->IsPreviewPending()) {
+        wxTheApp->CallAfter([dialog, then] { AfterPreview(dialog, then); });
+        return;
+    }
+    then();
+}
+
+struct RealCase {
+    const char* name;
+    const char* changeName;
+    std::function<int()> menuId;
+    // Moves the dialog's main control; returns the image OK then makes from `original`.
+    std::function<wxImage(tmEffectDialog&, const wxImage& original)> move;
+};
+
+std::vector<RealCase> RealCases() {
+    return {
+        {"blur", "Blur", MenuIdOf<tmBlur>,
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmBlurDialog&>(d).m_Slider, 4);
+             return original.Blur(4);
+         }},
+        {"brightness-contrast", "Brightness and Contrast", MenuIdOf<tmBrightnessContrast>,
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<CBrightnessContrast&>(d).m_Contrast, 35);
+             return Toned(original, 0, 35);
+         }},
+        {"threshold", "Thresshold", MenuIdOf<tmThresshold>,
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<CThresshold&>(d).m_Slider, 90);
+             tmThressholdCmd record;
+             record.m_Limit = 90;
+             tmThresshold addOn;
+             return Applied(addOn, original, record);
+         }},
+        {"white-balance", "White Balance\tCtrl-W", MenuIdOf<tmWhiteBalance>,
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmWhiteBalanceDialog&>(d).m_Slider, -45);
+             return Balanced(original, -45);
+         }},
+        {"resize", "Resize", MenuIdOf<tmResize>,
+         [](tmEffectDialog& d, const wxImage& original) {
+             Type(dynamic_cast<CResize&>(d).m_NewWidth, "30");
+             wxImage expected = original.Copy();
+             expected.Rescale(30, 20, wxIMAGE_QUALITY_HIGH);
+             return expected;
+         }},
+    };
+}
+
+// Moves the control, checks the live preview (dialogs that have one), then ends the dialog.
+// Returns the image that OK makes.
+wxImage MoveCheckAndEnd(tmDocument* doc, tmEffectDialog& d, const RealCase& c,
+                        const wxImage& original, std::function<void(tmEffectDialog&)> end) {
+    const wxImage expected = c.move(d, original);
+    auto* previewing = dynamic_cast<tmPreviewDialog*>(&d);
+    if (!previewing) {
+        end(d);
+        return expected;
+    }
+    AfterPreview(previewing, [=, &d] {
+        EXPECT_TRUE(SamePixels(Shown(doc), expected)) << c.name;
+        end(d);
+    });
+    return expected;
+}
+
+} // namespace
+
+TEST_F(EffectDialogTest, RealModalLoopClosedByTheCloseBoxChangesNothing) {
+    if (!AllowRealModalDialogs)
+        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
+    tmDocument* doc = Open(PhotoLike(45, 30));
+    ASSERT_NE(doc, nullptr);
+    for (const RealCase& c : RealCases()) {
+        SCOPED_TRACE(c.name);
+        const DocState before = StateOf(doc);
+        EXPECT_TRUE(RunRealModal(c.menuId(), [&](tmEffectDialog& d) {
+            MoveCheckAndEnd(doc, d, c, before.current, [](tmEffectDialog& dialog) {
+                dialog.Close(); // what the close box does
+            });
+        }));
+        ExpectUnchanged(doc, before);
+    }
+}
+
+TEST_F(EffectDialogTest, RealModalLoopConfirmedWithOkMakesTheChange) {
+    if (!AllowRealModalDialogs)
+        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
+    for (const RealCase& c : RealCases()) {
+        SCOPED_TRACE(c.name);
+        tmDocument* doc = Open(PhotoLike(45, 30));
+        ASSERT_NE(doc, nullptr);
+        const wxImage original = doc->m_ImageHandler.m_Current.Copy();
+        wxImage expected;
+        EXPECT_TRUE(RunRealModal(c.menuId(), [&](tmEffectDialog& d) {
+            expected = MoveCheckAndEnd(doc, d, c, original, [](tmEffectDialog& dialog) {
+                Click(Child<wxButton>(&dialog, "m_OK"));
+            });
+        }));
+        EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, expected));
+        EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
+        EXPECT_EQ(LastChangeName(doc), c.changeName);
+        CloseAllDocuments();
+    }
+}
+
+TEST_F(EffectDialogTest, RealModalResizeRefusalKeepsTheDialogOpen) {
+    if (!AllowRealModalDialogs)
+        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
+    tmDocument* doc = Open(PhotoLike(1, 2000));
+    ASSERT_NE(doc, nullptr);
+    const DocState before = StateOf(doc);
+    MessageCatcher messages;
+    EXPECT_TRUE(RunRealModal(MenuIdOf<tmResize>(), [&](tmEffectDialog& d) {
+        Type(dynamic_cast<CResize&>(d).m_NewWidth, "20000");
+        Click(Child<wxButton>(&d, "m_OK"));
+        EXPECT_TRUE(messages.m_Message.Contains("too large")) << messages.m_Message;
+        // Refused: the modal loop goes on.
+        EXPECT_TRUE(d.IsModal());
+        EXPECT_TRUE(d.IsShown());
+        d.Close();
+    }));
+    ExpectUnchanged(doc, before);
+}

@@ -1,0 +1,308 @@
+// Undo by replay on a document without a view: whatever the sequence of changes, undos and redos,
+// the shown image equals the loaded image with the records in effect applied in order; and the
+// modified flag says whether the shown image differs from what was last loaded or saved.
+#include "addons/cAddOnBase.h"
+#include "addons/cAddOnHandler.h"
+#include "addons/tmCommandBase.h"
+#include "addons/tmCommandHandler.h"
+#include "document/tmDocument.h"
+
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+#include <wx/cmdproc.h>
+#include <wx/image.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A document as the framework creates it (with its own command processor), minus the view.
+class TestDocument : public tmDocument {
+public:
+    explicit TestDocument(const wxImage& image) {
+        SetCommandProcessor(OnCreateCommandProcessor());
+        m_ImageHandler.SetLoaded(image);
+    }
+};
+
+::testing::AssertionResult SameImage(const wxImage& a, const wxImage& b) {
+    if (a.IsOk() != b.IsOk() || a.GetSize() != b.GetSize())
+        return ::testing::AssertionFailure() << "validity or size differs";
+    if (!a.IsOk())
+        return ::testing::AssertionSuccess();
+    const size_t n = size_t(a.GetWidth()) * a.GetHeight();
+    if (std::memcmp(a.GetData(), b.GetData(), 3 * n) != 0)
+        return ::testing::AssertionFailure() << "pixels differ";
+    if (a.HasAlpha() != b.HasAlpha() ||
+        (a.HasAlpha() && std::memcmp(a.GetAlpha(), b.GetAlpha(), n) != 0))
+        return ::testing::AssertionFailure() << "alpha differs";
+    return ::testing::AssertionSuccess();
+}
+
+wxImage LoadSuite(const char* name) {
+    wxImage image;
+    EXPECT_TRUE(image.LoadFile(PngSuiteDir() + "/png/" + name, wxBITMAP_TYPE_PNG)) << name;
+    return image;
+}
+
+wxImage RandomImage(int w, int h, uint32_t seed) {
+    wxImage image(w, h, false);
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < size_t(w) * h * 3; ++i)
+        image.GetData()[i] = uint8_t(rng());
+    return image;
+}
+
+// The program's registry, installed for the replay while a test runs.
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAddOns(m_Registry);
+        SetAddOnRegistry(&m_Registry);
+        for (const char* label :
+             {"Negative", "Mirror Horizontal", "Mirror Vertical", "Rotate 90 Clock Wise",
+              "Rotate 90 Counter Clock Wise", "Blur Horizontal", "Blur Vertical", "Tint Red",
+              "Tint Green", "Tint Blue"}) {
+            cAddOnBase* found = nullptr;
+            for (int i = 0; i < m_Registry.GetCount(); ++i)
+                if (m_Registry.Get(i)->m_Name == label)
+                    found = m_Registry.Get(i);
+            ASSERT_NE(found, nullptr) << label;
+            m_Ops.push_back(found);
+        }
+    }
+    void TearDown() override { SetAddOnRegistry(nullptr); }
+
+    // Runs an add-on from its menu item, as the view's dispatch does.
+    void Run(tmDocument& doc, cAddOnBase* addOn) {
+        addOn->m_Document = &doc;
+        EXPECT_EQ(addOn->Execute(&doc.m_ImageHandler), 0);
+    }
+
+    // The loaded image with the given add-ons applied, each on a share of the previous result.
+    static wxImage Expected(const wxImage& base, const std::vector<cAddOnBase*>& applied) {
+        tmImage work = base;
+        for (cAddOnBase* addOn : applied) {
+            tmAddOnCommand record;
+            addOn->Apply(&work, &record);
+        }
+        return work;
+    }
+
+    cAddOnHandler m_Registry;
+    std::vector<cAddOnBase*> m_Ops;
+};
+
+} // namespace
+
+// Random walks of changes, undos, redos and new changes after undos. After every step the record
+// list matches the done commands and the image is the loaded image with them applied in order.
+TEST_F(ReplayTest, ImageIsAlwaysTheLoadedImageWithTheRecordsInEffect) {
+    const wxImage bases[] = {LoadSuite("basn6a08.png"), RandomImage(23, 14, 7)};
+    for (const wxImage& baseImage : bases) {
+        const wxImage pristine = baseImage.Copy();
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            TestDocument doc(baseImage);
+            wxCommandProcessor* processor = doc.GetCommandProcessor();
+            std::mt19937 rng(seed);
+            std::vector<cAddOnBase*> done, undone;
+            for (int step = 0; step < 40; ++step) {
+                const int what = int(rng() % 10);
+                if (what < 5) {
+                    cAddOnBase* addOn = m_Ops[rng() % m_Ops.size()];
+                    Run(doc, addOn);
+                    done.push_back(addOn);
+                    undone.clear();
+                } else if (what < 8) {
+                    const int k = 1 + int(rng() % 3); // undo k
+                    for (int i = 0; i < k; ++i) {
+                        EXPECT_EQ(processor->Undo(), !done.empty());
+                        if (!done.empty()) {
+                            undone.push_back(done.back());
+                            done.pop_back();
+                        }
+                    }
+                } else {
+                    const int j = 1 + int(rng() % 2); // redo j
+                    for (int i = 0; i < j; ++i) {
+                        EXPECT_EQ(processor->Redo(), !undone.empty());
+                        if (!undone.empty()) {
+                            done.push_back(undone.back());
+                            undone.pop_back();
+                        }
+                    }
+                }
+                const tmCommandHandler& records = doc.m_CommandHandler;
+                ASSERT_EQ(records.GetCount(), int(done.size()))
+                    << "seed " << seed << " step " << step;
+                for (size_t i = 0; i < done.size(); ++i) {
+                    EXPECT_EQ(records.GetRecord(int(i))->m_AddOnIndex, done[i]->m_Index);
+                    EXPECT_EQ(records.GetRecord(int(i))->m_Type, tmCommandBase::kPlain);
+                    EXPECT_EQ(records.GetRecord(int(i))->m_Name, done[i]->m_Name);
+                }
+                ASSERT_TRUE(SameImage(doc.m_ImageHandler.m_Current, Expected(pristine, done)))
+                    << "seed " << seed << " step " << step;
+                EXPECT_EQ(processor->CanRedo(), !undone.empty());
+            }
+            EXPECT_TRUE(SameImage(doc.m_ImageHandler.m_Base, pristine));
+        }
+        EXPECT_TRUE(SameImage(baseImage, pristine)); // the caller's image is never written
+    }
+}
+
+TEST_F(ReplayTest, TwoChangesThenUndoIsTheFirstChangeComputedAfresh) {
+    const wxImage base = LoadSuite("basn2c08.png");
+    TestDocument doc(base);
+    Run(doc, m_Ops[0]); // Negative
+    Run(doc, m_Ops[3]); // Rotate 90 Clock Wise
+    ASSERT_TRUE(doc.GetCommandProcessor()->Undo());
+    EXPECT_TRUE(SameImage(doc.m_ImageHandler.m_Current, Expected(base, {m_Ops[0]})));
+    ASSERT_TRUE(doc.GetCommandProcessor()->Undo());
+    // Back to the loaded image itself: a share of it, no copy.
+    EXPECT_TRUE(doc.m_ImageHandler.m_Current.IsSameAs(doc.m_ImageHandler.m_Base));
+}
+
+TEST_F(ReplayTest, NewChangeAfterUndoDropsTheUndoneOne) {
+    TestDocument doc(RandomImage(12, 12, 3));
+    wxCommandProcessor* processor = doc.GetCommandProcessor();
+    Run(doc, m_Ops[0]);
+    Run(doc, m_Ops[1]);
+    processor->Undo();
+    Run(doc, m_Ops[7]);
+    EXPECT_FALSE(processor->CanRedo());
+    EXPECT_EQ(processor->GetCommands().GetCount(), 2u);
+    EXPECT_EQ(doc.m_CommandHandler.GetCount(), 2);
+    EXPECT_EQ(doc.m_CommandHandler.GetRecord(1)->m_AddOnIndex, m_Ops[7]->m_Index);
+}
+
+TEST_F(ReplayTest, StatusCodesOfTheRecordList) {
+    TestDocument doc(RandomImage(4, 4, 1));
+    tmCommandHandler& records = doc.m_CommandHandler;
+    EXPECT_EQ(records.RemoveLast(), 16392);
+    EXPECT_EQ(records.GetCount(), 0);
+
+    // Something that is not a record is refused and deleted.
+    static int destroyed = 0;
+    struct NotARecord : wxObject {
+        ~NotARecord() override { ++destroyed; }
+    };
+    destroyed = 0;
+    EXPECT_EQ(records.Add(new NotARecord), 16391);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(records.GetCount(), 0);
+
+    auto* record = new tmAddOnCommand;
+    record->Set("Negative", m_Ops[0]->m_Index, tmCommandBase::kPlain);
+    EXPECT_EQ(records.Add(record), 0);
+    EXPECT_EQ(records.Replay(), 0);
+    EXPECT_TRUE(
+        SameImage(doc.m_ImageHandler.m_Current, Expected(doc.m_ImageHandler.m_Base, {m_Ops[0]})));
+    EXPECT_EQ(records.RemoveLast(), 0);
+    EXPECT_EQ(records.RemoveLast(), 16392);
+    // The negative count (2002) cannot be reached through the list's operations.
+}
+
+TEST_F(ReplayTest, ReplaySkipsUnsubmittedRecordsAndStopsAtUnknownAddOns) {
+    const wxImage base = RandomImage(9, 5, 4);
+    TestDocument doc(base);
+    tmCommandHandler& records = doc.m_CommandHandler;
+
+    auto* unsubmitted = new tmAddOnCommand; // type 0: skipped
+    unsubmitted->Set("Negative", m_Ops[0]->m_Index, tmCommandBase::kNew);
+    records.Add(unsubmitted);
+    auto* mirror = new tmAddOnCommand;
+    mirror->Set("Mirror Horizontal", m_Ops[1]->m_Index, tmCommandBase::kPlain);
+    records.Add(mirror);
+    EXPECT_EQ(records.Replay(), 0);
+    const wxImage mirrored = Expected(base, {m_Ops[1]});
+    EXPECT_TRUE(SameImage(doc.m_ImageHandler.m_Current, mirrored));
+
+    auto* unknown = new tmAddOnCommand;
+    unknown->Set("Gone", m_Registry.GetCount() + 5, tmCommandBase::kPlain);
+    records.Add(unknown);
+    auto* negative = new tmAddOnCommand;
+    negative->Set("Negative", m_Ops[0]->m_Index, tmCommandBase::kPlain);
+    records.Add(negative);
+    const wxImage before = doc.m_ImageHandler.m_Current;
+    EXPECT_EQ(records.Replay(), 0);
+    EXPECT_TRUE(doc.m_ImageHandler.m_Current.IsSameAs(before)); // left as it was
+}
+
+namespace {
+int g_asserts = 0;
+void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) {
+    ++g_asserts;
+}
+} // namespace
+
+// A corrupt file opens as a document without a picture; every change and undo leaves it so,
+// without a toolkit assert.
+TEST_F(ReplayTest, ChangesOnADocumentWithoutPictureDoNothing) {
+    const wxAssertHandler_t previous = wxSetAssertHandler(CountAssert);
+    g_asserts = 0;
+    {
+        TestDocument doc{wxImage()};
+        for (cAddOnBase* addOn : m_Ops)
+            Run(doc, addOn);
+        EXPECT_FALSE(doc.m_ImageHandler.m_Current.IsOk());
+        EXPECT_EQ(doc.m_CommandHandler.GetCount(), int(m_Ops.size()));
+        EXPECT_TRUE(doc.GetCommandProcessor()->Undo());
+        EXPECT_FALSE(doc.m_ImageHandler.m_Current.IsOk());
+    }
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(g_asserts, 0);
+}
+
+// Each step: 'A'..'C' a change, 'u' undo, 'r' redo, 's' save; then whether the document counts
+// as modified, which must be exactly whether the image shown differs from the file's.
+TEST_F(ReplayTest, ModifiedExactlyWhenDifferentFromWhatWasLoadedOrSaved) {
+    const struct {
+        const char* steps;
+        bool modified;
+    } cases[] = {
+        {"", false},
+        {"A", true},
+        {"Au", false}, // undoing every change of an unsaved document
+        {"ABuu", false},
+        {"ABuur", true},
+        {"As", false},
+        {"Asu", true},   // undo past a save
+        {"Asur", false}, // back at the saved state
+        {"ABsu", true},
+        {"ABsuu", true},
+        {"ABsuB", true}, // B again: a new change, though it makes the image the file holds
+        {"Asuus", false},
+        {"AsuB", true},
+        {"ABsuCu", true},
+        {"ABsuCuu", true}, // the saved state was dropped by C; the loaded image is not the file
+        {"AsuBu", true},
+        {"suA", true},
+        {"sAu", false},
+    };
+    const wxString dir = MakeTempDir("replay-modified");
+    for (const auto& c : cases) {
+        TestDocument doc(RandomImage(8, 6, 5));
+        wxCommandProcessor* processor = doc.GetCommandProcessor();
+        for (const char* p = c.steps; *p; ++p) {
+            switch (*p) {
+            case 'u':
+                processor->Undo();
+                break;
+            case 'r':
+                processor->Redo();
+                break;
+            case 's':
+                ASSERT_TRUE(doc.OnSaveDocument(dir + "/saved.png"));
+                break;
+            default:
+                Run(doc, m_Ops[size_t(*p - 'A')]);
+            }
+        }
+        EXPECT_EQ(doc.IsModified(), c.modified) << c.steps;
+    }
+}
