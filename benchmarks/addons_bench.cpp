@@ -26,7 +26,6 @@ constexpr int kW = 6000, kH = 4000;
 
 // The toolkit and the program's registry, set up once for every case.
 cAddOnHandler& Registry() {
-    static wxInitializer initializer;
     static cAddOnHandler* registry = [] {
         auto* r = new cAddOnHandler;
         RegisterAddOns(*r);

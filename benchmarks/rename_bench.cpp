@@ -16,7 +16,21 @@
 namespace {
 
 constexpr int kFiles = 10000;
-std::string g_Dir;
+// A directory of 10,000 files, made on first use and removed when the program ends.
+struct BenchDirectory {
+    std::string path;
+    ~BenchDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::string MakeDirectory();
+
+const std::string& BenchDir() {
+    static BenchDirectory dir{MakeDirectory()};
+    return dir.path;
+}
 
 std::string MakeDirectory() {
     std::string pattern =
@@ -43,7 +57,7 @@ std::string MakeDirectory() {
 
 void BM_List(benchmark::State& state) {
     for (auto _ : state) {
-        batchrename::Listing listing = batchrename::ListDirectory(g_Dir);
+        batchrename::Listing listing = batchrename::ListDirectory(BenchDir());
         if (listing.files.size() != kFiles)
             state.SkipWithError("unexpected listing");
         benchmark::DoNotOptimize(listing);
@@ -54,7 +68,7 @@ void BM_List(benchmark::State& state) {
 void BM_Preview(benchmark::State& state) {
     for (auto _ : state) {
         batchrename::Plan plan =
-            batchrename::PlanRename(batchrename::ListDirectory(g_Dir), "IMG", "NEWNAME");
+            batchrename::PlanRename(batchrename::ListDirectory(BenchDir()), "IMG", "NEWNAME");
         if (!plan.ok() || plan.pairs.size() != kFiles)
             state.SkipWithError("unexpected plan");
         benchmark::DoNotOptimize(plan);
@@ -62,7 +76,7 @@ void BM_Preview(benchmark::State& state) {
 }
 
 void BM_PlanOnly(benchmark::State& state) {
-    batchrename::Listing listing = batchrename::ListDirectory(g_Dir);
+    batchrename::Listing listing = batchrename::ListDirectory(BenchDir());
     for (auto _ : state) {
         batchrename::Plan plan = batchrename::PlanRename(listing, "IMG", "NEWNAME");
         benchmark::DoNotOptimize(plan);
@@ -75,7 +89,7 @@ void BM_Rename(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         batchrename::Plan plan =
-            batchrename::PlanRename(batchrename::ListDirectory(g_Dir), forward ? "IMG" : "NEWNAME",
+            batchrename::PlanRename(batchrename::ListDirectory(BenchDir()), forward ? "IMG" : "NEWNAME",
                                     forward ? "NEWNAME" : "IMG");
         state.ResumeTiming();
         batchrename::RenameResult result = batchrename::RenameFiles(plan);
@@ -88,11 +102,11 @@ void BM_Rename(benchmark::State& state) {
 // The floor: the same renames as plain renameat calls with names prepared beforehand.
 void BM_BareRenameatLoop(benchmark::State& state) {
     static bool forward = true;
-    int dirFd = ::open(g_Dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int dirFd = ::open(BenchDir().c_str(), O_RDONLY | O_DIRECTORY);
     for (auto _ : state) {
         state.PauseTiming();
         batchrename::Plan plan =
-            batchrename::PlanRename(batchrename::ListDirectory(g_Dir), forward ? "IMG" : "NEWNAME",
+            batchrename::PlanRename(batchrename::ListDirectory(BenchDir()), forward ? "IMG" : "NEWNAME",
                                     forward ? "NEWNAME" : "IMG");
         state.ResumeTiming();
         for (const batchrename::RenamePair& p : plan.pairs) {
@@ -133,15 +147,3 @@ BENCHMARK(BM_BareRenameatLoop)
     ->Iterations(1)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    g_Dir = MakeDirectory();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(g_Dir, ec);
-    return 0;
-}

@@ -1,0 +1,141 @@
+// What a user feels on a 24-megapixel photo: opening it, moving the mouse over it, repainting
+// the window. Runs inside the real application on an X display (scripts/bench.sh starts Xvfb).
+#include "app/tmApp.h"
+#include "app/tmDocManager.h"
+#include "app/tmFrame.h"
+#include "document/CMirovaView.h"
+#include "document/tmCanvas.h"
+#include "document/tmDocument.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <wx/docview.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+namespace {
+
+constexpr int kW = 6000, kH = 4000;
+
+// A photo-like picture: smooth gradients with fine texture, so JPEG has real work to do.
+const wxString& PhotoPath() {
+    static wxString path = [] {
+        wxImage image(kW, kH, false);
+        unsigned char* p = image.GetData();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x, p += 3) {
+                const unsigned noise = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) >> 27;
+                p[0] = (unsigned char)((x * 255 / kW + noise) & 255);
+                p[1] = (unsigned char)((y * 255 / kH + 2 * noise) & 255);
+                p[2] = (unsigned char)(((x + y) * 128 / (kW + kH) + 64 + noise) & 255);
+            }
+        const wxString file = wxFileName::CreateTempFileName("tm-bench") + ".jpg";
+        image.SetOption("quality", 92);
+        image.SaveFile(file, wxBITMAP_TYPE_JPEG);
+        return file;
+    }();
+    return path;
+}
+
+void Pump() {
+    while (wxTheApp->Pending())
+        wxTheApp->Dispatch();
+    wxYield();
+}
+
+tmDocument* OpenPhoto() {
+    auto* manager = static_cast<tmDocManager*>(wxDocManager::GetDocumentManager());
+    auto* doc = wxDynamicCast(manager->OpenSilently(PhotoPath()), tmDocument);
+    Pump();
+    return doc;
+}
+
+void CloseAll() {
+    wxDocManager* manager = wxDocManager::GetDocumentManager();
+    for (auto* node = manager->GetDocuments().GetFirst(); node; node = node->GetNext())
+        static_cast<wxDocument*>(node->GetData())->Modify(false);
+    manager->CloseDocuments(true);
+    Pump();
+}
+
+tmCanvas* ViewOf(tmDocument* doc) {
+    return wxDynamicCast(doc->GetFirstView(), CMirovaView)->m_Canvas;
+}
+
+void BM_OpenJpeg24MP(benchmark::State& state) {
+    PhotoPath();
+    for (auto _ : state) {
+        tmDocument* doc = OpenPhoto();
+        benchmark::DoNotOptimize(doc);
+        state.PauseTiming();
+        CloseAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenJpeg24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+void BM_CrosshairMove24MP(benchmark::State& state) {
+    tmDocument* doc = OpenPhoto();
+    tmCanvas* canvas = ViewOf(doc);
+    canvas->Update();
+    int i = 0;
+    for (auto _ : state) {
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(wxPoint(100 + (i % 200), 80 + (i % 150)));
+        motion.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(motion);
+        ++i;
+    }
+    CloseAll();
+}
+
+void BM_FullRepaint(benchmark::State& state) {
+    const float zoom = float(state.range(0)) / 100.0f;
+    const bool changed = state.range(1) != 0;
+    tmDocument* doc = OpenPhoto();
+    doc->m_ImageViewer.SetZoom(zoom);
+    doc->m_ImageViewer.UpdateScrollArea();
+    tmCanvas* canvas = ViewOf(doc);
+    canvas->Update();
+    for (auto _ : state) {
+        if (changed)
+            doc->m_ImageViewer.PictureChanged();
+        canvas->Refresh(false);
+        canvas->Update();
+    }
+    CloseAll();
+}
+
+} // namespace
+
+BENCHMARK(BM_CrosshairMove24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+// Arguments: zoom in percent, and whether the picture changed before each repaint.
+BENCHMARK(BM_FullRepaint)
+    ->Args({100, 0})->Args({25, 0})->Args({10, 0})->Args({100, 1})->Args({25, 1})->Args({10, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    wxApp::SetInstance(new tmApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "Cannot start the application (DISPLAY and the id_ID locale?)\n");
+        return 1;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    // A canvas about the size of a 1280 x 1024 screen.
+    GetMainFrame()->SetSize(1280, 1024);
+    Pump();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CloseAll();
+    wxRemoveFile(PhotoPath());
+    GetMainFrame()->Destroy();
+    Pump();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

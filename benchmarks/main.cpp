@@ -1,0 +1,16 @@
+// Entry of the benchmark program: the toolkit's modules (image handlers included) are started
+// once, then every registered benchmark runs.
+#include <benchmark/benchmark.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+int main(int argc, char** argv) {
+    wxInitializer toolkit;
+    wxInitAllImageHandlers();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
