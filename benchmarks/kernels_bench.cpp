@@ -9,6 +9,7 @@
 #include "effects/kernels/Parallel.h"
 #include "effects/kernels/PixelAlloc.h"
 #include "effects/kernels/PointOps.h"
+#include "effects/kernels/Resample.h"
 
 #include <benchmark/benchmark.h>
 
@@ -178,8 +179,23 @@ void Threads(benchmark::internal::Benchmark* b) {
         ->ReportAggregatesOnly(true);
 }
 
+// Resizing as the toolkit's high quality does it: box averaging to half the size, bicubic to
+// one and a half times. ns/px counts the source photo's pixels.
+void KernelResizeDown2(benchmark::State& state) {
+    Run(state, size_t(kW / 2) * (kH / 2) * 3, [](uint8_t* d) {
+        kernels::Resample(Source(), kernels::ImageBuffer{d, nullptr, kW / 2, kH / 2});
+    });
+}
+void KernelResizeUp15(benchmark::State& state) {
+    Run(state, size_t(kW * 3 / 2) * (kH * 3 / 2) * 3, [](uint8_t* d) {
+        kernels::Resample(Source(), kernels::ImageBuffer{d, nullptr, kW * 3 / 2, kH * 3 / 2});
+    });
+}
+
 } // namespace
 
+BENCHMARK(KernelResizeDown2)->Apply(Threads);
+BENCHMARK(KernelResizeUp15)->Apply(Threads);
 BENCHMARK(KernelAllocOnly)->Apply(Threads);
 BENCHMARK(KernelNegate)->Apply(Threads);
 BENCHMARK(KernelToneTable)->Apply(Threads);

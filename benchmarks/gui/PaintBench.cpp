@@ -6,6 +6,13 @@
 #include "document/CMirovaView.h"
 #include "document/tmCanvas.h"
 #include "document/tmDocument.h"
+#include "addons/cAddOnBase.h"
+#include "addons/cAddOnHandler.h"
+#include "effects/BrightnessContrast.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -74,7 +81,11 @@ void BM_OpenJpeg24MP(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenJpeg24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_OpenJpeg24MP)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 void BM_CrosshairMove24MP(benchmark::State& state) {
     tmDocument* doc = OpenPhoto();
@@ -108,13 +119,121 @@ void BM_FullRepaint(benchmark::State& state) {
     CloseAll();
 }
 
+cAddOnBase* AddOnNamed(const char* label) {
+    cAddOnHandler* registry = GetAddOnRegistry();
+    for (int i = 0; registry && i < registry->GetCount(); ++i)
+        if (registry->Get(i)->m_Name == label)
+            return registry->Get(i);
+    return nullptr;
+}
+
+// One step of the brightness slider with the preview on: the tone table applied to the whole
+// current image, then the canvas repainted, as the dialog does for every slider move.
+void BM_BrightnessContrastStep24MP(benchmark::State& state) {
+    cAddOnBase* addOn = AddOnNamed("Brightness and Contrast");
+    if (!addOn) {
+        state.SkipWithError("add-on not registered");
+        return;
+    }
+    tmDocument* doc = OpenPhoto();
+    tmCanvas* canvas = ViewOf(doc);
+    canvas->Update();
+    doc->m_ImageViewer.SetPreviewActive(true);
+    tmBrightnessContrastCmd record;
+    int step = 0;
+    for (auto _ : state) {
+        const int brightness = 1 + step++ % 40;
+        for (int i = 0; i < 256; ++i)
+            record.m_Table[i] = uint8_t(std::min(255, i + brightness));
+        tmImage work = doc->m_ImageHandler.m_Current;
+        addOn->Apply(&work, &record);
+        doc->m_ImageHandler.SetPreview(work);
+        canvas->Refresh(false);
+        canvas->Update();
+    }
+    doc->m_ImageViewer.SetPreviewActive(false);
+    CloseAll();
+}
+
+// Resident memory (kB) of this process, from the kernel's own accounting.
+long StatusKilobytes(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long value = -1;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+            value = std::strtol(line + length + 1, nullptr, 10);
+    std::fclose(status);
+    return value;
+}
+
+// Opening the photo and making ten changes (each kept for undo within the default budget).
+// Meaningful as the first case of a fresh process: scripts/bench.sh runs it on its own.
+void BM_MemoryOpenAndTenChanges24MP(benchmark::State& state) {
+    const char* const operations[] = {"Negative",
+                                      "Mirror Horizontal",
+                                      "Blur Horizontal",
+                                      "Tint Red",
+                                      "Rotate 90 Clock Wise",
+                                      "Blur Vertical",
+                                      "Mirror Vertical",
+                                      "Tint Green",
+                                      "Negative",
+                                      "Rotate 90 Counter Clock Wise"};
+    for (auto _ : state) {
+        tmDocument* doc = OpenPhoto();
+        for (const char* label : operations) {
+            cAddOnBase* addOn = AddOnNamed(label);
+            if (!addOn) {
+                state.SkipWithError("add-on not registered");
+                return;
+            }
+            addOn->m_Document = doc;
+            addOn->Execute(&doc->m_ImageHandler);
+            Pump();
+        }
+        ViewOf(doc)->Update();
+        state.counters["rss_MB"] = double(StatusKilobytes("VmRSS")) / 1024.0;
+        state.counters["peak_rss_MB"] = double(StatusKilobytes("VmHWM")) / 1024.0;
+        state.counters["kept_MB"] =
+            double(doc->m_CommandHandler.Checkpoints().Bytes()) / (1024.0 * 1024.0);
+        state.PauseTiming();
+        CloseAll();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_CrosshairMove24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemoryOpenAndTenChanges24MP)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_BrightnessContrastStep24MP)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CrosshairMove24MP)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 // Arguments: zoom in percent, and whether the picture changed before each repaint.
 BENCHMARK(BM_FullRepaint)
-    ->Args({100, 0})->Args({25, 0})->Args({10, 0})->Args({100, 1})->Args({25, 1})->Args({10, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    ->Args({100, 0})
+    ->Args({25, 0})
+    ->Args({10, 0})
+    ->Args({100, 1})
+    ->Args({25, 1})
+    ->Args({10, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,8 @@
 
 #include <wx/window.h>
 
+#include <chrono>
+
 tmCommand::tmCommand(const wxString& name, tmCommandBase* record, tmDocument* document,
                      cAddOnBase* addOn)
     : wxCommand(true, name), m_Document(document), m_Record(record), m_AddOn(addOn) {}
@@ -28,23 +30,33 @@ bool tmCommand::Do() {
     tmImageHandler& images = m_Document->m_ImageHandler;
     tmCommandHandler& records = m_Document->m_CommandHandler;
     bool ok = true;
+    bool added = false;
     if (m_Record->m_Type == tmCommandBase::kPlain) {
         auto* copy = new tmAddOnCommand;
         copy->CopyFrom(*m_Record);
         ok = records.Add(copy) == 0;
+        added = ok;
     } else if (m_Record->m_Type == tmCommandBase::kExtended) {
         tmAddOnCommandExtend* copy = static_cast<tmAddOnCommandExtend*>(m_Record)->Clone();
         if (!copy)
             return false;
         ok = records.Add(copy) == 0;
+        added = ok;
     }
     if (!ok) {
         Refresh();
         return false;
     }
-    tmImage work = images.m_Current;
+    const tmImage before = images.m_Current;
+    tmImage work = before;
+    const auto begun = std::chrono::steady_clock::now();
     m_AddOn->Apply(&work, m_Record);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     images.SetCurrent(work);
+    // The result is the image after the new record: kept so an undo back to here costs nothing.
+    if (added)
+        records.NoteApplied(before, work, seconds);
     m_Document->Modify(true);
     Refresh();
     return true;

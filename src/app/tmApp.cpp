@@ -93,9 +93,9 @@ bool tmApp::OnInit() {
     m_Locale.AddCatalog("id");
 
     for (const TemplateRow& row : kTemplates)
-        new wxDocTemplate(m_DocManager, row.description, row.filter, "", row.extension,
-                          row.docName, row.viewName, wxCLASSINFO(tmDocument),
-                          wxCLASSINFO(CMirovaView), wxTEMPLATE_VISIBLE);
+        new wxDocTemplate(m_DocManager, row.description, row.filter, "", row.extension, row.docName,
+                          row.viewName, wxCLASSINFO(tmDocument), wxCLASSINFO(CMirovaView),
+                          wxTEMPLATE_VISIBLE);
 
     g_mainFrame = new tmFrame(m_DocManager, settings::kAppTitle, wxPoint(0, 0), wxSize(800, 600));
     g_mainFrame->SetIcon(wxIcon(pictures::kDocIconXpm));
@@ -132,6 +132,18 @@ int tmApp::OnExit() {
     return 0;
 }
 
+namespace {
+
+// GTK gives a standard item whose label names no shortcut the stock one (Close would show and
+// take Ctrl+W, which is White Balance's). Appended under a neutral id the item gets none; it then
+// takes its standard id, by which the document manager handles and enables it.
+void AppendWithoutStockShortcut(wxMenu* menu, int id, const wxString& label) {
+    constexpr int kNeutralId = wxID_HIGHEST + 1;
+    menu->Append(kNeutralId, label)->SetId(id);
+}
+
+} // namespace
+
 wxDocMDIChildFrame* tmApp::CreateChildFrame(wxDocument* doc, wxView* view) {
     auto* frame = new wxDocMDIChildFrame(doc, view, GetMainFrame(), wxID_ANY, "Child Frame",
                                          TakeNextChildFramePosition(), wxSize(700, 500),
@@ -140,13 +152,13 @@ wxDocMDIChildFrame* tmApp::CreateChildFrame(wxDocument* doc, wxView* view) {
 
     auto* file = new wxMenu;
     file->Append(wxID_OPEN, wxGetTranslation("&Open...\tCtrl-O"));
-    file->Append(wxID_CLOSE, wxGetTranslation("&Close"));
+    AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close"));
     file->Append(wxID_SAVE, wxGetTranslation("&Save\tCtrl-S"));
-    file->Append(wxID_SAVEAS, wxGetTranslation("Save &As..."));
+    AppendWithoutStockShortcut(file, wxID_SAVEAS, wxGetTranslation("Save &As..."));
     file->AppendSeparator();
     file->Append(wxID_PRINT, wxGetTranslation("&Print...\tCtrl-P"));
-    file->Append(wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));
-    file->Append(wxID_PREVIEW, wxGetTranslation("Print Pre&view"));
+    AppendWithoutStockShortcut(file, wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));
+    AppendWithoutStockShortcut(file, wxID_PREVIEW, wxGetTranslation("Print Pre&view"));
     file->AppendSeparator();
     file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"));
 

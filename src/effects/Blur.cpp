@@ -47,10 +47,10 @@ tmBlurDialog::tmBlurDialog(wxWindow* parent, const wxString& title)
     WithEffectFont(
         new wxStaticBox(this, ID_RADIUS_BOX, "Radius", wxPoint(16, 16), wxSize(329, 113), 0));
     CreateShowPreview("&Show Preview", wxPoint(32, 152));
-    WithEffectFont(new wxButton(this, wxID_OK, "OK", wxPoint(256, 144), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_OK"));
-    WithEffectFont(new wxButton(this, wxID_CANCEL, "&Cancel", wxPoint(168, 144), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_Cancel"));
+    WithEffectFont(
+        NewLabelledButton(this, wxID_OK, "OK", wxPoint(256, 144), wxSize(75, 25), "m_OK"));
+    WithEffectFont(NewLabelledButton(this, wxID_CANCEL, "&Cancel", wxPoint(168, 144),
+                                     wxSize(75, 25), "m_Cancel"));
     m_Slider = WithEffectFont(new wxSlider(this, ID_SLIDER, 0, 0, 255, wxPoint(24, 72),
                                            wxSize(310, 45), wxSL_HORIZONTAL));
     m_Slider->SetRange(0, 255);

@@ -76,10 +76,10 @@ CBrightnessContrast::CBrightnessContrast(wxWindow* parent, const wxString& title
                                                "m_Brightness"));
     m_Brightness->SetRange(-100, 100);
     m_Brightness->SetValue(0);
-    WithEffectFont(new wxButton(this, wxID_CANCEL, "&Cancel", wxPoint(240, 200), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_Cancel"));
-    WithEffectFont(new wxButton(this, wxID_OK, "OK", wxPoint(320, 200), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_OK"));
+    WithEffectFont(NewLabelledButton(this, wxID_CANCEL, "&Cancel", wxPoint(240, 200),
+                                     wxSize(75, 25), "m_Cancel"));
+    WithEffectFont(
+        NewLabelledButton(this, wxID_OK, "OK", wxPoint(320, 200), wxSize(75, 25), "m_OK"));
 
     Bind(wxEVT_BUTTON, &CBrightnessContrast::OnReset, this, ID_RESET);
     BindSliderScroll(this, &CBrightnessContrast::OnScroll, ID_CONTRAST);

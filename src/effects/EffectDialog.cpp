@@ -2,7 +2,15 @@
 
 #include "addons/tmCommandBase.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
+
+wxButton* NewLabelledButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
+                            const wxSize& size, const wxString& name) {
+    auto* button = new wxButton(parent, wxID_ANY, label, pos, size, 0, wxDefaultValidator, name);
+    button->SetId(id);
+    return button;
+}
 
 wxFont EffectDialogFont() {
     return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma"));

@@ -10,10 +10,18 @@
 #include <wx/font.h>
 
 class tmAddOnCommandExtend;
+class wxButton;
 class wxCheckBox;
 
 // The small font every control of these dialogs gets.
 wxFont EffectDialogFont();
+
+// A push button that shows exactly `label`. GTK replaces the text of a button whose id and label
+// are a standard pair (wxID_OK with "OK", wxID_CANCEL with "Cancel") by its own translated stock
+// text, so the button is created under a neutral id and takes `id` only once its label is set;
+// Enter, Escape and the dialog's own OK and Cancel handling go by the id and still work.
+wxButton* NewLabelledButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
+                            const wxSize& size, const wxString& name);
 
 // Gives a freshly created control the dialogs' font and returns it.
 template <class Control> Control* WithEffectFont(Control* control) {

@@ -2,6 +2,8 @@
 
 #include "app/Settings.h"
 #include "document/tmDocument.h"
+#include "effects/ImageBuffers.h"
+#include "effects/kernels/Resample.h"
 
 #include <climits>
 #include <cmath>
@@ -53,10 +55,26 @@ short tmResize::Apply(tmImage* image, tmCommandBase* record) {
         return 0;
     if (!SizeAllowed(resize->m_Width, resize->m_Height))
         return 0;
-    // Scale builds a new image, so pixel data shared with other images is never written.
-    wxImage scaled = image->Scale(resize->m_Width, resize->m_Height, wxIMAGE_QUALITY_HIGH);
-    if (scaled.IsOk())
-        *image = tmImage(scaled);
+    // Equal to Scale(w, h, wxIMAGE_QUALITY_HIGH) bit for bit, on all cores, into a new image so
+    // pixel data shared with other images is never written.
+    const int width = int(resize->m_Width), height = int(resize->m_Height);
+    if (width == image->GetWidth() && height == image->GetHeight())
+        return 0; // the toolkit answers an unchanged size with the image itself
+    tmImage scaled = NewImage(width, height, image->HasAlpha());
+    if (!scaled.IsOk() || !kernels::Resample(ReadBuffer(*image), WriteBuffer(scaled)))
+        return 0;
+    CopyImageProperties(*image, scaled);
+    // A cursor's hot spot scales with it, as the toolkit does.
+    const long oldWidth = image->GetWidth(), oldHeight = image->GetHeight();
+    if (image->HasOption(wxIMAGE_OPTION_CUR_HOTSPOT_X))
+        scaled.SetOption(
+            wxIMAGE_OPTION_CUR_HOTSPOT_X,
+            int((image->GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X) * width) / oldWidth));
+    if (image->HasOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y))
+        scaled.SetOption(
+            wxIMAGE_OPTION_CUR_HOTSPOT_Y,
+            int((image->GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_Y) * height) / oldHeight));
+    *image = scaled;
     return 0;
 }
 
@@ -118,10 +136,10 @@ void CResize::SetData(cAddOnBase* addOn, tmAddOnCommandExtend* record, tmImageHa
     m_NewWidth =
         WithEffectFont(new wxTextCtrl(this, ID_WIDTH, "400", wxPoint(112, 56), wxSize(89, 19), 0,
                                       wxDefaultValidator, "m_NewWidth"));
-    WithEffectFont(new wxButton(this, wxID_CANCEL, "&Cancel", wxPoint(56, 152), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_Cancel"));
-    WithEffectFont(new wxButton(this, wxID_OK, "OK", wxPoint(152, 152), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_OK"));
+    WithEffectFont(NewLabelledButton(this, wxID_CANCEL, "&Cancel", wxPoint(56, 152), wxSize(75, 25),
+                                     "m_Cancel"));
+    WithEffectFont(
+        NewLabelledButton(this, wxID_OK, "OK", wxPoint(152, 152), wxSize(75, 25), "m_OK"));
     m_NewWidth->ChangeValue(wxString::Format("%d", w));
     m_NewHeight->ChangeValue(wxString::Format("%d", h));
 

@@ -57,10 +57,10 @@ CThresshold::CThresshold(wxWindow* parent, const wxString& title)
                                     wxDefaultValidator, "MR_ThressholdLevel"));
     m_Slider->SetRange(0, 255);
     m_Slider->SetValue(0);
-    WithEffectFont(new wxButton(this, wxID_CANCEL, "&Cancel", wxPoint(168, 144), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_Cancel"));
-    WithEffectFont(new wxButton(this, wxID_OK, "OK", wxPoint(256, 144), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_OK"));
+    WithEffectFont(NewLabelledButton(this, wxID_CANCEL, "&Cancel", wxPoint(168, 144),
+                                     wxSize(75, 25), "m_Cancel"));
+    WithEffectFont(
+        NewLabelledButton(this, wxID_OK, "OK", wxPoint(256, 144), wxSize(75, 25), "m_OK"));
     m_Slider->SetValue(128);
     BindSliderScroll(this, &CThresshold::OnScroll, ID_SLIDER);
 }

@@ -41,10 +41,10 @@ tmWhiteBalanceDialog::tmWhiteBalanceDialog(wxWindow* parent, const wxString& tit
     WithEffectFont(
         new wxStaticBox(this, ID_BOX, "Temperature change", wxPoint(16, 16), wxSize(329, 113), 0));
     CreateShowPreview("&Show Preview", wxPoint(32, 152));
-    WithEffectFont(new wxButton(this, wxID_OK, "OK", wxPoint(256, 144), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_OK"));
-    WithEffectFont(new wxButton(this, wxID_CANCEL, "&Cancel", wxPoint(168, 144), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_Cancel"));
+    WithEffectFont(
+        NewLabelledButton(this, wxID_OK, "OK", wxPoint(256, 144), wxSize(75, 25), "m_OK"));
+    WithEffectFont(NewLabelledButton(this, wxID_CANCEL, "&Cancel", wxPoint(168, 144),
+                                     wxSize(75, 25), "m_Cancel"));
     m_Slider =
         WithEffectFont(new wxSlider(this, ID_SLIDER, 0, -100, 100, wxPoint(24, 72), wxSize(310, 45),
                                     wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_SELRANGE,

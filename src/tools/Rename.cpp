@@ -1,6 +1,7 @@
 #include "tools/Rename.h"
 
 #include "addons/tmImageHandler.h"
+#include "effects/EffectDialog.h"
 #include "resources/Pictures.h"
 
 #include <string>
@@ -31,17 +32,6 @@ wxString FromFileSystem(const std::string& bytes) {
     if (text.empty() && !bytes.empty())
         text = wxString::From8BitData(bytes.c_str(), bytes.size());
     return text;
-}
-
-// GTK replaces the text of a button whose id and label are a standard pair ("OK", "Cancel") by
-// its own translated text; these buttons say exactly what they were given, so they take their
-// standard id only once the label is set.
-wxButton* NewPlainButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
-                         const wxString& name) {
-    auto* button =
-        new wxButton(parent, wxID_ANY, label, pos, wxSize(75, 25), 0, wxDefaultValidator, name);
-    button->SetId(id);
-    return button;
 }
 
 wxFont ControlFont() {
@@ -92,12 +82,13 @@ void tmRenameDlg::CreateControls() {
     m_ListFile = new wxButton(this, ID_BTLISTFILE, "List Files", wxPoint(96, 352), wxSize(75, 25),
                               0, wxDefaultValidator, "btListFile");
     m_ListFile->SetFont(font);
-    m_Cancel = NewPlainButton(this, wxID_CANCEL, "Cancel", wxPoint(192, 352), "WxCancel");
+    m_Cancel = NewLabelledButton(this, wxID_CANCEL, "Cancel", wxPoint(192, 352), wxSize(75, 25),
+                                 "WxCancel");
     m_Cancel->SetFont(font);
     m_Preview = new wxButton(this, ID_BTPREVIEW, "Preview", wxPoint(16, 352), wxSize(75, 25), 0,
                              wxDefaultValidator, "btPreview");
     m_Preview->SetFont(font);
-    m_OK = NewPlainButton(this, wxID_OK, "OK", wxPoint(272, 352), "btOK");
+    m_OK = NewLabelledButton(this, wxID_OK, "OK", wxPoint(272, 352), wxSize(75, 25), "btOK");
     m_OK->SetFont(font);
 
     m_List = new wxListCtrl(this, ID_LISTCTRL, wxPoint(30, 136), wxSize(300, 193), wxLC_REPORT);

@@ -259,8 +259,6 @@ TEST_F(ClipboardEditTest, CopyAndPasteAcceleratorsWorkFromTheKeyboard) {
 }
 
 TEST_F(ClipboardEditTest, MessageBoxesCloseThroughTheRealModalLoop) {
-    if (!AllowRealModalDialogs)
-        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
     tmDocument* doc = Open(64, 48);
     ASSERT_NE(doc, nullptr);
     PutTextOnClipboard("text only");

@@ -51,9 +51,6 @@ private:
     long m_Style;
 };
 
-// Supplied by the harness when its safety net can let a dialog run its own modal loop.
-void AllowRealModalDialogs(bool allow) __attribute__((weak));
-
 // Runs `action`, letting the one message box it shows go through the real ShowModal; the box is
 // closed from inside its own modal loop (first from CallAfter, then retried by a timer until it
 // is gone) by pressing Return, as a user would. Returns the message the box showed.

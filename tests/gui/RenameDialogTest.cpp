@@ -28,9 +28,6 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
-// Supplied by the harness when its safety net can let a dialog run its own modal loop.
-void AllowRealModalDialogs(bool allow) __attribute__((weak));
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -525,8 +522,6 @@ void DriveWhenModal(std::function<void(tmRenameDlg&)> drive, int triesLeft = 500
 } // namespace
 
 TEST_F(RenameDialogTest, RealModalLoopEndsByTheCloseBoxAndSurvivesTheNextIdle) {
-    if (!AllowRealModalDialogs)
-        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
     MakeFiles(m_Dir, {"IMG_0001.JPG", "IMG_0002.JPG"});
     NewDocument();
     const int index = RenameToolIndex();

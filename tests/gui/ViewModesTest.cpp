@@ -228,8 +228,6 @@ TEST_F(ViewModesTest, FullScreenEnteredFromOneWindowIsLeftFromAnother) {
 }
 
 TEST_F(ViewModesTest, FullScreenNoticeClosesThroughTheRealModalLoop) {
-    if (!AllowRealModalDialogs)
-        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
     ASSERT_NE(Open(64, 48), nullptr);
     EXPECT_EQ(RunWithRealMessageBox([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); }),
               wxGetTranslation("Press Control-F to restore the normal window."));

@@ -6,6 +6,13 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define TM_HAVE_VBMI 1
+#include <immintrin.h>
+#else
+#define TM_HAVE_VBMI 0
+#endif
+
 namespace kernels {
 
 namespace {
@@ -173,6 +180,45 @@ void BuildToneTable(int brightness, int contrast, uint8_t table[256]) {
     }
 }
 
+#if TM_HAVE_VBMI
+// 64 bytes at a time: a 256-entry table is four 64-byte registers, looked up with two 128-entry
+// byte permutes and a blend on the index's top bit; the three channel tables are blended by
+// the byte's channel, whose pattern repeats every three blocks (64 = 3 * 21 + 1).
+static __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+ChannelTablesVbmi(const uint8_t* src, uint8_t* dst, size_t bytes, const uint8_t lut[3 * 256]) {
+    __m512i t[3][4];
+    for (int c = 0; c < 3; ++c)
+        for (int q = 0; q < 4; ++q)
+            t[c][q] = _mm512_loadu_si512(lut + 256 * c + 64 * q);
+    __mmask64 channel[3][3]; // [phase][channel]: bytes of that channel in a block
+    for (int phase = 0; phase < 3; ++phase)
+        for (int c = 0; c < 3; ++c) {
+            uint64_t bits = 0;
+            for (int j = 0; j < 64; ++j)
+                if ((phase + j) % 3 == c)
+                    bits |= uint64_t(1) << j;
+            channel[phase][c] = bits;
+        }
+    size_t i = 0;
+    int phase = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const __m512i index = _mm512_loadu_si512(src + i);
+        const __mmask64 high = _mm512_movepi8_mask(index);
+        __m512i out = _mm512_setzero_si512();
+        for (int c = 0; c < 3; ++c) {
+            const __m512i low = _mm512_permutex2var_epi8(t[c][0], index, t[c][1]);
+            const __m512i up = _mm512_permutex2var_epi8(t[c][2], index, t[c][3]);
+            out =
+                _mm512_mask_mov_epi8(out, channel[phase][c], _mm512_mask_blend_epi8(high, low, up));
+        }
+        _mm512_storeu_si512(dst + i, out);
+        phase = phase == 2 ? 0 : phase + 1;
+    }
+    for (; i < bytes; ++i)
+        dst[i] = lut[256 * (i % 3) + src[i]];
+}
+#endif
+
 void ApplyToneTable(const uint8_t* src, uint8_t* dst, size_t pixels, const uint8_t table[256]) {
     ApplyChannelTables(src, dst, pixels, table, table, table);
 }
@@ -184,6 +230,16 @@ void ApplyChannelTables(const uint8_t* src, uint8_t* dst, size_t pixels, const u
     std::memcpy(lut, red, 256);
     std::memcpy(lut + 256, green, 256);
     std::memcpy(lut + 512, blue, 256);
+#if TM_HAVE_VBMI
+    static const bool vbmi =
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    if (vbmi) {
+        ForPixelRanges(pixels, [&](size_t begin, size_t end) {
+            ChannelTablesVbmi(src + 3 * begin, dst + 3 * begin, 3 * (end - begin), lut);
+        });
+        return;
+    }
+#endif
     ForPixelRanges(pixels, [&](size_t begin, size_t end) {
         const uint8_t* s = src + 3 * begin;
         uint8_t* d = dst + 3 * begin;

@@ -35,9 +35,6 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-// Supplied by the harness when its safety net can let a dialog run its own modal loop.
-void AllowRealModalDialogs(bool allow) __attribute__((weak));
-
 namespace {
 
 template <class AddOn> int MenuIdOf() {
@@ -913,8 +910,6 @@ wxImage MoveCheckAndEnd(tmDocument* doc, tmEffectDialog& d, const RealCase& c,
 } // namespace
 
 TEST_F(EffectDialogTest, RealModalLoopClosedByTheCloseBoxChangesNothing) {
-    if (!AllowRealModalDialogs)
-        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
     tmDocument* doc = Open(PhotoLike(45, 30));
     ASSERT_NE(doc, nullptr);
     for (const RealCase& c : RealCases()) {
@@ -930,8 +925,6 @@ TEST_F(EffectDialogTest, RealModalLoopClosedByTheCloseBoxChangesNothing) {
 }
 
 TEST_F(EffectDialogTest, RealModalLoopConfirmedWithOkMakesTheChange) {
-    if (!AllowRealModalDialogs)
-        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
     for (const RealCase& c : RealCases()) {
         SCOPED_TRACE(c.name);
         tmDocument* doc = Open(PhotoLike(45, 30));
@@ -951,8 +944,6 @@ TEST_F(EffectDialogTest, RealModalLoopConfirmedWithOkMakesTheChange) {
 }
 
 TEST_F(EffectDialogTest, RealModalResizeRefusalKeepsTheDialogOpen) {
-    if (!AllowRealModalDialogs)
-        GTEST_SKIP() << "the harness cannot let a dialog run its own modal loop";
     tmDocument* doc = Open(PhotoLike(1, 2000));
     ASSERT_NE(doc, nullptr);
     const DocState before = StateOf(doc);

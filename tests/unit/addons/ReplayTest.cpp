@@ -1,10 +1,12 @@
 // Undo by replay on a document without a view: whatever the sequence of changes, undos and redos,
 // the shown image equals the loaded image with the records in effect applied in order; and the
 // modified flag says whether the shown image differs from what was last loaded or saved.
+#include "addons/UndoCheckpoints.h"
 #include "addons/cAddOnBase.h"
 #include "addons/cAddOnHandler.h"
 #include "addons/tmCommandBase.h"
 #include "addons/tmCommandHandler.h"
+#include "app/Settings.h"
 #include "document/tmDocument.h"
 
 #include "TestPaths.h"
@@ -13,6 +15,7 @@
 #include <wx/cmdproc.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -101,13 +104,18 @@ protected:
 } // namespace
 
 // Random walks of changes, undos, redos and new changes after undos. After every step the record
-// list matches the done commands and the image is the loaded image with them applied in order.
+// list matches the done commands and the image is the loaded image with them applied in order,
+// whatever the memory the kept intermediate images may take: none (every undo replays from the
+// loaded image), room for about two (they are dropped and thinned all the time), the default.
 TEST_F(ReplayTest, ImageIsAlwaysTheLoadedImageWithTheRecordsInEffect) {
     const wxImage bases[] = {LoadSuite("basn6a08.png"), RandomImage(23, 14, 7)};
+    const size_t budgets[] = {1, 2 * 32 * 32 * 4 + 1, settings::UndoCacheBudgetBytes()};
     for (const wxImage& baseImage : bases) {
         const wxImage pristine = baseImage.Copy();
-        for (uint32_t seed = 1; seed <= 6; ++seed) {
+        for (uint32_t seed = 1; seed <= 18; ++seed) {
+            const size_t budget = budgets[seed % 3];
             TestDocument doc(baseImage);
+            doc.m_CommandHandler.SetCheckpointBudget(budget);
             wxCommandProcessor* processor = doc.GetCommandProcessor();
             std::mt19937 rng(seed);
             std::vector<cAddOnBase*> done, undone;
@@ -148,11 +156,68 @@ TEST_F(ReplayTest, ImageIsAlwaysTheLoadedImageWithTheRecordsInEffect) {
                 ASSERT_TRUE(SameImage(doc.m_ImageHandler.m_Current, Expected(pristine, done)))
                     << "seed " << seed << " step " << step;
                 EXPECT_EQ(processor->CanRedo(), !undone.empty());
+                // Over the budget only by the image shown, which is kept anyway.
+                const size_t kept = records.Checkpoints().Bytes();
+                EXPECT_LE(kept, std::max(budget,
+                                         UndoCheckpoints::ImageBytes(doc.m_ImageHandler.m_Current)))
+                    << "seed " << seed << " step " << step;
             }
             EXPECT_TRUE(SameImage(doc.m_ImageHandler.m_Base, pristine));
         }
         EXPECT_TRUE(SameImage(baseImage, pristine)); // the caller's image is never written
     }
+}
+
+// Undoing the last change with a budget for every step reuses the image kept before it; with
+// none, it is rebuilt from the loaded image. Either way the pixels are the full replay's.
+TEST_F(ReplayTest, UndoReusesTheImageKeptBeforeTheLastChange) {
+    const wxImage base = RandomImage(31, 17, 11);
+    for (size_t budget : {size_t(1), settings::UndoCacheBudgetBytes()}) {
+        TestDocument doc(base);
+        doc.m_CommandHandler.SetCheckpointBudget(budget);
+        Run(doc, m_Ops[5]); // Blur Horizontal
+        const wxImage afterFirst = doc.m_ImageHandler.m_Current;
+        Run(doc, m_Ops[0]); // Negative
+        ASSERT_TRUE(doc.GetCommandProcessor()->Undo());
+        EXPECT_EQ(doc.m_ImageHandler.m_Current.IsSameAs(afterFirst), budget > 1);
+        EXPECT_TRUE(SameImage(doc.m_ImageHandler.m_Current, Expected(base, {m_Ops[5]})));
+    }
+}
+
+// A record replaced through the list itself (remove the last, add another) never brings back the
+// image kept after the removed one.
+TEST_F(ReplayTest, ImageKeptAfterARemovedRecordIsNeverReused) {
+    const wxImage base = RandomImage(10, 7, 23);
+    TestDocument doc(base);
+    tmCommandHandler& records = doc.m_CommandHandler;
+    auto add = [&](cAddOnBase* addOn) {
+        auto* record = new tmAddOnCommand;
+        record->Set(addOn->m_Name, addOn->m_Index, tmCommandBase::kPlain);
+        EXPECT_EQ(records.Add(record), 0);
+    };
+    add(m_Ops[0]);
+    add(m_Ops[1]);
+    ASSERT_EQ(records.Replay(), 0); // keeps the images after one and two records
+    ASSERT_EQ(records.RemoveLast(), 0);
+    add(m_Ops[7]);
+    ASSERT_EQ(records.Replay(), 0);
+    EXPECT_TRUE(SameImage(doc.m_ImageHandler.m_Current, Expected(base, {m_Ops[0], m_Ops[7]})));
+}
+
+// Images kept for one loaded image are never used for another.
+TEST_F(ReplayTest, KeptImagesAreForgottenWhenTheLoadedImageChanges) {
+    TestDocument doc(RandomImage(12, 9, 21));
+    Run(doc, m_Ops[0]);
+    Run(doc, m_Ops[1]);
+    Run(doc, m_Ops[7]);
+    ASSERT_GT(doc.m_CommandHandler.Checkpoints().Size(), 0);
+    const wxImage other = RandomImage(12, 9, 22);
+    doc.m_ImageHandler.SetLoaded(other);
+    ASSERT_EQ(doc.m_CommandHandler.Replay(), 0);
+    EXPECT_TRUE(
+        SameImage(doc.m_ImageHandler.m_Current, Expected(other, {m_Ops[0], m_Ops[1], m_Ops[7]})));
+    ASSERT_TRUE(doc.GetCommandProcessor()->Undo());
+    EXPECT_TRUE(SameImage(doc.m_ImageHandler.m_Current, Expected(other, {m_Ops[0], m_Ops[1]})));
 }
 
 TEST_F(ReplayTest, TwoChangesThenUndoIsTheFirstChangeComputedAfresh) {

@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Prints one table from Google Benchmark JSON files: the median of each case (wall and CPU time
+in ms), ns per pixel of the 6000 x 4000 photo for the image operations, and any counters."""
+import json
+import sys
+
+PIXELS = 6000 * 4000
+# Cases whose time is per photo (ns/px is meaningful for them).
+PER_PHOTO = ("AddOnApply/", "BM_Effect", "Kernel")
+
+
+def rows(path):
+    with open(path) as f:
+        data = json.load(f)
+    for b in data.get("benchmarks", []):
+        aggregate = b.get("aggregate_name")
+        if aggregate not in (None, "median"):
+            continue
+        name = b.get("run_name", b["name"])
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+        real = b["real_time"] * scale
+        cpu = b["cpu_time"] * scale
+        counters = {k: v for k, v in b.items()
+                    if k not in ("name", "run_name", "run_type", "repetitions", "repetition_index",
+                                 "threads", "iterations", "real_time", "cpu_time", "time_unit",
+                                 "aggregate_name", "aggregate_unit", "family_index",
+                                 "per_family_instance_index", "error_occurred", "error_message",
+                                 "ns/px")
+                    and isinstance(v, (int, float))}
+        yield name, real, cpu, counters, b.get("error_message")
+
+
+def main():
+    print(f"{'case':<58} {'wall ms':>9} {'cpu ms':>9} {'ns/px':>7}  counters")
+    for path in sys.argv[1:]:
+        for name, real, cpu, counters, error in rows(path):
+            if error:
+                print(f"{name:<58} {'skipped: ' + error}")
+                continue
+            perpx = f"{real * 1e6 / PIXELS:7.2f}" if name.startswith(PER_PHOTO) else " " * 7
+            extra = " ".join(f"{k}={v:.4g}" for k, v in sorted(counters.items()))
+            print(f"{name:<58} {real:9.2f} {cpu:9.2f} {perpx}  {extra}")
+
+
+if __name__ == "__main__":
+    main()

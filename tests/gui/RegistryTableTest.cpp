@@ -1,0 +1,265 @@
+// The add-on registry as the running program holds it, checked once against the full table:
+// order, labels, descriptions, categories, menu identifiers, the popup menu, and the menu bars
+// that the main frame and every document window show.
+#include "GuiTestSupport.h"
+
+#include "addons/cAddOnBase.h"
+#include "addons/cAddOnHandler.h"
+#include "app/tmFrame.h"
+#include "document/CMirovaView.h"
+#include "document/tmDocument.h"
+
+#include <dlfcn.h>
+
+#include <set>
+#include <vector>
+#include <wx/docmdi.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+
+namespace {
+
+struct Entry {
+    const char* label;
+    const char* info;
+    int category;
+    bool popup;
+};
+
+// Registration order is the menu order; the descriptions keep their original wording.
+const Entry kTable[] = {
+    {"-", "Separator", 1, false},
+    {"Copy\tCtrl-C", "Copy image with selected rectangle.", 1, true},
+    {"Paste\tCtrl-V", "Paste image at certain point.", 1, true},
+    {"Paste As New", "Paste image from clipboard as new document.", 1, false},
+    {"-", "Separator", 1, false},
+    {"Crop", "Crop image with selected rectangle.", 1, false},
+    {"Brightness and Contrast", "Adjust the brightness and contrast.", 3, false},
+    {"Negative", "Simulate negative effect photo.", 3, false},
+    {"White Balance\tCtrl-W", "Adjust the white balance of the image.", 3, false},
+    {"-", "Separator", 3, false},
+    {"Mirror Horizontal", "Flip Image horizontally.", 3, false},
+    {"Mirror Vertical", "Flip Image horizontally.", 3, false},
+    {"Rotate 90 Clock Wise", "Rotate image 90 degree clock wise.", 3, false},
+    {"Rotate 90 Counter Clock Wise", "Rotate image 90 degree counter clock wise.", 3, false},
+    {"Resize", "Change the image size.", 3, false},
+    {"-", "Separator", 3, false},
+    {"Thresshold", "Convert color or grayscale image to two colors BW.", 3, false},
+    {"Blur", "Bluring the image.", 2, false},
+    {"Blur Horizontal", "Apply blur in horizontal direction.", 2, false},
+    {"Blur Vertical", "Apply blur in vertical direction.", 2, false},
+    {"-", "Separator", 2, false},
+    {"Tint Red", "Extract the red color from photo.", 2, false},
+    {"Tint Green", "Extract green color from photo.", 2, false},
+    {"Tint Blue", "Extract the blue color from photo.", 2, false},
+    {"Fast rename...", "Fast rename several files.", 6, false},
+    {"Zoom 10%", "Shrink image 10%.", 5, false},
+    {"Zoom 25%", "Shrink image 25%.", 5, false},
+    {"Zoom 50%", "Shrink image 50%.", 5, true},
+    {"Zoom 100%", "Shrink image 100%.", 5, true},
+    {"Zoom 200%", "Shrink image 200%.", 5, true},
+    {"Zoom 400%", "Shrink image 400%.", 5, false},
+    {"-", "Separator", 5, false},
+    {"Full Screen\tCtrl-F", "Show full screen window.", 5, true},
+};
+constexpr int kEntries = int(sizeof kTable / sizeof kTable[0]);
+
+// A menu as "-" for separators and "id label" for items, so order, identifiers and texts are
+// compared in one go.
+std::vector<wxString> Items(wxMenu* menu) {
+    std::vector<wxString> items;
+    if (!menu)
+        return items;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        items.push_back(item->IsSeparator()
+                            ? wxString("-")
+                            : wxString::Format("%d ", item->GetId()) + item->GetItemLabel());
+    return items;
+}
+
+wxString Item(int id, const wxString& label) {
+    return wxString::Format("%d ", id) + label;
+}
+
+// The menu of one category as the table says the registry builds it.
+std::vector<wxString> ExpectedCategoryMenu(int category) {
+    std::vector<wxString> items;
+    for (int i = 0; i < kEntries; ++i)
+        if (kTable[i].category == category)
+            items.push_back(kTable[i].label == wxString("-")
+                                ? wxString("-")
+                                : Item(kFirstAddOnId + i, kTable[i].label));
+    return items;
+}
+
+std::vector<wxString> ExpectedPopup() {
+    std::vector<wxString> items;
+    for (int i = 0; i < kEntries; ++i)
+        if (kTable[i].popup)
+            items.push_back(Item(kFirstAddOnId + i, kTable[i].label));
+    return items;
+}
+
+std::vector<wxString> Titles(wxMenuBar* bar) {
+    std::vector<wxString> titles;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        titles.push_back(bar->GetMenuLabel(i));
+    return titles;
+}
+
+wxMenu* MenuTitled(wxMenuBar* bar, const wxString& title) {
+    const int at = bar->FindMenu(title);
+    return at == wxNOT_FOUND ? nullptr : bar->GetMenu(size_t(at));
+}
+
+const std::vector<wxString> kHelpMenu = {Item(20000, "&Tavrin Mirova Website\tCtrl-U"), "-",
+                                         Item(wxID_ABOUT, "&About\tF1")};
+
+// How many keyboard shortcuts GTK has attached to a menu item; a standard item whose label names
+// none could otherwise carry GTK's stock one (Close with Ctrl+W). Looked up at run time so the
+// tests need no GTK headers; the toolkit has loaded GTK already.
+int ShortcutsOf(wxMenuItem* item) {
+    using List = void* (*)(void*);
+    using Length = unsigned (*)(void*);
+    using Free = void (*)(void*);
+    static auto list =
+        reinterpret_cast<List>(dlsym(RTLD_DEFAULT, "gtk_widget_list_accel_closures"));
+    static auto length = reinterpret_cast<Length>(dlsym(RTLD_DEFAULT, "g_list_length"));
+    static auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_list_free"));
+    if (!list || !length || !release || !item->GetMenuItem())
+        return -1;
+    void* closures = list(item->GetMenuItem());
+    const int count = int(length(closures));
+    release(closures);
+    return count;
+}
+
+tmDocument* OpenSmallPicture(const char* name) {
+    wxImage image(12, 9);
+    return OpenDocument(WriteTempImage(image, name));
+}
+
+wxMenuBar* MenuBarOf(tmDocument* doc) {
+    CMirovaView* view = ViewOf(doc);
+    return view && view->m_Frame ? view->m_Frame->GetMenuBar() : nullptr;
+}
+
+} // namespace
+
+using RegistryTableTest = GuiTest;
+
+TEST_F(RegistryTableTest, EveryAddOnInOrderWithItsTextsAndCategory) {
+    cAddOnHandler* registry = MainFrame()->GetAddOnHandler();
+    ASSERT_EQ(registry->GetCount(), kEntries);
+    std::set<cAddOnBase*> separators;
+    for (int i = 0; i < kEntries; ++i) {
+        SCOPED_TRACE(i);
+        cAddOnBase* addOn = registry->Get(i);
+        ASSERT_NE(addOn, nullptr);
+        EXPECT_EQ(addOn->m_Index, i);
+        EXPECT_EQ(addOn->GetName(), kTable[i].label);
+        EXPECT_EQ(addOn->m_Info, kTable[i].info);
+        EXPECT_EQ(addOn->m_Category, kTable[i].category);
+        if (kTable[i].label == wxString("-"))
+            separators.insert(addOn);
+    }
+    // Every separator row is an instance of its own.
+    EXPECT_EQ(separators.size(), 6u);
+    EXPECT_EQ(registry->Get(kEntries), nullptr);
+}
+
+TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFifteenThousand) {
+    tmDocument* doc = OpenSmallPicture("registry.png");
+    ASSERT_NE(doc, nullptr);
+    wxMenuBar* bar = MenuBarOf(doc);
+    ASSERT_NE(bar, nullptr);
+
+    EXPECT_EQ(Titles(bar), (std::vector<wxString>{"&File", "&Edit", "&View", "&Image", "&Effect",
+                                                  "&Tools", "&Help"}));
+    EXPECT_EQ(Items(MenuTitled(bar, "&File")),
+              (std::vector<wxString>{
+                  Item(wxID_OPEN, "&Open...\tCtrl-O"), Item(wxID_CLOSE, "&Close"),
+                  Item(wxID_SAVE, "&Save\tCtrl-S"), Item(wxID_SAVEAS, "Save &As..."), "-",
+                  Item(wxID_PRINT, "&Print...\tCtrl-P"), Item(wxID_PRINT_SETUP, "Print &Setup..."),
+                  Item(wxID_PREVIEW, "Print Pre&view"), "-", Item(wxID_EXIT, "E&xit\tAlt-X")}));
+    EXPECT_EQ(Items(MenuTitled(bar, "&Help")), kHelpMenu);
+    // Only the shortcuts the labels name: Ctrl+W stays White Balance's.
+    for (wxMenuItem* item : MenuTitled(bar, "&File")->GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        EXPECT_EQ(ShortcutsOf(item), item->GetItemLabel().Contains("\t") ? 1 : 0)
+            << item->GetItemLabel();
+    }
+
+    // Undo and Redo lead the Edit menu; the command processor owns their texts from then on.
+    wxMenu* edit = MenuTitled(bar, "&Edit");
+    ASSERT_NE(edit, nullptr);
+    std::vector<wxString> editItems = Items(edit);
+    ASSERT_GE(editItems.size(), 2u);
+    EXPECT_EQ(edit->FindItemByPosition(0)->GetId(), wxID_UNDO);
+    EXPECT_EQ(edit->FindItemByPosition(1)->GetId(), wxID_REDO);
+    EXPECT_TRUE(edit->FindItemByPosition(0)->GetItemLabelText().StartsWith("Undo"));
+    EXPECT_TRUE(edit->FindItemByPosition(1)->GetItemLabelText().StartsWith("Redo"));
+    editItems.erase(editItems.begin(), editItems.begin() + 2);
+    EXPECT_EQ(editItems,
+              (std::vector<wxString>{"-", Item(15001, "Copy\tCtrl-C"), Item(15002, "Paste\tCtrl-V"),
+                                     Item(15003, "Paste As New"), "-", Item(15005, "Crop")}));
+
+    EXPECT_EQ(Items(MenuTitled(bar, "&View")), ExpectedCategoryMenu(cAddOnHandler::kView));
+    EXPECT_EQ(Items(MenuTitled(bar, "&Image")), ExpectedCategoryMenu(cAddOnHandler::kImage));
+    EXPECT_EQ(Items(MenuTitled(bar, "&Effect")), ExpectedCategoryMenu(cAddOnHandler::kEffect));
+    EXPECT_EQ(Items(MenuTitled(bar, "&Tools")), ExpectedCategoryMenu(cAddOnHandler::kTools));
+    EXPECT_EQ(bar->GetLabel(15032), "Full Screen\tCtrl-F");
+    EXPECT_EQ(bar->FindItem(kFirstAddOnId), nullptr); // index 0 is a separator
+}
+
+TEST_F(RegistryTableTest, PopupHoldsTheSixFlaggedCommandsHoweverManyWindowsOpen) {
+    wxMenu* popup = MainFrame()->m_PopupMenu;
+    ASSERT_NE(popup, nullptr);
+    std::vector<tmDocument*> docs;
+    for (const char* name : {"popup1.png", "popup2.png", "popup3.png"}) {
+        docs.push_back(OpenSmallPicture(name));
+        ASSERT_NE(docs.back(), nullptr);
+        EXPECT_EQ(Items(popup), ExpectedPopup()) << "after opening " << name;
+    }
+    EXPECT_EQ(ExpectedPopup().size(), 6u);
+    // Every window gets its own menus with the same identifiers.
+    for (tmDocument* doc : docs)
+        EXPECT_EQ(Items(MenuTitled(MenuBarOf(doc), "&Image")),
+                  ExpectedCategoryMenu(cAddOnHandler::kImage));
+    EXPECT_NE(MenuBarOf(docs[0]), MenuBarOf(docs[1]));
+    // The flags have done their work at the first build.
+    cAddOnHandler* registry = MainFrame()->GetAddOnHandler();
+    for (int i = 0; i < registry->GetCount(); ++i)
+        EXPECT_FALSE(registry->Get(i)->m_InPopupMenu) << i;
+}
+
+TEST_F(RegistryTableTest, MainFrameShowsFileAndHelpOnly) {
+    wxMenuBar* bar = MainFrame()->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(Titles(bar), (std::vector<wxString>{"&File", "&Help"}));
+    // Files opened earlier in the run follow these items as the recent-files list.
+    std::vector<wxString> file = Items(MenuTitled(bar, "&File"));
+    ASSERT_GE(file.size(), 4u);
+    file.resize(4);
+    EXPECT_EQ(file, (std::vector<wxString>{Item(wxID_NEW, "&New...\tCtrl-N"),
+                                           Item(wxID_OPEN, "&Open...\tCtrl-O"), "-",
+                                           Item(wxID_EXIT, "E&xit\tAlt-X")}));
+    EXPECT_EQ(Items(MenuTitled(bar, "&Help")), kHelpMenu);
+}
+
+TEST_F(RegistryTableTest, CloseChosenInTheFileMenuClosesTheWindow) {
+    tmDocument* doc = OpenSmallPicture("close.png");
+    ASSERT_NE(doc, nullptr);
+    wxMenuItem* close = MenuBarOf(doc)->FindItem(wxID_CLOSE);
+    ASSERT_NE(close, nullptr);
+    // Activated as GTK does when the user picks it, so the command carries the item's id as the
+    // toolkit reads it at that moment.
+    using Activate = void (*)(void*);
+    auto activate = reinterpret_cast<Activate>(dlsym(RTLD_DEFAULT, "gtk_menu_item_activate"));
+    ASSERT_NE(activate, nullptr);
+    const size_t before = DocManager()->GetDocuments().GetCount();
+    activate(close->GetMenuItem());
+    PumpEvents(50);
+    EXPECT_EQ(DocManager()->GetDocuments().GetCount(), before - 1);
+}

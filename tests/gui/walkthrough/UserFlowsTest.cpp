@@ -1,0 +1,264 @@
+// What users do from start to finish, each flow in one go through menus, dialogs, the mouse and
+// the file dialogs: adjust and save a photo, copy part of it into a new picture, crop with undo
+// and redo, and rename a folder of photos before opening one of them.
+#include "../EditTestSupport.h"
+
+#include "TestPaths.h"
+#include "app/tmFrame.h"
+#include "document/CMirovaView.h"
+#include "document/tmCanvas.h"
+#include "document/tmDocument.h"
+#include "edit/Copy.h"
+#include "edit/Crop.h"
+#include "edit/PasteAsNew.h"
+#include "effects/Blur.h"
+#include "effects/BrightnessContrast.h"
+#include "tools/Rename.h"
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <wx/cmdproc.h>
+#include <wx/docmdi.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+// Drives a dialog of type D in place of its modal loop and returns the button that ends it.
+template <class D> class Drive : public wxExpectModalBase<D, Drive<D>> {
+public:
+    explicit Drive(std::function<int(D&)> steps) : m_Steps(std::move(steps)) {}
+
+protected:
+    int OnInvoked(D* dialog) const override { return m_Steps(*dialog); }
+
+private:
+    std::function<int(D&)> m_Steps;
+};
+
+// Picks `path` in the file dialog. The dialog is shown so that GTK takes the name, as a user's
+// typing would; setting the path on a hidden chooser leaves GetPath empty on this toolkit.
+class ChooseFile : public wxExpectModalBase<wxFileDialog, ChooseFile> {
+public:
+    explicit ChooseFile(const wxString& path) : m_Path(path) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        dialog->SetPath(m_Path);
+        dialog->Show();
+        EXPECT_TRUE(WaitUntil([&] { return dialog->GetPath() == m_Path; }, 5000))
+            << dialog->GetPath();
+        dialog->Hide();
+        return wxID_OK;
+    }
+
+private:
+    wxString m_Path;
+};
+
+// What a drag of the slider sends: the slider moves, then its scroll event reaches the dialog.
+void MoveSlider(wxSlider* slider, int value) {
+    slider->SetValue(value);
+    wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value, wxHORIZONTAL);
+    event.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(event);
+}
+
+void Click(wxWindow* dialog, int id) {
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+wxImage Photo(int w, int h) {
+    wxImage image(w, h, false);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> noise(0, 40);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.SetRGB(x, y, uint8_t(x * 200 / w + noise(rng)), uint8_t(y * 200 / h + noise(rng)),
+                         uint8_t((x * y) % 200 + noise(rng)));
+    return image;
+}
+
+::testing::AssertionResult SamePixels(const wxImage& a, const wxImage& b) {
+    if (!a.IsOk() || !b.IsOk())
+        return ::testing::AssertionFailure() << "an image is missing";
+    if (a.GetSize() != b.GetSize())
+        return ::testing::AssertionFailure() << a.GetWidth() << "x" << a.GetHeight() << " vs "
+                                             << b.GetWidth() << "x" << b.GetHeight();
+    if (std::memcmp(a.GetData(), b.GetData(), size_t(a.GetWidth()) * a.GetHeight() * 3) != 0)
+        return ::testing::AssertionFailure() << "pixels differ";
+    return ::testing::AssertionSuccess();
+}
+
+wxImage Load(const wxString& path) {
+    wxImage image;
+    EXPECT_TRUE(image.LoadFile(path)) << path;
+    return image;
+}
+
+const wxImage& Current(tmDocument* doc) {
+    return doc->m_ImageHandler.m_Current;
+}
+
+tmDocument* ActiveDocument() {
+    wxView* view = DocManager()->GetCurrentView();
+    return view ? wxDynamicCast(view->GetDocument(), tmDocument) : nullptr;
+}
+
+class UserFlowsTest : public GuiTest {
+protected:
+    // Drags a selection with the real mouse from one image pixel to another (zoom 1, unscrolled).
+    void DragSelection(tmDocument* doc, wxPoint from, wxPoint to) {
+        tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+        canvas->Raise();
+        PumpEvents(60);
+        auto moveTo = [&](wxPoint p) {
+            m_Mouse.MouseMove(canvas->ClientToScreen(p));
+            PumpEvents(40);
+        };
+        moveTo(from);
+        m_Mouse.MouseDown();
+        PumpEvents(40);
+        moveTo((from + to) / 2);
+        moveTo(to);
+        m_Mouse.MouseUp();
+        PumpEvents(40);
+    }
+
+    void SaveAs(const wxString& path) {
+        wxTEST_DIALOG(ChooseMenu(wxID_SAVEAS), ChooseFile(path));
+        PumpEvents(30);
+    }
+
+    wxUIActionSimulator m_Mouse;
+};
+
+} // namespace
+
+TEST_F(UserFlowsTest, AdjustWithTwoEffectsUndoOneSaveAsPngAndReopen) {
+    const wxString dir = MakeTempDir("flow-adjust");
+    tmDocument* doc = OpenDocument(WriteTempImage(Photo(90, 60), "holiday.bmp"));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = Current(doc).Copy();
+
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
+                  Drive<CBrightnessContrast>([](CBrightnessContrast& d) {
+                      MoveSlider(d.m_Brightness, 30);
+                      MoveSlider(d.m_Contrast, 20);
+                      return wxID_OK;
+                  }));
+    const wxImage adjusted = Current(doc).Copy();
+    EXPECT_FALSE(SamePixels(adjusted, original));
+
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([](tmBlurDialog& d) {
+                      MoveSlider(d.m_Slider, 3);
+                      return wxID_OK;
+                  }));
+    EXPECT_FALSE(SamePixels(Current(doc), adjusted));
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 2);
+
+    ChooseMenu(wxID_UNDO); // the blur goes, the adjustment stays
+    EXPECT_TRUE(SamePixels(Current(doc), adjusted));
+    EXPECT_TRUE(doc->IsModified());
+
+    const wxString saved = dir + "/holiday-adjusted.png";
+    SaveAs(saved);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetFilename(), saved);
+    CloseAllDocuments();
+
+    tmDocument* reopened = OpenDocument(saved);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(SamePixels(Current(reopened), adjusted));
+    EXPECT_EQ(Load(saved).GetType(), wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(UserFlowsTest, CopyASelectionPasteItAsANewImageAndSaveIt) {
+    const wxString dir = MakeTempDir("flow-paste");
+    tmDocument* doc = OpenDocument(WriteTempImage(Photo(120, 80), "source.png"));
+    ASSERT_NE(doc, nullptr);
+    DragSelection(doc, wxPoint(10, 20), wxPoint(49, 59));
+    ASSERT_TRUE(doc->m_Selection.m_Selected);
+
+    ChooseMenu(MenuIdOf<tmCopy>()); // no notice: there is a selection
+    const size_t before = DocManager()->GetDocuments().GetCount();
+    ChooseMenu(MenuIdOf<tmPasteAsNew>());
+    ASSERT_EQ(DocManager()->GetDocuments().GetCount(), before + 1);
+    tmDocument* pasted = ActiveDocument();
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, doc);
+    const wxRect area(doc->m_Selection.m_X1, doc->m_Selection.m_Y1,
+                      doc->m_Selection.m_X2 - doc->m_Selection.m_X1 + 1,
+                      doc->m_Selection.m_Y2 - doc->m_Selection.m_Y1 + 1);
+    EXPECT_EQ(area, wxRect(10, 20, 40, 40));
+    const wxImage part = Current(doc).GetSubImage(area);
+    EXPECT_TRUE(SamePixels(Current(pasted), part));
+
+    const wxString saved = dir + "/part.png";
+    SaveAs(saved);
+    EXPECT_EQ(pasted->GetFilename(), saved);
+    EXPECT_TRUE(SamePixels(Load(saved), part));
+    EXPECT_FALSE(doc->IsModified()); // the source is untouched
+}
+
+TEST_F(UserFlowsTest, CropUndoAndRedoAfterANewSelection) {
+    tmDocument* doc = OpenDocument(WriteTempImage(Photo(100, 70), "crop.png"));
+    ASSERT_NE(doc, nullptr);
+    const wxImage original = Current(doc).Copy();
+
+    DragSelection(doc, wxPoint(60, 50), wxPoint(20, 10)); // dragged up and left
+    ChooseMenu(MenuIdOf<tmCrop>());
+    const wxImage cropped = Current(doc).Copy();
+    EXPECT_TRUE(SamePixels(cropped, original.GetSubImage(wxRect(20, 10, 41, 41))));
+    EXPECT_FALSE(doc->m_Selection.m_Selected);
+
+    ChooseMenu(wxID_UNDO);
+    EXPECT_TRUE(SamePixels(Current(doc), original));
+
+    // Redo cuts the area it recorded, not the one selected since.
+    DragSelection(doc, wxPoint(5, 5), wxPoint(30, 25));
+    ASSERT_TRUE(doc->m_Selection.m_Selected);
+    ChooseMenu(wxID_REDO);
+    EXPECT_TRUE(SamePixels(Current(doc), cropped));
+    EXPECT_FALSE(doc->m_Selection.m_Selected);
+    EXPECT_EQ(ScrollArea(ViewOf(doc)->m_Canvas), wxSize(42, 42));
+}
+
+TEST_F(UserFlowsTest, RenameAFolderOfPhotosThenOpenARenamedOne) {
+    const wxString dir = MakeTempDir("flow-rename");
+    const wxImage first = Photo(30, 20), second = Photo(20, 30);
+    ASSERT_TRUE(wxImage(first).SaveFile(dir + "/IMG_0001.png"));
+    ASSERT_TRUE(wxImage(second).SaveFile(dir + "/IMG_0002.png"));
+    ASSERT_TRUE(wxImage(first).SaveFile(dir + "/notes.bmp"));
+    ASSERT_NE(NewDocument(), nullptr);
+
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmRename>()), Drive<tmRenameDlg>([&](tmRenameDlg& d) {
+                      d.Show();
+                      PumpEvents(20);
+                      d.m_SourceDirectory->SetValue(dir);
+                      d.m_SourceName->SetValue("IMG");
+                      d.m_RenameTo->SetValue("Trip");
+                      Click(&d, tmRenameDlg::ID_BTPREVIEW);
+                      EXPECT_EQ(d.m_List->GetItemCount(), 2);
+                      Click(&d, wxID_OK);
+                      const int result = d.IsShown() ? wxID_CANCEL : d.GetReturnCode();
+                      d.Hide();
+                      return result;
+                  }),
+                  ExpectMessageBox("2 files are renamed!", "Rename Done", wxOK | wxCENTRE));
+
+    EXPECT_FALSE(wxFileExists(dir + "/IMG_0001.png"));
+    EXPECT_TRUE(wxFileExists(dir + "/notes.bmp"));
+    tmDocument* doc = OpenDocument(dir + "/Trip_0002.png");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(SamePixels(Current(doc), second));
+    EXPECT_TRUE(SamePixels(Load(dir + "/Trip_0001.png"), first));
+}
