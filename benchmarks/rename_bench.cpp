@@ -89,8 +89,8 @@ void BM_Rename(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         batchrename::Plan plan =
-            batchrename::PlanRename(batchrename::ListDirectory(BenchDir()), forward ? "IMG" : "NEWNAME",
-                                    forward ? "NEWNAME" : "IMG");
+            batchrename::PlanRename(batchrename::ListDirectory(BenchDir()),
+                                    forward ? "IMG" : "NEWNAME", forward ? "NEWNAME" : "IMG");
         state.ResumeTiming();
         batchrename::RenameResult result = batchrename::RenameFiles(plan);
         if (!result.allSucceeded() || result.renamed != kFiles)
@@ -106,8 +106,8 @@ void BM_BareRenameatLoop(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         batchrename::Plan plan =
-            batchrename::PlanRename(batchrename::ListDirectory(BenchDir()), forward ? "IMG" : "NEWNAME",
-                                    forward ? "NEWNAME" : "IMG");
+            batchrename::PlanRename(batchrename::ListDirectory(BenchDir()),
+                                    forward ? "IMG" : "NEWNAME", forward ? "NEWNAME" : "IMG");
         state.ResumeTiming();
         for (const batchrename::RenamePair& p : plan.pairs) {
             if (::renameat(dirFd, p.oldName.c_str(), dirFd, p.newName.c_str()) != 0)

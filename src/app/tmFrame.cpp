@@ -12,12 +12,10 @@
 
 wxIMPLEMENT_CLASS(tmFrame, wxDocMDIParentFrame);
 
-wxBEGIN_EVENT_TABLE(tmFrame, wxDocMDIParentFrame)
-    EVT_MENU(wxID_ABOUT, tmFrame::OnAbout)
-    EVT_MENU(tmFrame::kWebsiteId, tmFrame::OnWebsite)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(tmFrame, wxDocMDIParentFrame) EVT_MENU(wxID_ABOUT, tmFrame::OnAbout)
+    EVT_MENU(tmFrame::kWebsiteId, tmFrame::OnWebsite) wxEND_EVENT_TABLE()
 
-wxString AboutText() {
+        wxString AboutText() {
     return "Tavrin Mirova version 0.4.0\n"
            "Written by the Tavrin Mirova developers\n"
            "Home page: " +

@@ -9,10 +9,9 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CMirovaView, wxView);
 
 wxBEGIN_EVENT_TABLE(CMirovaView, wxView)
-    EVT_MENU_RANGE(kFirstAddOnId, kLastAddOnId, CMirovaView::OnAddOnMenu)
-wxEND_EVENT_TABLE()
+    EVT_MENU_RANGE(kFirstAddOnId, kLastAddOnId, CMirovaView::OnAddOnMenu) wxEND_EVENT_TABLE()
 
-int& NextNewPhotoNumber() {
+        int& NextNewPhotoNumber() {
     static int number = 0;
     return number;
 }

@@ -10,8 +10,8 @@ wxBitmapType SaveTypeForFileName(const wxString& fileName) {
         const char* ext;
         wxBitmapType type;
     } kTable[] = {
-        {"bmp", wxBITMAP_TYPE_BMP}, {"cur", wxBITMAP_TYPE_CUR},  {"ico", wxBITMAP_TYPE_ICO},
-        {"pcx", wxBITMAP_TYPE_PCX}, {"png", wxBITMAP_TYPE_PNG},  {"xpm", wxBITMAP_TYPE_XPM},
+        {"bmp", wxBITMAP_TYPE_BMP},  {"cur", wxBITMAP_TYPE_CUR},   {"ico", wxBITMAP_TYPE_ICO},
+        {"pcx", wxBITMAP_TYPE_PCX},  {"png", wxBITMAP_TYPE_PNG},   {"xpm", wxBITMAP_TYPE_XPM},
         {"jpg", wxBITMAP_TYPE_JPEG}, {"jpeg", wxBITMAP_TYPE_JPEG},
     };
     for (const auto& row : kTable)

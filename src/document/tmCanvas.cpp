@@ -9,50 +9,48 @@
 #include <vector>
 #include <wx/dcclient.h>
 
-wxBEGIN_EVENT_TABLE(tmCanvas, wxScrolledWindow)
-    EVT_MOUSE_EVENTS(tmCanvas::OnMouseEvent)
-    EVT_MOUSE_CAPTURE_LOST(tmCanvas::OnCaptureLost)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(tmCanvas, wxScrolledWindow) EVT_MOUSE_EVENTS(tmCanvas::OnMouseEvent)
+    EVT_MOUSE_CAPTURE_LOST(tmCanvas::OnCaptureLost) wxEND_EVENT_TABLE()
 
-namespace {
+        namespace {
 
-// Device strips (client coordinates) that the crosshair and the selection rectangle cover.
-std::vector<wxRect> OverlayStrips(const tmDocument& doc, float zoom, const wxPoint& scroll,
-                                  const wxSize& client) {
-    std::vector<wxRect> strips;
-    const tmImage& image = doc.m_ImageViewer.GetShownImage();
-    if (!image.IsOk())
+    // Device strips (client coordinates) that the crosshair and the selection rectangle cover.
+    std::vector<wxRect> OverlayStrips(const tmDocument& doc, float zoom, const wxPoint& scroll,
+                                      const wxSize& client) {
+        std::vector<wxRect> strips;
+        const tmImage& image = doc.m_ImageViewer.GetShownImage();
+        if (!image.IsOk())
+            return strips;
+        const int pad = 2 + int(std::ceil(zoom));
+        auto horizontal = [&](int y, int x0, int x1) {
+            const int dy = int(std::floor(y * double(zoom))) - scroll.y;
+            const int dx0 = int(std::floor(x0 * double(zoom))) - scroll.x;
+            const int dx1 = int(std::ceil(x1 * double(zoom))) - scroll.x;
+            strips.emplace_back(dx0 - pad, dy - pad, dx1 - dx0 + 2 * pad, 2 * pad + 1);
+        };
+        auto vertical = [&](int x, int y0, int y1) {
+            const int dx = int(std::floor(x * double(zoom))) - scroll.x;
+            const int dy0 = int(std::floor(y0 * double(zoom))) - scroll.y;
+            const int dy1 = int(std::ceil(y1 * double(zoom))) - scroll.y;
+            strips.emplace_back(dx - pad, dy0 - pad, 2 * pad + 1, dy1 - dy0 + 2 * pad);
+        };
+        if (doc.m_Pointer.IsVisible()) {
+            horizontal(doc.m_Pointer.m_Y, 0, image.GetWidth());
+            vertical(doc.m_Pointer.m_X, 0, image.GetHeight());
+        }
+        const tmSelectionHandler& s = doc.m_Selection;
+        if (s.m_Selected) {
+            const wxRect r(wxPoint(s.m_X1, s.m_Y1), wxPoint(s.m_X2, s.m_Y2));
+            horizontal(r.GetTop(), r.GetLeft(), r.GetRight() + 1);
+            horizontal(r.GetBottom() + 1, r.GetLeft(), r.GetRight() + 1);
+            vertical(r.GetLeft(), r.GetTop(), r.GetBottom() + 1);
+            vertical(r.GetRight() + 1, r.GetTop(), r.GetBottom() + 1);
+        }
+        const wxRect clientRect(client);
+        for (auto& strip : strips)
+            strip = strip.Intersect(clientRect);
         return strips;
-    const int pad = 2 + int(std::ceil(zoom));
-    auto horizontal = [&](int y, int x0, int x1) {
-        const int dy = int(std::floor(y * double(zoom))) - scroll.y;
-        const int dx0 = int(std::floor(x0 * double(zoom))) - scroll.x;
-        const int dx1 = int(std::ceil(x1 * double(zoom))) - scroll.x;
-        strips.emplace_back(dx0 - pad, dy - pad, dx1 - dx0 + 2 * pad, 2 * pad + 1);
-    };
-    auto vertical = [&](int x, int y0, int y1) {
-        const int dx = int(std::floor(x * double(zoom))) - scroll.x;
-        const int dy0 = int(std::floor(y0 * double(zoom))) - scroll.y;
-        const int dy1 = int(std::ceil(y1 * double(zoom))) - scroll.y;
-        strips.emplace_back(dx - pad, dy0 - pad, 2 * pad + 1, dy1 - dy0 + 2 * pad);
-    };
-    if (doc.m_Pointer.IsVisible()) {
-        horizontal(doc.m_Pointer.m_Y, 0, image.GetWidth());
-        vertical(doc.m_Pointer.m_X, 0, image.GetHeight());
     }
-    const tmSelectionHandler& s = doc.m_Selection;
-    if (s.m_Selected) {
-        const wxRect r(wxPoint(s.m_X1, s.m_Y1), wxPoint(s.m_X2, s.m_Y2));
-        horizontal(r.GetTop(), r.GetLeft(), r.GetRight() + 1);
-        horizontal(r.GetBottom() + 1, r.GetLeft(), r.GetRight() + 1);
-        vertical(r.GetLeft(), r.GetTop(), r.GetBottom() + 1);
-        vertical(r.GetRight() + 1, r.GetTop(), r.GetBottom() + 1);
-    }
-    const wxRect clientRect(client);
-    for (auto& strip : strips)
-        strip = strip.Intersect(clientRect);
-    return strips;
-}
 
 } // namespace
 

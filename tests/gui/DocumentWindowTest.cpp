@@ -59,8 +59,8 @@ TEST_F(DocumentWindowTest, OpenedFileGivesItsNameAndConsumesATitleNumber) {
 TEST_F(DocumentWindowTest, TenTemplatesBitmapFirst) {
     wxList& templates = DocManager()->GetTemplates();
     ASSERT_EQ(templates.GetCount(), 10u);
-    const char* descriptions[] = {"Bitmap",     "Windows bitmap", "Cursor bitmap", "GIF bitmap",
-                                  "Icon bitmap", "JPEG image",    "PCX bitmap",    "PNG bitmap",
+    const char* descriptions[] = {"Bitmap",      "Windows bitmap", "Cursor bitmap", "GIF bitmap",
+                                  "Icon bitmap", "JPEG image",     "PCX bitmap",    "PNG bitmap",
                                   "TIFF bitmap", "XPM pixmap"};
     int i = 0;
     for (auto* node = templates.GetFirst(); node; node = node->GetNext(), ++i) {

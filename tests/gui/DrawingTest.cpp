@@ -68,8 +68,9 @@ void ExpectShows(tmDocument* doc, const wxImage& image, float zoom) {
     const wxRect area = ViewOf(doc)->m_Canvas->VisibleArea();
     const int right = std::min(int(image.GetWidth() * zoom), area.GetRight() + 1) - 1;
     const int bottom = std::min(int(image.GetHeight() * zoom), area.GetBottom() + 1) - 1;
-    for (wxPoint d : {wxPoint(area.x, area.y), wxPoint(area.x + 3, area.y + 2),
-                      wxPoint(right, area.y + 1), wxPoint(area.x + 5, bottom), wxPoint(right, bottom)}) {
+    for (wxPoint d :
+         {wxPoint(area.x, area.y), wxPoint(area.x + 3, area.y + 2), wxPoint(right, area.y + 1),
+          wxPoint(area.x + 5, bottom), wxPoint(right, bottom)}) {
         d.x = std::min(d.x, right);
         d.y = std::min(d.y, bottom);
         const int sx = int(std::floor(d.x / double(zoom)));
@@ -149,7 +150,8 @@ TEST_F(DrawingTest, PrintedPageShowsTheImageAtTheZoomScale) {
         wxSize(400, 300));
     for (const wxPoint p : {wxPoint(0, 0), wxPoint(7, 3), wxPoint(19, 9)})
         for (const wxPoint d : {wxPoint(0, 0), wxPoint(1, 1)})
-            EXPECT_EQ(At(page, 2 * p.x + d.x, 2 * p.y + d.y), At(image, p.x, p.y)) << p.x << "," << p.y;
+            EXPECT_EQ(At(page, 2 * p.x + d.x, 2 * p.y + d.y), At(image, p.x, p.y))
+                << p.x << "," << p.y;
     EXPECT_EQ(At(page, 41, 21), 0xFFFFFFu); // nothing beyond the zoomed image
 }
 
@@ -204,8 +206,8 @@ TEST_F(DrawingTest, DroppedFilesOpenInOrderAndOthersAreSkippedSilently) {
 
 TEST_F(DrawingTest, WithoutTheLocaleTheProgramSaysWhatIsMissing) {
     const wxString out = MakeTempDir("locale") + "/stderr.txt";
-    const wxString command = wxString::Format("LOCPATH=/nonexistent LC_ALL=C timeout 30 '%s' 2>'%s'",
-                                              TM_EDITOR_PATH, out);
+    const wxString command = wxString::Format(
+        "LOCPATH=/nonexistent LC_ALL=C timeout 30 '%s' 2>'%s'", TM_EDITOR_PATH, out);
     const int status = system(command.utf8_str());
     EXPECT_NE(status, 0);
     std::ifstream in(out.utf8_string());

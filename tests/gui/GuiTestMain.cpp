@@ -5,7 +5,11 @@
 #include "TestPaths.h"
 #include "app/tmApp.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -37,6 +41,41 @@ protected:
         return wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}
+};
+
+// A test that waits for a window that never reacts would otherwise hang the whole run until
+// CTest's limit; this names it and ends the run after a few minutes instead.
+class HangWatchdog : public ::testing::EmptyTestEventListener {
+public:
+    HangWatchdog() {
+        std::thread([this] {
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(5));
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                if (!m_Current.empty() &&
+                    std::chrono::steady_clock::now() - m_Started > std::chrono::minutes(3)) {
+                    std::fprintf(stderr, "\n%s has run for over three minutes: stopping.\n",
+                                 m_Current.c_str());
+                    std::fflush(stderr);
+                    std::_Exit(3);
+                }
+            }
+        }).detach();
+    }
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Current = std::string(test.test_suite_name()) + "." + test.name();
+        m_Started = std::chrono::steady_clock::now();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Current.clear();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::string m_Current;
+    std::chrono::steady_clock::time_point m_Started;
 };
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -72,6 +111,7 @@ int main(int argc, char** argv) {
         wxEntryCleanup();
         return 1;
     }
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HangWatchdog);
     UnexpectedDialogHook safetyNet;
     safetyNet.Register();
 

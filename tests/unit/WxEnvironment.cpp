@@ -16,6 +16,5 @@ private:
     wxInitializer* m_Init = nullptr;
 };
 
-[[maybe_unused]] auto* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 } // namespace

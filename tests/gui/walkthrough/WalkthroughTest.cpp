@@ -305,22 +305,26 @@ TEST_F(WalkthroughTest, EveryMenuOfADocumentWindowOpensFromTheKeyboard) {
     EXPECT_EQ(opened, expected);
 }
 
+// The chooser is GTK's own dialog; its real modal loop is not driven here (it can ignore a
+// synthetic Escape under load and would then hang the run), only what the tool hands it.
+class ExpectImageTypes : public wxExpectModalBase<wxFileDialog> {
+protected:
+    int OnInvoked(wxFileDialog* chooser) const override {
+        EXPECT_TRUE(chooser->GetWildcard().StartsWith("Bitmap (")) << chooser->GetWildcard();
+        EXPECT_TRUE(chooser->GetWildcard().Contains("PNG bitmap (*.png) |*.png"))
+            << chooser->GetWildcard();
+        return wxID_CANCEL;
+    }
+};
+
 TEST_F(WalkthroughTest, OpenToolShowsTheFileChooserWithTheImageTypes) {
     const size_t before = DocManager()->GetDocuments().GetCount();
-    const int result = RunRealDialog(
-        [] {
+    wxTEST_DIALOG(
+        {
             wxCommandEvent click(wxEVT_TOOL, wxID_OPEN);
             click.SetEventObject(MainFrame());
             MainFrame()->GetEventHandler()->ProcessEvent(click);
         },
-        [](wxDialog& dialog) {
-            auto* chooser = dynamic_cast<wxFileDialog*>(&dialog);
-            ASSERT_NE(chooser, nullptr);
-            EXPECT_TRUE(chooser->GetWildcard().StartsWith("Bitmap (")) << chooser->GetWildcard();
-            EXPECT_TRUE(chooser->GetWildcard().Contains("PNG bitmap (*.png) |*.png"))
-                << chooser->GetWildcard();
-            Shoot("dialog-open-file");
-        });
-    EXPECT_EQ(result, wxID_CANCEL);
+        ExpectImageTypes());
     EXPECT_EQ(DocManager()->GetDocuments().GetCount(), before);
 }

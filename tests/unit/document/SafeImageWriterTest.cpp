@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -49,7 +48,8 @@ protected:
 TEST_F(SafeImageWriter, WritesAReadableFileAndLeavesNoTemporary) {
     const fs::path target = dir / "out.png";
     wxString why;
-    ASSERT_TRUE(WriteImageSafely(Gradient(40, 30), target.string(), wxBITMAP_TYPE_PNG, &why)) << why;
+    ASSERT_TRUE(WriteImageSafely(Gradient(40, 30), target.string(), wxBITMAP_TYPE_PNG, &why))
+        << why;
     wxImage back(target.string());
     ASSERT_TRUE(back.IsOk());
     EXPECT_EQ(0, memcmp(back.GetData(), Gradient(40, 30).GetData(), 40 * 30 * 3));
@@ -119,8 +119,8 @@ TEST_F(SafeImageWriter, FullDiskLeavesTheOldFileAndNoTemporary) {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const bool ok = WriteImageSafely(Gradient(64, 64), target.string(), wxBITMAP_TYPE_BMP,
-                                         nullptr);
+        const bool ok =
+            WriteImageSafely(Gradient(64, 64), target.string(), wxBITMAP_TYPE_BMP, nullptr);
         _exit(ok ? 1 : 0);
     }
     int status = 0;
