@@ -9,6 +9,8 @@
 #include "addons/tmCommandBase.h"
 #include "document/tmDocument.h"
 
+#include "BenchPhoto.h"
+
 #include <benchmark/benchmark.h>
 
 #include <wx/cmdproc.h>
@@ -21,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kW = 6000, kH = 4000;
 
 // The toolkit and the program's registry, set up once for every case.
 cAddOnHandler& Registry() {
@@ -54,24 +54,8 @@ const char* const kOperations[] = {"Negative",
                                    "Tint Green",
                                    "Tint Blue"};
 
-// Smooth gradients, soft noise and hard edges, as a photograph has.
-const wxImage& Photo() {
-    static const wxImage photo = [] {
-        wxImage image(kW, kH, false);
-        std::mt19937 rng(42);
-        std::uniform_int_distribution<int> noise(-8, 8);
-        auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
-        unsigned char* p = image.GetData();
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x, p += 3) {
-                const bool edge = ((x / 700) + (y / 500)) % 3 == 0;
-                p[0] = clamp(x * 255 / kW + noise(rng) + (edge ? 40 : 0));
-                p[1] = clamp(y * 255 / kH + noise(rng));
-                p[2] = clamp(128 + ((x - y) % 200) / 2 + noise(rng) - (edge ? 50 : 0));
-            }
-        return image;
-    }();
-    return photo;
+const tmImage& Photo() {
+    return BenchPhoto();
 }
 
 void AddOnApply(benchmark::State& state, const char* label) {

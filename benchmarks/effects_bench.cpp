@@ -12,33 +12,18 @@
 #include "effects/WhiteBalance.h"
 #include "effects/kernels/PointOps.h"
 
+#include "BenchPhoto.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
 
 namespace {
 
-constexpr int kW = 6000, kH = 4000;
+constexpr int kW = kBenchWidth, kH = kBenchHeight;
 
-// Smooth gradients, soft noise and a few hard edges, built once (in huge-page memory, as the
-// editor's own images are).
 const tmImage& Photo() {
-    static const tmImage photo = [] {
-        tmImage img = NewImage(kW, kH, false);
-        unsigned char* p = img.GetData();
-        std::mt19937 rng(42);
-        std::uniform_int_distribution<int> noise(-8, 8);
-        auto clamp = [](int v) { return (unsigned char)(v < 0 ? 0 : (v > 255 ? 255 : v)); };
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x, p += 3) {
-                const bool edge = ((x / 700) + (y / 500)) % 3 == 0;
-                p[0] = clamp(x * 255 / kW + noise(rng) + (edge ? 40 : 0));
-                p[1] = clamp(y * 255 / kH + noise(rng));
-                p[2] = clamp(128 + ((x - y) % 200) / 2 + noise(rng) - (edge ? 50 : 0));
-            }
-        return img;
-    }();
-    return photo;
+    return BenchPhoto();
 }
 
 // Runs Apply on a share of the photo, as the preview and the undoable change do.

@@ -17,13 +17,6 @@
 
 namespace {
 
-std::vector<wxString> MenuLabels(wxMenu* menu) {
-    std::vector<wxString> labels;
-    for (wxMenuItem* item : menu->GetMenuItems())
-        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabel());
-    return labels;
-}
-
 std::vector<wxString> MenuTitles(wxMenuBar* bar) {
     std::vector<wxString> titles;
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)

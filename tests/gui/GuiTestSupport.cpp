@@ -112,6 +112,13 @@ wxMenuBar* ActiveMenuBar() {
     return MainFrame()->GetMenuBar();
 }
 
+std::vector<wxString> MenuLabels(wxMenu* menu) {
+    std::vector<wxString> labels;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabel());
+    return labels;
+}
+
 wxSize ScrollArea(wxWindow* window) {
     auto* canvas = dynamic_cast<tmCanvas*>(window);
     return canvas ? canvas->ScrollArea() : wxSize();

@@ -13,6 +13,7 @@ class tmFrame;
 class CMirovaView;
 class wxDocManager;
 class wxImage;
+class wxMenu;
 class wxMenuBar;
 class wxWindow;
 
@@ -38,6 +39,8 @@ void CloseAllDocuments();
 void ChooseMenu(int id);
 // The active document window's menu bar, or the main frame's.
 wxMenuBar* ActiveMenuBar();
+// A menu's item labels in order, "-" for a separator.
+std::vector<wxString> MenuLabels(wxMenu* menu);
 // The scroll area a canvas was given (not widened to its window as GetVirtualSize is).
 wxSize ScrollArea(wxWindow* canvas);
 // Writes an image file into a fresh temporary folder and returns its path.

@@ -25,13 +25,6 @@
 
 namespace {
 
-std::vector<wxString> MenuLabels(wxMenu* menu) {
-    std::vector<wxString> labels;
-    for (wxMenuItem* item : menu->GetMenuItems())
-        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabel());
-    return labels;
-}
-
 wxMenu* MenuTitled(wxMenuBar* bar, const wxString& title) {
     const int at = bar->FindMenu(title);
     return at == wxNOT_FOUND ? nullptr : bar->GetMenu(size_t(at));
