@@ -84,26 +84,64 @@ TintRule RuleFor(TintColour c) {
     }
 }
 
+// Tints m <= kBlock pixels from s into d (distinct buffers) with the integer level, and says
+// whether any pixel sat on an exact half, which the caller then redoes from s.
+template <int Own>
+TM_ALWAYS_INLINE uint32_t TintBlockFast(const uint8_t* __restrict s, uint8_t* __restrict d,
+                                        size_t m, int minOwn, int maxOther, MaskColour mask) {
+    constexpr int O1 = (Own + 1) % 3, O2 = (Own + 2) % 3;
+    const uint8_t mr = mask.r, mg = mask.g, mb = mask.b;
+    const bool useMask = mask.enabled;
+    uint32_t ties = 0;
+    for (size_t k = 0; k < m; ++k) {
+        const uint8_t r = s[3 * k], g = s[3 * k + 1], bl = s[3 * k + 2];
+        const uint32_t t = 299u * r + 587u * g + 114u * bl + 500u;
+        const uint32_t q = ((t >> 3) * 33555u) >> 22;
+        ties |= uint32_t(q * 1000u == t);
+        const bool masked = useMask & (r == mr) & (g == mg) & (bl == mb);
+        const int L = masked ? int(r) : int(q);
+        const int own = s[3 * k + Own], a = s[3 * k + O1], b = s[3 * k + O2];
+        const bool keep = (own - L >= minOwn) & (a - L <= maxOther) & (b - L <= maxOther);
+        d[3 * k] = keep ? r : uint8_t(L);
+        d[3 * k + 1] = keep ? g : uint8_t(L);
+        d[3 * k + 2] = keep ? bl : uint8_t(L);
+    }
+    return ties;
+}
+
+// Redoes the exact-half pixels of a block with the toolkit's double evaluation.
+template <int Own>
+void TintBlockTies(const uint8_t* s, uint8_t* d, size_t m, int minOwn, int maxOther,
+                   MaskColour mask) {
+    constexpr int O1 = (Own + 1) % 3, O2 = (Own + 2) % 3;
+    for (size_t k = 0; k < m; ++k) {
+        const uint8_t r = s[3 * k], g = s[3 * k + 1], bl = s[3 * k + 2];
+        const uint32_t t = 299u * r + 587u * g + 114u * bl + 500u;
+        if (t % 1000u != 0 || (mask.enabled && r == mask.r && g == mask.g && bl == mask.b))
+            continue;
+        const int L = GreyLevelFloat(r, g, bl);
+        const int own = s[3 * k + Own], a = s[3 * k + O1], b = s[3 * k + O2];
+        const bool keep = (own - L >= minOwn) & (a - L <= maxOther) & (b - L <= maxOther);
+        d[3 * k] = keep ? r : uint8_t(L);
+        d[3 * k + 1] = keep ? g : uint8_t(L);
+        d[3 * k + 2] = keep ? bl : uint8_t(L);
+    }
+}
+
 template <int Own>
 TM_KERNEL_CLONES void TintRange(const uint8_t* src, uint8_t* dst, size_t n, int minOwn,
                                 int maxOther, MaskColour mask) {
-    constexpr int O1 = (Own + 1) % 3, O2 = (Own + 2) % 3;
-    uint8_t lv[kBlock];
+    // In place, a block goes through a scratch copy so the tie pass still sees the source.
+    uint8_t out[3 * kBlock];
+    const bool inPlace = src == dst;
     for (size_t done = 0; done < n; done += kBlock) {
         const size_t m = n - done < kBlock ? n - done : kBlock;
         const uint8_t* s = src + 3 * done;
-        uint8_t* d = dst + 3 * done;
-        LevelsBlock(s, lv, m, mask);
-#pragma GCC ivdep
-        for (size_t k = 0; k < m; ++k) {
-            const int L = lv[k];
-            const int own = s[3 * k + Own], a = s[3 * k + O1], b = s[3 * k + O2];
-            const bool keep = (own - L >= minOwn) & (a - L <= maxOther) & (b - L <= maxOther);
-            const uint8_t r = s[3 * k], g = s[3 * k + 1], bl = s[3 * k + 2];
-            d[3 * k] = keep ? r : uint8_t(L);
-            d[3 * k + 1] = keep ? g : uint8_t(L);
-            d[3 * k + 2] = keep ? bl : uint8_t(L);
-        }
+        uint8_t* d = inPlace ? out : dst + 3 * done;
+        if (TintBlockFast<Own>(s, d, m, minOwn, maxOther, mask))
+            TintBlockTies<Own>(s, d, m, minOwn, maxOther, mask);
+        if (inPlace)
+            std::memcpy(dst + 3 * done, out, 3 * m);
     }
 }
 
