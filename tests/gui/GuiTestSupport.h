@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+#include <wx/testing.h>
 
 class tmDocument;
 class tmFrame;
@@ -49,6 +50,19 @@ wxString WriteTempImage(const wxImage& image, const wxString& name);
 // While allowed, modal dialogs run their real modal loop (a test then drives them from
 // CallAfter); otherwise an unexpected dialog fails the test and is cancelled at once.
 void AllowRealModalDialogs(bool allow);
+
+// Drives a dialog of type D in place of its modal loop (inside wxTEST_DIALOG) and returns
+// the button that ends it.
+template <class D> class Drive : public wxExpectModalBase<D, Drive<D>> {
+public:
+    explicit Drive(std::function<int(D&)> steps) : m_Steps(std::move(steps)) {}
+
+protected:
+    int OnInvoked(D* dialog) const override { return m_Steps(*dialog); }
+
+private:
+    std::function<int(D&)> m_Steps;
+};
 
 // Fixture for GUI tests: starts from a main frame without documents and a clean log, and
 // closes whatever the test opened.

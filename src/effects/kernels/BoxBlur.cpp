@@ -241,7 +241,9 @@ void Columns(const ConstImageBuffer& src, const ImageBuffer& dst, int radius, Di
 
 } // namespace
 
-bool BlurRows(const ConstImageBuffer& src, const ImageBuffer& dst, int radius) {
+// Runs one directional pass with the divider that is exact for the radius.
+template <class Pass>
+bool OnePass(const ConstImageBuffer& src, const ImageBuffer& dst, int radius, Pass pass) {
     if (!Fits(src, dst))
         return false;
     if (src.Pixels() == 0)
@@ -249,24 +251,18 @@ bool BlurRows(const ConstImageBuffer& src, const ImageBuffer& dst, int radius) {
     radius = ClampRadius(radius);
     const int area = 2 * radius + 1;
     if (radius <= kMaxFloatRadius)
-        Rows(src, dst, radius, FloatDivider(area));
+        pass(radius, FloatDivider(area));
     else
-        Rows(src, dst, radius, DoubleDivider(area));
+        pass(radius, DoubleDivider(area));
     return true;
 }
 
+bool BlurRows(const ConstImageBuffer& src, const ImageBuffer& dst, int radius) {
+    return OnePass(src, dst, radius, [&](int r, auto divider) { Rows(src, dst, r, divider); });
+}
+
 bool BlurColumns(const ConstImageBuffer& src, const ImageBuffer& dst, int radius) {
-    if (!Fits(src, dst))
-        return false;
-    if (src.Pixels() == 0)
-        return true;
-    radius = ClampRadius(radius);
-    const int area = 2 * radius + 1;
-    if (radius <= kMaxFloatRadius)
-        Columns(src, dst, radius, FloatDivider(area));
-    else
-        Columns(src, dst, radius, DoubleDivider(area));
-    return true;
+    return OnePass(src, dst, radius, [&](int r, auto divider) { Columns(src, dst, r, divider); });
 }
 
 bool Blur2D(const ConstImageBuffer& src, const ImageBuffer& dst, int radius) {

@@ -46,18 +46,6 @@ template <class AddOn> int MenuIdOf() {
     return -1;
 }
 
-// Drives a dialog of type D inside wxTEST_DIALOG and returns the button that ends it.
-template <class D> class Drive : public wxExpectModalBase<D, Drive<D>> {
-public:
-    explicit Drive(std::function<int(D&)> steps) : m_Steps(std::move(steps)) {}
-
-protected:
-    int OnInvoked(D* dialog) const override { return m_Steps(*dialog); }
-
-private:
-    std::function<int(D&)> m_Steps;
-};
-
 // A message box whose text and caption the test keeps; it is closed with OK.
 class CaptureMessage : public wxExpectModalBase<wxMessageDialog, CaptureMessage> {
 public:

@@ -28,18 +28,6 @@
 
 namespace {
 
-// Drives a dialog of type D in place of its modal loop and returns the button that ends it.
-template <class D> class Drive : public wxExpectModalBase<D, Drive<D>> {
-public:
-    explicit Drive(std::function<int(D&)> steps) : m_Steps(std::move(steps)) {}
-
-protected:
-    int OnInvoked(D* dialog) const override { return m_Steps(*dialog); }
-
-private:
-    std::function<int(D&)> m_Steps;
-};
-
 // Picks `path` in the file dialog. The dialog is shown so that GTK takes the name, as a user's
 // typing would; setting the path on a hidden chooser leaves GetPath empty on this toolkit.
 class ChooseFile : public wxExpectModalBase<wxFileDialog, ChooseFile> {
