@@ -82,7 +82,7 @@ tmApp::tmApp() {
 }
 
 bool tmApp::OnInit() {
-    // wxApp::OnInit is not called on purpose: the only argument is an optional image path.
+    // wxApp::OnInit is not called on purpose: the arguments are only image paths.
     m_DocManager = new tmDocManager;
 
     if (!m_Locale.Init(wxLANGUAGE_INDONESIAN, wxLOCALE_DONT_LOAD_DEFAULT)) {
@@ -116,12 +116,11 @@ bool tmApp::OnInit() {
     g_mainFrame->Show(true);
     SetTopWindow(g_mainFrame);
 
-    if (argc > 1) {
-        // Absolute from the start: a later change of the working directory must not move it.
-        wxFileName first(argv[1]);
-        first.MakeAbsolute();
-        static_cast<tmDocManager*>(m_DocManager)->OpenSilently(first.GetFullPath());
-    }
+    // A file manager hands over every selected photo at once; each gets its own window.
+    wxArrayString named = argv.GetArguments();
+    if (!named.empty())
+        named.RemoveAt(0);
+    static_cast<tmDocManager*>(m_DocManager)->OpenNamedFiles(named);
     return true;
 }
 

@@ -27,3 +27,15 @@ wxDocument* tmDocManager::OpenSilently(const wxString& path) {
         return nullptr;
     return CreateDocument(absolute, wxDOC_SILENT);
 }
+
+void tmDocManager::OpenNamedFiles(const wxArrayString& names) {
+    // All made absolute first: opening one must not change what the next name means.
+    wxArrayString absolute;
+    for (const wxString& name : names) {
+        wxFileName file(name);
+        file.MakeAbsolute();
+        absolute.push_back(file.GetFullPath());
+    }
+    for (const wxString& path : absolute)
+        OpenSilently(path);
+}

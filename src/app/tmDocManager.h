@@ -1,4 +1,5 @@
 #pragma once
+#include <wx/arrstr.h>
 #include <wx/docview.h>
 
 // The toolkit's document manager with two changes: the recent-files list stays in memory for
@@ -15,4 +16,9 @@ public:
     // Opens an existing file without any dialog; null when it is not a file or no template
     // lists its extension, or it could not be opened.
     wxDocument* OpenSilently(const wxString& path);
+
+    // Opens each named file in its own document window, in order, as OpenSilently does: names
+    // that are no file or have an extension no template lists are skipped without a message.
+    // Relative names are taken against the working directory at the time of the call.
+    void OpenNamedFiles(const wxArrayString& names);
 };
