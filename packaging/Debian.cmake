@@ -4,12 +4,14 @@ set(CPACK_PACKAGE_NAME tavrin-mirova)
 set(CPACK_PACKAGE_VENDOR "The Tavrin Mirova developers")
 set(CPACK_PACKAGE_CONTACT "Tavrin Mirova maintainers <maintainers@tavrin-mirova.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "photo editor with undoable adjustments and effects")
-# The summary becomes the control file's first description line, this its body.
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tavrin Mirova opens every image in its own document window. Brightness and \
-contrast, white balance, threshold, tints, blur, mirroring, quarter turns, resizing and \
-clipboard editing come from its menus, and every change can be undone and redone. Images save \
-as PNG, JPEG, BMP, PCX, XPM, ICO or CUR and print; a small tool renames many files at once.")
+# The summary becomes the control file's first description line, this its body (lines kept
+# under 80 columns for package managers).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Tavrin Mirova opens every image in its own document window. Brightness and"
+    "contrast, white balance, threshold, tints, blur, mirroring, quarter turns,"
+    "resizing and clipboard editing come from its menus, and every change can be"
+    "undone and redone. Images save as PNG, JPEG, BMP, PCX, XPM, ICO or CUR and"
+    "print; a small tool renames many files of one folder at once.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
