@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the editor and its tests need on Debian, and the Indonesian locale the editor requires.
+# Installs what the editor, its tests and its Debian package need on Debian, and the Indonesian
+# locale the editor requires.
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 
