@@ -6,6 +6,7 @@ set -euo pipefail
 build="$1"
 version="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tests/packaging/installed_files.sh
 source "$here/installed_files.sh"
 
 work="$(mktemp -d)"

@@ -8,6 +8,7 @@ build="$1"
 id="$2"
 version="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=tests/packaging/installed_files.sh
 source "$here/installed_files.sh"
 
 work="$(mktemp -d)"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the install checks: fails unless every file named in $TM_INSTALLED_FILES (paths under
 # the prefix, separated by ';') is in the tree under $1, with programs executable and each icon
 # PNG as large as the folder it is in says.
