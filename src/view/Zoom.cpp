@@ -29,9 +29,9 @@ float StepZoomLevel(float zoom, int steps) {
 float FitZoom(const wxSize& image, const wxSize& canvas) {
     if (image.x <= 0 || image.y <= 0 || canvas.x <= 1 || canvas.y <= 1)
         return 0.0f;
-    const double fit = std::min(double(canvas.x - 1) / image.x, double(canvas.y - 1) / image.y);
-    // The scroll area is trunc(size * zoom) + 1 with the zoom as a float: step down past any
-    // rounding that would make it one pixel too big.
+    // The scroll area is trunc(size * zoom) + 1, so the zoomed size must stay below the canvas:
+    // start from the ratio and step down to the first float that keeps it there.
+    const double fit = std::min(double(canvas.x) / image.x, double(canvas.y) / image.y);
     auto fits = [&](float z) {
         return int(double(image.x) * double(z)) + 1 <= canvas.x &&
                int(double(image.y) * double(z)) + 1 <= canvas.y;
