@@ -26,14 +26,15 @@ protected:
         const std::vector<wxPoint> stale = StalePixels(doc);
         EXPECT_TRUE(stale.empty()) << step << ": stale pixels at" << Describe(stale);
     }
-    // The crosshair is where the pointer is, at the zoom now in force.
+    // The crosshair is where the pointer is, at the zoom now in force (held to the image).
     void ExpectCrosshairAt(const wxPoint& client) {
         EXPECT_TRUE(doc->m_Pointer.IsVisible());
         const wxPoint logical = canvas->CalcUnscrolledPosition(client);
         const float zoom = doc->m_ImageViewer.GetZoom();
+        const wxSize size = doc->m_ImageHandler.m_Current.GetSize();
         EXPECT_EQ(wxPoint(doc->m_Pointer.m_X, doc->m_Pointer.m_Y),
-                  wxPoint(int(std::floor(logical.x / double(zoom))),
-                          int(std::floor(logical.y / double(zoom)))));
+                  wxPoint(std::min(int(std::floor(logical.x / double(zoom))), size.x - 1),
+                          std::min(int(std::floor(logical.y / double(zoom))), size.y - 1)));
     }
 };
 

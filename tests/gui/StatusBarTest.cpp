@@ -25,6 +25,9 @@ using StatusBarTest = GuiTest;
 
 TEST_F(StatusBarTest, FieldsFollowTheDocumentZoomPointerAndSelection) {
     ASSERT_NE(MainFrame()->GetStatusBar(), nullptr);
+    // The pointer starts away from every canvas: no pixel to show until it comes over one.
+    wxUIActionSimulator().MouseMove(0, 0);
+    PumpEvents(40);
     EXPECT_EQ(MainFrame()->GetStatusBar()->GetFieldsCount(), kStatusFields);
     tmDocument* wide = OpenDocument(WriteTempImage(NumberedImage(640, 480), "wide.png"));
     tmDocument* small = OpenDocument(WriteTempImage(NumberedImage(300, 200), "small.png"));
