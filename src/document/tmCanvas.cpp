@@ -67,11 +67,13 @@ std::vector<wxRect> tmCanvas::OverlayExtents() const {
 }
 
 void tmCanvas::RepaintOverlay(const std::vector<wxRect>& before) {
+    // Painted in the toolkit's own drawing pass, not forced here with Update(): under a window
+    // manager, GTK 3 puts back what it last drew after a paint forced from an input event, and
+    // the old crosshair stayed on the screen.
     for (const wxRect& r : before)
         RefreshRect(r, false);
     for (const wxRect& r : OverlayExtents())
         RefreshRect(r, false);
-    Update();
 }
 
 void tmCanvas::TrackPointer() {
@@ -309,7 +311,6 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
     if (scrolled) {
         // The scroll moved the old overlay with the picture: draw the whole view anew.
         Refresh(false, nullptr);
-        Update();
     } else if (redraw) {
         RepaintOverlay(before);
     }

@@ -41,7 +41,6 @@ protected:
 } // namespace
 
 TEST_F(CanvasRepaintTest, PointerZoomUndoAndLeavingLeaveNoTrace) {
-    // Small enough that no scroll bar is laid over the canvas at 200%.
     Open(300, 200);
     const wxPoint a(120, 80), b(170, 110);
     PointAt(canvas, a);
@@ -49,11 +48,15 @@ TEST_F(CanvasRepaintTest, PointerZoomUndoAndLeavingLeaveNoTrace) {
     ExpectCrosshairAt(b);
     ExpectClean("after moving the pointer");
 
-    for (int id : {MenuIdOf<tmView200Procent>(), MenuIdOf<tmView50Procent>(),
+    for (int id : {MenuIdOf<tmView200Procent>(), MenuIdOf<tmView50Procent>(), kFitToWindowId,
                    MenuIdOf<tmView100Procent>()}) {
         ChooseMenu(id);
         ExpectCrosshairAt(b);
         ExpectClean("after a zoom");
+        PointAt(canvas, a);
+        ExpectCrosshairAt(a);
+        ExpectClean("after moving the pointer at that zoom");
+        PointAt(canvas, b);
     }
 
     // A drag, a change that turns the image and one that cuts it, and their undo.
@@ -95,5 +98,21 @@ TEST_F(CanvasRepaintTest, ResizingTheWindowLeavesNoOldEdges) {
         PumpEvents(200);
         PointAt(canvas, wxPoint(100, 100));
         ExpectClean("after resizing the main window");
+    }
+}
+
+TEST_F(CanvasRepaintTest, ALargePictureFittedOrScrolledLeavesNoTrace) {
+    Open(2400, 1600);
+    for (int id : {kFitToWindowId, MenuIdOf<tmView50Procent>()}) {
+        ChooseMenu(id);
+        canvas->Scroll(37, 23);
+        for (const wxPoint p : {wxPoint(150, 200), wxPoint(400, 350), wxPoint(500, 300)}) {
+            PointAt(canvas, p);
+            ExpectCrosshairAt(p);
+            ExpectClean("after moving the pointer");
+        }
+        Wheel(canvas, wxPoint(300, 200), 5);
+        ExpectCrosshairAt(wxPoint(300, 200));
+        ExpectClean("after the wheel");
     }
 }

@@ -30,11 +30,15 @@ inline std::vector<wxPoint> StalePixels(tmDocument* doc) {
         r.Offset(-visible.x, -visible.y);
     // The bottom-right client pixel lies beyond any picture these tests show.
     const int w = shown.GetWidth(), h = shown.GetHeight();
+    // GTK lays its scroll bars over the canvas's edges while there is something to scroll.
+    const int scrollBar = 12;
+    const int right = canvas->ScrollArea().y > h ? w - scrollBar : w;
+    const int bottom = canvas->ScrollArea().x > w ? h - scrollBar : h;
     const unsigned char* bg = shown.GetData() + (size_t(h - 1) * w + (w - 1)) * 3;
     const unsigned char background[3] = {bg[0], bg[1], bg[2]};
     std::vector<wxPoint> stale;
-    for (int y = 0; y < h && stale.size() < 5; ++y)
-        for (int x = 0; x < w && stale.size() < 5; ++x) {
+    for (int y = 0; y < bottom && stale.size() < 5; ++y)
+        for (int x = 0; x < right && stale.size() < 5; ++x) {
             const wxPoint at(x, y);
             bool overlay = false;
             for (const wxRect& r : allowed)
