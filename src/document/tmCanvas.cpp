@@ -67,9 +67,9 @@ std::vector<wxRect> tmCanvas::OverlayExtents() const {
 }
 
 void tmCanvas::RepaintOverlay(const std::vector<wxRect>& before) {
-    // Painted in the toolkit's own drawing pass, not forced here with Update(): under a window
-    // manager, GTK 3 puts back what it last drew after a paint forced from an input event, and
-    // the old crosshair stayed on the screen.
+    // Painted in the toolkit's own drawing pass, not forced here with Update(): with a window
+    // manager, paints forced from the mouse handler were seen to leave old crosshairs on the
+    // screen.
     for (const wxRect& r : before)
         RefreshRect(r, false);
     for (const wxRect& r : OverlayExtents())
