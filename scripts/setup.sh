@@ -9,7 +9,7 @@ as_root() {
 }
 
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev googletest libgtest-dev libbenchmark-dev
-          xvfb xauth x11-utils xdotool xclip imagemagick locales clang-format ccache
+          libx11-dev xvfb xauth x11-utils xdotool xclip imagemagick locales clang-format ccache
           dpkg-dev desktop-file-utils appstream man-db)
 missing=()
 for p in "${packages[@]}"; do

@@ -97,7 +97,29 @@ void BM_CrosshairMove24MP(benchmark::State& state) {
         motion.SetPosition(wxPoint(100 + (i % 200), 80 + (i % 150)));
         motion.SetEventObject(canvas);
         canvas->GetEventHandler()->ProcessEvent(motion);
+        // The handler only marks what changed; the paint is part of what the user waits for.
+        canvas->Update();
         ++i;
+    }
+    CloseAll();
+}
+
+// One wheel notch down or up over the fitted-out 100% view: the scroll and the repaint.
+void BM_WheelNotch24MP(benchmark::State& state) {
+    tmDocument* doc = OpenPhoto();
+    tmCanvas* canvas = ViewOf(doc);
+    canvas->Scroll(2000, 1500);
+    canvas->Update();
+    int i = 0;
+    for (auto _ : state) {
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.SetPosition(wxPoint(200, 150));
+        wheel.m_wheelRotation = (i++ % 2) ? 120 : -120;
+        wheel.m_wheelDelta = 120;
+        wheel.m_linesPerAction = 3;
+        wheel.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(wheel);
+        canvas->Update();
     }
     CloseAll();
 }
@@ -218,6 +240,11 @@ BENCHMARK(BM_BrightnessContrastStep24MP)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CrosshairMove24MP)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WheelNotch24MP)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -2,6 +2,8 @@
 
 #include "addons/cAddOnBase.h"
 #include "addons/tmCommandBase.h"
+#include "document/CMirovaView.h"
+#include "document/tmCanvas.h"
 #include "document/tmDocument.h"
 
 #include <wx/window.h>
@@ -24,6 +26,9 @@ void tmCommand::Refresh() {
         return;
     if (wxWindow* window = m_Document->GetDocumentWindow())
         window->Refresh(true, nullptr);
+    // The pointer's pixel may lie elsewhere, or outside, in the changed image.
+    if (auto* view = wxDynamicCast(m_Document->GetFirstView(), CMirovaView); view && view->m_Canvas)
+        view->m_Canvas->TrackPointer();
 }
 
 bool tmCommand::Do() {

@@ -26,7 +26,7 @@ short tmImageHandler::UpdateViews() {
 void tmImageHandler::SetCurrent(const tmImage& image) {
     m_Current = image;
     if (m_Document)
-        m_Document->m_ImageViewer.PictureChanged();
+        m_Document->m_ImageViewer.ImageChanged();
 }
 
 void tmImageHandler::SetLoaded(const tmImage& image) {

@@ -1,10 +1,12 @@
 #include "addons/tmImageViewer.h"
 
 #include "document/CMirovaView.h"
+#include "document/CanvasOverlay.h"
 #include "document/tmCanvas.h"
 #include "document/tmDocument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <wx/dc.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(tmImageViewer, wxObject);
@@ -54,12 +56,44 @@ void tmImageViewer::UpdateScrollArea() {
     auto* view = wxDynamicCast(m_Document->GetFirstView(), CMirovaView);
     if (!view || !view->m_Canvas)
         return;
+    tmCanvas* canvas = view->m_Canvas;
     const tmImage& image = m_Document->m_ImageHandler.m_Current;
     const int w = image.IsOk() ? image.GetWidth() : 0;
     const int h = image.IsOk() ? image.GetHeight() : 0;
     const int W = int(double(w) * double(m_Zoom));
     const int H = int(double(h) * double(m_Zoom));
-    view->m_Canvas->SetScrollbars(1, 1, W + 1, H + 1, 0, 0, true);
+
+    // A changed image starts from its top-left corner again. A zoom change alone keeps the image
+    // point at the anchor (the view's centre unless a caller named another) where it was.
+    wxPoint start(0, 0);
+    const bool sameImage = m_Sized && m_SizedImage == m_ImageGeneration;
+    if (sameImage) {
+        const wxRect visible = canvas->VisibleArea();
+        if (m_SizedZoom == m_Zoom) {
+            start = visible.GetPosition();
+        } else {
+            const wxPoint anchor =
+                m_ZoomAnchor.value_or(wxPoint(visible.width / 2, visible.height / 2));
+            const double scale = double(m_Zoom) / double(m_SizedZoom);
+            start.x = int(std::lround((visible.x + anchor.x) * scale)) - anchor.x;
+            start.y = int(std::lround((visible.y + anchor.y) * scale)) - anchor.y;
+        }
+        start.x = std::clamp(start.x, 0, std::max(0, W + 1 - visible.width));
+        start.y = std::clamp(start.y, 0, std::max(0, H + 1 - visible.height));
+    }
+    m_ZoomAnchor.reset();
+    m_Sized = true;
+    m_SizedImage = m_ImageGeneration;
+    m_SizedZoom = m_Zoom;
+    canvas->SetScrollbars(1, 1, W + 1, H + 1, start.x, start.y, true);
+}
+
+void tmImageViewer::ZoomAround(float zoom, const wxPoint& clientAnchor) {
+    if (zoom == m_Zoom)
+        return;
+    m_ZoomAnchor = clientAnchor;
+    SetZoom(zoom);
+    UpdateScrollArea();
 }
 
 void tmImageViewer::Draw(wxDC& dc) {
@@ -86,15 +120,26 @@ void tmImageViewer::Draw(wxDC& dc, const wxRect& area) {
         dc.SetUserScale(1.0, 1.0);
         dc.DrawBitmap(bitmap, placed.x, placed.y, true);
     }
-    dc.SetUserScale(m_Zoom, m_Zoom);
 
-    const tmSelectionHandler& selection = m_Document->m_Selection;
-    if (selection.m_Selected) {
-        dc.SetPen(*wxRED_PEN);
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawRectangle(wxRect(wxPoint(selection.m_X1, selection.m_Y1),
-                                wxPoint(selection.m_X2, selection.m_Y2)));
+    // The outline and the crosshair are laid out in device pixels (see CanvasOverlay) and only
+    // over the area asked for: a crosshair across a 24-megapixel picture at 400% is long.
+    dc.SetUserScale(1.0, 1.0);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    for (const overlay::Shape& shape : overlay::Shapes(
+             m_Document->m_Selection, m_Document->m_Pointer, image.GetSize(), m_Zoom, area)) {
+        switch (shape.colour) {
+        case overlay::Colour::kRed:
+            dc.SetBrush(*wxRED_BRUSH);
+            break;
+        case overlay::Colour::kWhite:
+            dc.SetBrush(*wxWHITE_BRUSH);
+            break;
+        case overlay::Colour::kBlack:
+            dc.SetBrush(*wxBLACK_BRUSH);
+            break;
+        }
+        dc.DrawRectangle(shape.rect);
     }
-    if (m_Document->m_Pointer.IsVisible())
-        m_Document->m_Pointer.Draw(dc, wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetUserScale(m_Zoom, m_Zoom);
 }

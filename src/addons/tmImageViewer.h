@@ -3,6 +3,7 @@
 #include "addons/tmImage.h"
 
 #include <cstdint>
+#include <optional>
 #include <wx/gdicmn.h>
 #include <wx/object.h>
 
@@ -26,7 +27,13 @@ public:
     // The image the views show now: the preview while it is on, else the edited image.
     const tmImage& GetShownImage() const;
 
+    // Sizes the canvas's scroll area to the zoomed image. After a change of the image the view
+    // starts at the top-left corner; after a change of the zoom alone it keeps the image point
+    // that was at the view's centre there.
     void UpdateScrollArea();
+    // Changes the zoom keeping the image point under `clientAnchor` (canvas client coordinates)
+    // where it is on the screen.
+    void ZoomAround(float zoom, const wxPoint& clientAnchor);
 
     // Draws the picture, the selection and the crosshair. `area` is the part of the DC to cover,
     // in unscaled logical pixels (a canvas passes what is visible); only that part is converted.
@@ -36,6 +43,11 @@ public:
 
     // The shown picture changed (new current image, preview or zoom); drop the cached bitmap.
     void PictureChanged() { ++m_PictureGeneration; }
+    // The document's current image was replaced: the next sizing starts at the top-left again.
+    void ImageChanged() {
+        ++m_ImageGeneration;
+        PictureChanged();
+    }
     std::uint64_t PictureGeneration() const { return m_PictureGeneration; }
     const PictureCache& GetCache() const { return m_Cache; }
 
@@ -46,7 +58,13 @@ public:
 
 private:
     std::uint64_t m_PictureGeneration = 0;
+    std::uint64_t m_ImageGeneration = 0;
     PictureCache m_Cache;
+    // What the scroll area was last sized for.
+    bool m_Sized = false;
+    std::uint64_t m_SizedImage = 0;
+    float m_SizedZoom = 1.0f;
+    std::optional<wxPoint> m_ZoomAnchor;
 
     wxDECLARE_DYNAMIC_CLASS(tmImageViewer);
 };

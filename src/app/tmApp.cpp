@@ -174,6 +174,8 @@ wxDocMDIChildFrame* tmApp::CreateChildFrame(wxDocument* doc, wxView* view) {
     doc->GetCommandProcessor()->SetMenuStrings();
 
     wxMenu* viewMenu = registry->CreateMenu(cAddOnHandler::kView);
+    if (viewMenu)
+        viewMenu->Append(kFitToWindowId, wxGetTranslation("Fit to &Window\tCtrl-0"));
     wxMenu* effect = registry->CreateMenu(cAddOnHandler::kEffect);
     wxMenu* image = registry->CreateMenu(cAddOnHandler::kImage);
     wxMenu* tools = registry->CreateMenu(cAddOnHandler::kTools);

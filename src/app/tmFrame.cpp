@@ -1,5 +1,6 @@
 #include "app/tmFrame.h"
 
+#include "app/DocumentStatus.h"
 #include "app/Settings.h"
 #include "app/tmFileDropTarget.h"
 #include "document/tmDocument.h"
@@ -38,6 +39,10 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
     m_PopupMenu = new wxMenu(0);
     m_AddOnHandler.SetPopupMenu(m_PopupMenu);
     SetDropTarget(new tmFileDropTarget(this));
+    // Field 0 is the toolkit's menu and tool help; the rest describe the active document.
+    CreateStatusBar(kStatusFields);
+    const int widths[kStatusFields] = {-1, 110, 60, 100, 110};
+    SetStatusWidths(kStatusFields, widths);
     m_AuiManager.Update();
 }
 

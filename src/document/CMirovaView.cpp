@@ -2,13 +2,15 @@
 
 #include "addons/cAddOnBase.h"
 #include "addons/cAddOnHandler.h"
+#include "app/DocumentStatus.h"
 #include "app/tmApp.h"
 #include "document/tmCanvas.h"
 #include "document/tmDocument.h"
+#include "view/Zoom.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMirovaView, wxView);
 
-wxBEGIN_EVENT_TABLE(CMirovaView, wxView)
+wxBEGIN_EVENT_TABLE(CMirovaView, wxView) EVT_MENU(kFitToWindowId, CMirovaView::OnFitToWindow)
     EVT_MENU_RANGE(kFirstAddOnId, kLastAddOnId, CMirovaView::OnAddOnMenu) wxEND_EVENT_TABLE()
 
         int& NextNewPhotoNumber() {
@@ -52,6 +54,29 @@ void CMirovaView::DrawArea(wxDC& dc, const wxRect& area) {
 void CMirovaView::OnUpdate(wxView*, wxObject*) {
     if (m_Canvas)
         m_Canvas->Refresh(true, nullptr);
+    if (GetDocumentManager() && GetDocumentManager()->GetCurrentView() == this)
+        ShowDocumentStatus(GetImageDocument());
+}
+
+void CMirovaView::OnActivateView(bool activate, wxView*, wxView*) {
+    // The status bar follows the document window whose tab is in front.
+    if (activate)
+        ShowDocumentStatus(GetImageDocument());
+}
+
+void CMirovaView::OnFitToWindow(wxCommandEvent&) {
+    tmDocument* doc = GetImageDocument();
+    if (!m_Canvas || !doc || !doc->m_ImageHandler.m_Current.IsOk())
+        return;
+    const tmImage& image = doc->m_ImageHandler.m_Current;
+    // The canvas's whole size: once the picture fits, no scroll bar takes room from it.
+    const float zoom = FitZoom(image.GetSize(), m_Canvas->GetSize());
+    if (zoom <= 0)
+        return;
+    doc->m_ImageViewer.SetZoom(zoom);
+    doc->m_ImageViewer.UpdateScrollArea();
+    doc->UpdateAllViews(nullptr, nullptr);
+    m_Canvas->TrackPointer();
 }
 
 bool CMirovaView::OnClose(bool deleteWindow) {
@@ -64,6 +89,7 @@ bool CMirovaView::OnClose(bool deleteWindow) {
     }
     if (m_Frame)
         m_Frame->SetTitle(wxTheApp->GetAppName());
+    ShowDocumentStatus(nullptr);
     SetFrame(nullptr);
     Activate(false);
     if (deleteWindow && m_Frame) {

@@ -3,6 +3,9 @@
 #include <wx/docview.h>
 
 class tmCanvas;
+
+// View > "Fit to Window": the view's own command, not an add-on of the registry.
+inline constexpr int kFitToWindowId = 20001;
 class tmDocument;
 
 // The one view of a document: its window, the canvas in it, drawing and add-on dispatch.
@@ -14,6 +17,7 @@ public:
     void OnDraw(wxDC* dc) override;
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
+    void OnActivateView(bool activate, wxView* activeView, wxView* deactiveView) override;
 
     // Draws the visible part of the picture (in unscaled scrolled coordinates).
     void DrawArea(wxDC& dc, const wxRect& area);
@@ -26,6 +30,7 @@ public:
 
 private:
     void OnAddOnMenu(wxCommandEvent& event);
+    void OnFitToWindow(wxCommandEvent& event);
 
     wxDECLARE_DYNAMIC_CLASS(CMirovaView);
     wxDECLARE_EVENT_TABLE();

@@ -1,60 +1,22 @@
 #include "document/tmCanvas.h"
 
+#include "app/DocumentStatus.h"
 #include "app/tmApp.h"
 #include "app/tmFrame.h"
 #include "document/CMirovaView.h"
+#include "document/CanvasOverlay.h"
 #include "document/tmDocument.h"
+#include "view/Zoom.h"
 
 #include <cmath>
-#include <vector>
-#include <wx/dcclient.h>
+#include <wx/utils.h>
 
 wxBEGIN_EVENT_TABLE(tmCanvas, wxScrolledWindow) EVT_MOUSE_EVENTS(tmCanvas::OnMouseEvent)
-    EVT_MOUSE_CAPTURE_LOST(tmCanvas::OnCaptureLost) wxEND_EVENT_TABLE()
+    EVT_MOUSE_CAPTURE_LOST(tmCanvas::OnCaptureLost) EVT_KEY_DOWN(tmCanvas::OnKeyDown)
+        EVT_SIZE(tmCanvas::OnSize) wxEND_EVENT_TABLE()
 
-        namespace {
-
-    // Device strips (client coordinates) that the crosshair and the selection rectangle cover.
-    std::vector<wxRect> OverlayStrips(const tmDocument& doc, float zoom, const wxPoint& scroll,
-                                      const wxSize& client) {
-        std::vector<wxRect> strips;
-        const tmImage& image = doc.m_ImageViewer.GetShownImage();
-        if (!image.IsOk())
-            return strips;
-        const int pad = 2 + int(std::ceil(zoom));
-        auto horizontal = [&](int y, int x0, int x1) {
-            const int dy = int(std::floor(y * double(zoom))) - scroll.y;
-            const int dx0 = int(std::floor(x0 * double(zoom))) - scroll.x;
-            const int dx1 = int(std::ceil(x1 * double(zoom))) - scroll.x;
-            strips.emplace_back(dx0 - pad, dy - pad, dx1 - dx0 + 2 * pad, 2 * pad + 1);
-        };
-        auto vertical = [&](int x, int y0, int y1) {
-            const int dx = int(std::floor(x * double(zoom))) - scroll.x;
-            const int dy0 = int(std::floor(y0 * double(zoom))) - scroll.y;
-            const int dy1 = int(std::ceil(y1 * double(zoom))) - scroll.y;
-            strips.emplace_back(dx - pad, dy0 - pad, 2 * pad + 1, dy1 - dy0 + 2 * pad);
-        };
-        if (doc.m_Pointer.IsVisible()) {
-            horizontal(doc.m_Pointer.m_Y, 0, image.GetWidth());
-            vertical(doc.m_Pointer.m_X, 0, image.GetHeight());
-        }
-        const tmSelectionHandler& s = doc.m_Selection;
-        if (s.m_Selected) {
-            const wxRect r(wxPoint(s.m_X1, s.m_Y1), wxPoint(s.m_X2, s.m_Y2));
-            horizontal(r.GetTop(), r.GetLeft(), r.GetRight() + 1);
-            horizontal(r.GetBottom() + 1, r.GetLeft(), r.GetRight() + 1);
-            vertical(r.GetLeft(), r.GetTop(), r.GetBottom() + 1);
-            vertical(r.GetRight() + 1, r.GetTop(), r.GetBottom() + 1);
-        }
-        const wxRect clientRect(client);
-        for (auto& strip : strips)
-            strip = strip.Intersect(clientRect);
-        return strips;
-    }
-
-} // namespace
-
-tmCanvas::tmCanvas(CMirovaView* view, wxWindow* parent, const wxPoint& pos, const wxSize& size)
+            tmCanvas::tmCanvas(CMirovaView* view, wxWindow* parent, const wxPoint& pos,
+                               const wxSize& size)
     : wxScrolledWindow(parent, wxID_ANY, pos, size, 0, "panel"), m_View(view) {}
 
 wxRect tmCanvas::VisibleArea() const {
@@ -75,6 +37,161 @@ void tmCanvas::OnDraw(wxDC& dc) {
         m_View->DrawArea(dc, VisibleArea());
 }
 
+tmDocument* tmCanvas::Document() const {
+    return m_View ? m_View->GetImageDocument() : nullptr;
+}
+
+wxPoint tmCanvas::ImagePixelAt(const wxPoint& client) const {
+    const tmDocument* doc = Document();
+    const double zoom = doc ? doc->m_ImageViewer.GetZoom() : 1.0;
+    const wxPoint logical = CalcUnscrolledPosition(client);
+    return wxPoint(int(std::floor(logical.x / zoom)), int(std::floor(logical.y / zoom)));
+}
+
+std::vector<wxRect> tmCanvas::OverlayExtents() const {
+    std::vector<wxRect> extents;
+    const tmDocument* doc = Document();
+    if (!doc)
+        return extents;
+    const tmImage& image = doc->m_ImageViewer.GetShownImage();
+    if (!image.IsOk())
+        return extents;
+    const wxRect visible = VisibleArea();
+    extents = overlay::Extents(doc->m_Selection, doc->m_Pointer, image.GetSize(),
+                               doc->m_ImageViewer.GetZoom(), visible);
+    for (wxRect& r : extents) {
+        r.Offset(-visible.x, -visible.y);
+        r.Inflate(1);
+    }
+    return extents;
+}
+
+void tmCanvas::RepaintOverlay(const std::vector<wxRect>& before) {
+    // Painted in the toolkit's own drawing pass, not forced here with Update(): with a window
+    // manager, paints forced from the mouse handler were seen to leave old crosshairs on the
+    // screen.
+    for (const wxRect& r : before)
+        RefreshRect(r, false);
+    for (const wxRect& r : OverlayExtents())
+        RefreshRect(r, false);
+}
+
+void tmCanvas::TrackPointer() {
+    tmDocument* doc = Document();
+    if (!doc)
+        return;
+    const tmImage& image = doc->m_ImageHandler.m_Current;
+    const std::vector<wxRect> before = OverlayExtents();
+    const wxPoint client = ScreenToClient(wxGetMousePosition());
+    const bool over = wxRect(GetClientSize()).Contains(client) && image.IsOk();
+    tmPointer& pointer = doc->m_Pointer;
+    if (over) {
+        const wxPoint p = ImagePixelAt(client);
+        pointer.SetPosition(std::clamp(p.x, 0, image.GetWidth() - 1),
+                            std::clamp(p.y, 0, image.GetHeight() - 1));
+    }
+    pointer.SetVisible(over);
+    RepaintOverlay(before);
+    ShowDocumentStatus(doc);
+}
+
+void tmCanvas::ScrollBy(int dx, int dy) {
+    const wxRect visible = VisibleArea();
+    const int x = std::clamp(visible.x + dx, 0, std::max(0, m_ScrollArea.x - visible.width));
+    const int y = std::clamp(visible.y + dy, 0, std::max(0, m_ScrollArea.y - visible.height));
+    if (x == visible.x && y == visible.y)
+        return;
+    Scroll(x, y);
+    TrackPointer();
+}
+
+void tmCanvas::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    // What lay along the old edges (the crosshair and outline stop there) is drawn anew.
+    Refresh(false);
+}
+
+void tmCanvas::OnKeyDown(wxKeyEvent& event) {
+    const wxSize client = GetClientSize();
+    const int page = std::max(kLinePixels, client.y - kLinePixels);
+    switch (event.GetKeyCode()) {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        ScrollBy(-kLinePixels, 0);
+        break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        ScrollBy(kLinePixels, 0);
+        break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        ScrollBy(0, -kLinePixels);
+        break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        ScrollBy(0, kLinePixels);
+        break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        ScrollBy(0, -page);
+        break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        ScrollBy(0, page);
+        break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        ScrollBy(-m_ScrollArea.x, -m_ScrollArea.y);
+        break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        ScrollBy(m_ScrollArea.x, m_ScrollArea.y);
+        break;
+    default:
+        // Everything else (Escape and the menu shortcuts above all) goes on to the accelerators.
+        event.Skip();
+        break;
+    }
+}
+
+void tmCanvas::OnWheel(wxMouseEvent& event) {
+    tmDocument* doc = Document();
+    const int delta = event.GetWheelDelta();
+    if (!doc || delta <= 0)
+        return;
+    if (event.ControlDown()) {
+        m_WheelZoom += event.GetWheelRotation();
+        const int steps = m_WheelZoom / delta;
+        m_WheelZoom -= steps * delta;
+        if (steps == 0)
+            return;
+        tmImageViewer& viewer = doc->m_ImageViewer;
+        const float zoom = StepZoomLevel(viewer.GetZoom(), steps);
+        if (zoom == viewer.GetZoom())
+            return;
+        viewer.ZoomAround(zoom, event.GetPosition());
+        doc->UpdateAllViews(nullptr, nullptr);
+        TrackPointer();
+        return;
+    }
+    const bool horizontal = event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || event.ShiftDown();
+    const int extent = horizontal ? GetClientSize().x : GetClientSize().y;
+    // A positive rotation (wheel away from the user, or tilted left) moves towards the start;
+    // the toolkit reports a horizontal axis the other way round.
+    double lines = double(event.GetWheelRotation()) / delta;
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+        lines = -lines;
+    double pixels =
+        event.IsPageScroll() ? lines * extent : lines * event.GetLinesPerAction() * kLinePixels;
+    m_WheelLines += pixels;
+    const int whole = int(m_WheelLines);
+    m_WheelLines -= whole;
+    if (horizontal)
+        ScrollBy(-whole, 0);
+    else
+        ScrollBy(0, -whole);
+}
+
 void tmCanvas::OnCaptureLost(wxMouseCaptureLostEvent&) {
     // Another window took the mouse mid-drag: end the drag where it stands.
     if (!m_View)
@@ -92,49 +209,43 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
     tmDocument* doc = m_View->GetImageDocument();
     if (!doc)
         return;
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
+        OnWheel(event);
+        return;
+    }
 
-    wxClientDC dc(this);
-    PrepareDC(dc);
-    const wxPoint logical = event.GetLogicalPosition(dc);
-
+    // Positions in device pixels of the whole scroll area; image pixel = floor(device / zoom),
+    // the same rule the picture is drawn by.
+    const wxPoint logical = CalcUnscrolledPosition(event.GetPosition());
     const tmImage image = doc->m_ImageHandler.m_Current;
-    const float zoom = doc->m_ImageViewer.GetZoom();
-    int x = int(logical.x / double(zoom));
-    int y = int(logical.y / double(zoom));
     if (!image.IsOk())
         return;
+    wxPoint pixel = ImagePixelAt(event.GetPosition());
+    int x = pixel.x, y = pixel.y;
     const int w = image.GetWidth();
     const int h = image.GetHeight();
 
-    int scrollX = 0, scrollY = 0;
-    CalcUnscrolledPosition(0, 0, &scrollX, &scrollY);
-    const std::vector<wxRect> before =
-        OverlayStrips(*doc, zoom, wxPoint(scrollX, scrollY), GetClientSize());
-
+    const std::vector<wxRect> before = OverlayExtents();
     tmSelectionHandler& selection = doc->m_Selection;
     tmPointer& pointer = doc->m_Pointer;
 
+    // While dragging beyond the window, scroll just far enough to bring the pointer's spot into
+    // view. Compared in device pixels: the view start is in device pixels at every zoom.
+    bool scrolled = false;
     if (!selection.m_StartNew) {
-        int vx = 0, vy = 0;
-        GetViewStart(&vx, &vy);
-        int cw = 0, ch = 0;
-        GetClientSize(&cw, &ch);
-        if (!wxRect(vx, vy, cw, ch).Contains(x, y)) {
-            int nx = vx, ny = vy;
-            if (x > vx + cw)
-                nx = x - cw;
-            if (y > vy + ch)
-                ny = y - ch;
-            if (x < vx)
-                nx = x;
-            if (y < vy)
-                ny = y;
-            if (nx - cw > w)
-                nx = w - cw;
-            if (ny - ch > h)
-                ny = h - ch;
-            Scroll(nx, ny);
-            Refresh(true, nullptr);
+        const wxRect visible = VisibleArea();
+        if (!visible.Contains(logical)) {
+            int nx = visible.x, ny = visible.y;
+            if (logical.x > visible.GetRight())
+                nx = logical.x - visible.width + 1;
+            if (logical.y > visible.GetBottom())
+                ny = logical.y - visible.height + 1;
+            if (logical.x < visible.x)
+                nx = logical.x;
+            if (logical.y < visible.y)
+                ny = logical.y;
+            Scroll(std::max(0, nx), std::max(0, ny));
+            scrolled = VisibleArea().GetPosition() != visible.GetPosition();
         }
     }
 
@@ -143,6 +254,8 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
             selection.m_Selected = false;
         Refresh(false, nullptr);
     }
+    if (event.LeftDown())
+        SetFocus(); // the keys scroll the canvas that was last clicked
 
     if (event.Button(wxMOUSE_BTN_RIGHT)) {
         if (tmFrame* frame = GetMainFrame(); frame && frame->m_PopupMenu)
@@ -152,14 +265,8 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
             return;
     }
 
-    if (x > w - 1)
-        x = w - 1;
-    if (y > h - 1)
-        y = h - 1;
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
+    x = std::max(0, std::min(x, w - 1));
+    y = std::max(0, std::min(y, h - 1));
 
     bool redraw = false;
     if (event.Entering()) {
@@ -168,6 +275,7 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
     }
     if (event.GetEventType() == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
         pointer.SetPosition(x, y);
+        pointer.SetVisible(true);
         redraw = true;
     }
     if (event.Leaving()) {
@@ -200,13 +308,12 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
         redraw = true;
     }
 
-    if (redraw) {
-        CalcUnscrolledPosition(0, 0, &scrollX, &scrollY);
-        for (const wxRect& strip : before)
-            RefreshRect(strip, false);
-        for (const wxRect& strip :
-             OverlayStrips(*doc, zoom, wxPoint(scrollX, scrollY), GetClientSize()))
-            RefreshRect(strip, false);
-        Update();
+    if (scrolled) {
+        // The scroll moved the old overlay with the picture: draw the whole view anew.
+        Refresh(false, nullptr);
+    } else if (redraw) {
+        RepaintOverlay(before);
     }
+    if (redraw || scrolled)
+        ShowDocumentStatus(doc);
 }

@@ -1,6 +1,7 @@
 #include "view/FullScreen.h"
 
 #include "app/tmApp.h"
+#include "addons/cAddOnHandler.h"
 #include "app/tmFrame.h"
 #include "document/tmDocument.h"
 
@@ -81,16 +82,16 @@ void AddAccelerators(wxMenuBar* bar, std::vector<wxAcceleratorEntry>& entries) {
 // GTK may ignore the accelerators of a hidden menu bar (the toolkit's own full screen installs
 // a table for that reason); the frame's own table keeps them, Ctrl-F above all, working. The
 // command identifiers are the same in every document window.
-void InstallMenuAccelerators(tmFrame* frame) {
-    std::vector<wxAcceleratorEntry> entries;
+void InstallMenuAccelerators(tmFrame* frame, int fullScreenId) {
+    // Escape is the way out of full screen that users try first.
+    std::vector<wxAcceleratorEntry> entries{{wxACCEL_NORMAL, WXK_ESCAPE, fullScreenId}};
     if (wxMDIChildFrame* active = frame->GetActiveChild())
         AddAccelerators(active->GetMenuBar(), entries);
     AddAccelerators(frame->GetMenuBar(), entries);
-    if (!entries.empty())
-        frame->SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
+    frame->SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
 }
 
-void EnterFullScreen(tmFrame* frame) {
+void EnterFullScreen(tmFrame* frame, int fullScreenId) {
     SavedWindowState& saved = Saved();
     saved.accelerators = *frame->GetAcceleratorTable();
     saved.toolBarPanes.clear();
@@ -109,7 +110,7 @@ void EnterFullScreen(tmFrame* frame) {
     }
     aui.Update();
 
-    InstallMenuAccelerators(frame);
+    InstallMenuAccelerators(frame, fullScreenId);
     HideMenuBars(frame);
     frame->Bind(wxEVT_IDLE, &KeepMenuBarsHidden);
 }
@@ -154,7 +155,7 @@ short tmViewFullScreen::Execute(tmImageHandler*) {
     s_FullScreen = !s_FullScreen;
     if (tmFrame* frame = GetMainFrame()) {
         if (s_FullScreen)
-            EnterFullScreen(frame);
+            EnterFullScreen(frame, kFirstAddOnId + m_Index);
         else
             LeaveFullScreen(frame);
     }

@@ -205,7 +205,10 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
               (std::vector<wxString>{"-", Item(15001, "Copy\tCtrl-C"), Item(15002, "Paste\tCtrl-V"),
                                      Item(15003, "Paste As New"), "-", Item(15005, "Crop")}));
 
-    EXPECT_EQ(Items(MenuTitled(bar, "&View")), ExpectedCategoryMenu(cAddOnHandler::kView));
+    // The view's own Fit to Window follows the registry's View items.
+    std::vector<wxString> view = ExpectedCategoryMenu(cAddOnHandler::kView);
+    view.push_back(Item(20001, "Fit to &Window\tCtrl-0"));
+    EXPECT_EQ(Items(MenuTitled(bar, "&View")), view);
     EXPECT_EQ(Items(MenuTitled(bar, "&Image")), ExpectedCategoryMenu(cAddOnHandler::kImage));
     EXPECT_EQ(Items(MenuTitled(bar, "&Effect")), ExpectedCategoryMenu(cAddOnHandler::kEffect));
     EXPECT_EQ(Items(MenuTitled(bar, "&Tools")), ExpectedCategoryMenu(cAddOnHandler::kTools));

@@ -6,9 +6,11 @@
 #include "document/tmCanvas.h"
 #include "document/tmDocument.h"
 #include "edit/Copy.h"
+#include "effects/Mirror.h"
 #include "view/FullScreen.h"
 #include "view/Zoom.h"
 
+#include <cmath>
 #include <wx/aui/aui.h>
 #include <wx/cmdproc.h>
 #include <wx/docmdi.h>
@@ -36,6 +38,29 @@ protected:
                       ExpectMessageBox(wxGetTranslation("Press Control-F to restore the normal "
                                                         "window."),
                                        wxGetTranslation("Information"), wxOK));
+    }
+    // The image point at the centre of the view.
+    static wxPoint2DDouble CentrePoint(tmDocument* doc) {
+        const wxRect visible = ViewOf(doc)->m_Canvas->VisibleArea();
+        const double zoom = doc->m_ImageViewer.GetZoom();
+        return {(visible.x + visible.width / 2) / zoom, (visible.y + visible.height / 2) / zoom};
+    }
+    // After a zoom, `before` is at the view's centre again (to a pixel at either zoom), unless
+    // the view is held at an edge of the scroll area in that direction.
+    static void ExpectCentreKept(tmDocument* doc, const wxPoint2DDouble& before, float oldZoom) {
+        tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+        const wxRect visible = canvas->VisibleArea();
+        const wxSize area = canvas->ScrollArea();
+        const wxPoint2DDouble after = CentrePoint(doc);
+        const double tolerance = 1.0 / oldZoom + 1.0 / doc->m_ImageViewer.GetZoom();
+        if (visible.x > 0 && visible.GetRight() + 1 < area.x)
+            EXPECT_NEAR(after.m_x, before.m_x, tolerance);
+        else
+            EXPECT_TRUE(visible.x == 0 || visible.GetRight() + 1 >= area.x) << visible.x;
+        if (visible.y > 0 && visible.GetBottom() + 1 < area.y)
+            EXPECT_NEAR(after.m_y, before.m_y, tolerance);
+        else
+            EXPECT_TRUE(visible.y == 0 || visible.GetBottom() + 1 >= area.y) << visible.y;
     }
     static wxAuiPaneInfo& ToolBarPane() { return MainFrame()->GetAuiManager().GetPane("tb2"); }
     static wxMenuBar* DocumentMenuBar() {
@@ -72,6 +97,16 @@ TEST_F(ViewModesTest, ViewMenuAndPopupHoldTheZoomsAndFullScreen) {
     }
     EXPECT_EQ(bar->GetLabel(MenuIdOf<tmViewFullScreen>()), "Full Screen\tCtrl-F");
     EXPECT_NE(popup->FindItem(MenuIdOf<tmViewFullScreen>()), nullptr);
+    // Fit to Window closes the View menu; it is the view's own command, not in the popup.
+    wxMenu* view = bar->GetMenu(size_t(bar->FindMenu("View")));
+    ASSERT_NE(view, nullptr);
+    wxMenuItem* last = view->FindItemByPosition(view->GetMenuItemCount() - 1);
+    EXPECT_EQ(last->GetId(), kFitToWindowId);
+    EXPECT_EQ(last->GetItemLabel(), "Fit to &Window\tCtrl-0");
+    EXPECT_EQ(view->FindItemByPosition(view->GetMenuItemCount() - 2)->GetId(),
+              MenuIdOf<tmViewFullScreen>());
+    EXPECT_EQ(popup->FindItem(kFitToWindowId), nullptr);
+    EXPECT_EQ(MainFrame()->GetAddOnHandler()->GetCount(), 33);
 }
 
 TEST_F(ViewModesTest, ZoomSetsTheFactorAndTheScrollAreaOfItsDocumentOnly) {
@@ -87,13 +122,21 @@ TEST_F(ViewModesTest, ZoomSetsTheFactorAndTheScrollAreaOfItsDocumentOnly) {
     for (const auto& e : expected) {
         const ZoomCase& z = kZooms[e.index];
         SCOPED_TRACE(z.label);
+        const wxPoint2DDouble centre = CentrePoint(doc);
+        const float before = doc->m_ImageViewer.GetZoom();
         ChooseMenu(z.id());
         EXPECT_EQ(doc->m_ImageViewer.GetZoom(), z.factor);
         EXPECT_EQ(Area(doc), e.area);
-        EXPECT_EQ(ViewOf(doc)->m_Canvas->GetViewStart(), wxPoint(0, 0));
+        // A zoom keeps the view where it was rather than going back to the top-left corner.
+        ExpectCentreKept(doc, centre, before);
         EXPECT_EQ(other->m_ImageViewer.GetZoom(), 1.0f);
         EXPECT_EQ(Area(other), otherArea);
     }
+    EXPECT_NE(ViewOf(doc)->m_Canvas->GetViewStart(), wxPoint(0, 0));
+    // A change of the image itself still starts from the top-left corner.
+    ChooseMenu(MenuIdOf<tmMirrorVertical>());
+    EXPECT_EQ(ViewOf(doc)->m_Canvas->GetViewStart(), wxPoint(0, 0));
+    ChooseMenu(wxID_UNDO);
     // Back to 100% after 400%: image size plus one pixel; nothing to undo, nothing modified.
     ChooseMenu(MenuIdOf<tmView100Procent>());
     EXPECT_EQ(Area(doc), wxSize(641, 481));
@@ -172,6 +215,7 @@ TEST_F(ViewModesTest, FullScreenHidesMenuBarsAndToolBarUntilChosenAgain) {
     ASSERT_NE(DocumentMenuBar(), nullptr);
     ASSERT_TRUE(DocumentMenuBar()->IsShown());
     ASSERT_TRUE(ToolBarPane().IsShown());
+    ASSERT_TRUE(MainFrame()->GetStatusBar()->IsShown());
 
     ExpectFullScreenNotice([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); });
     EXPECT_TRUE(tmViewFullScreen::s_FullScreen);
@@ -181,6 +225,7 @@ TEST_F(ViewModesTest, FullScreenHidesMenuBarsAndToolBarUntilChosenAgain) {
     EXPECT_FALSE(MainFrame()->GetMenuBar()->IsShown());
     EXPECT_FALSE(ToolBarPane().IsShown());
     EXPECT_FALSE(ToolBarPane().window->IsShown());
+    EXPECT_FALSE(MainFrame()->GetStatusBar()->IsShown());
 
     ChooseMenu(MenuIdOf<tmViewFullScreen>()); // no notice on the way back
     EXPECT_FALSE(tmViewFullScreen::s_FullScreen);
@@ -190,25 +235,64 @@ TEST_F(ViewModesTest, FullScreenHidesMenuBarsAndToolBarUntilChosenAgain) {
     EXPECT_FALSE(MainFrame()->GetMenuBar()->IsShown()); // a document window's bar replaces it
     EXPECT_TRUE(ToolBarPane().IsShown());
     EXPECT_TRUE(ToolBarPane().window->IsShown());
+    EXPECT_TRUE(MainFrame()->GetStatusBar()->IsShown());
     EXPECT_FALSE(doc->GetCommandProcessor()->CanUndo());
 }
 
-TEST_F(ViewModesTest, ControlFLeavesFullScreenEvenWithTheMenuBarsHidden) {
+TEST_F(ViewModesTest, ControlFOrEscapeLeavesFullScreenEvenWithTheMenuBarsHidden) {
     tmDocument* doc = Open(640, 480);
     ASSERT_NE(doc, nullptr);
-    ExpectFullScreenNotice([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); });
+    const struct {
+        int key;
+        int modifiers;
+    } keys[] = {{'f', wxMOD_CONTROL}, {WXK_ESCAPE, wxMOD_NONE}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        ExpectFullScreenNotice([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); });
+        PumpEvents(200);
+        tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+        wxUIActionSimulator sim;
+        sim.MouseMove(canvas->ClientToScreen(wxPoint(100, 100)));
+        canvas->SetFocus();
+        PumpEvents(50);
+        sim.Char(k.key, k.modifiers);
+        EXPECT_TRUE(WaitUntil([] { return !tmViewFullScreen::s_FullScreen; }, 3000));
+        PumpEvents(200);
+        EXPECT_FALSE(MainFrame()->IsFullScreen());
+        EXPECT_TRUE(DocumentMenuBar()->IsShown());
+        EXPECT_TRUE(ToolBarPane().IsShown());
+    }
+    // Out of full screen, Escape is no command: the window stays as it is.
+    wxUIActionSimulator().Char(WXK_ESCAPE);
     PumpEvents(200);
-    tmCanvas* canvas = ViewOf(doc)->m_Canvas;
-    wxUIActionSimulator sim;
-    sim.MouseMove(canvas->ClientToScreen(wxPoint(100, 100)));
-    canvas->SetFocus();
-    PumpEvents(50);
-    sim.Char('f', wxMOD_CONTROL);
-    EXPECT_TRUE(WaitUntil([] { return !tmViewFullScreen::s_FullScreen; }, 3000));
-    PumpEvents(200);
+    EXPECT_FALSE(tmViewFullScreen::s_FullScreen);
     EXPECT_FALSE(MainFrame()->IsFullScreen());
-    EXPECT_TRUE(DocumentMenuBar()->IsShown());
-    EXPECT_TRUE(ToolBarPane().IsShown());
+}
+
+TEST_F(ViewModesTest, FitToWindowShowsTheWholeImageAtTheLargestZoom) {
+    const wxSize sizes[] = {{3000, 2000}, {200, 1500}, {60, 40}};
+    for (const wxSize& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        tmDocument* doc = Open(size.x, size.y, "fit.bmp");
+        ASSERT_NE(doc, nullptr);
+        tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+        // The shortcut, as a user presses it.
+        canvas->SetFocus();
+        PumpEvents(30);
+        wxUIActionSimulator().Char('0', wxMOD_CONTROL);
+        EXPECT_TRUE(WaitUntil([&] { return doc->m_ImageViewer.GetZoom() != 1.0f; }, 3000));
+        const float zoom = doc->m_ImageViewer.GetZoom();
+        const wxSize window = canvas->GetSize();
+        EXPECT_LE(Area(doc).x, window.x);
+        EXPECT_LE(Area(doc).y, window.y);
+        // A hair more and it would not fit in one direction.
+        const double more = zoom * 1.002;
+        EXPECT_TRUE(int(size.x * more) + 1 > window.x || int(size.y * more) + 1 > window.y);
+        PumpEvents(50);
+        EXPECT_EQ(canvas->GetViewStart(), wxPoint(0, 0));
+        EXPECT_FALSE(doc->GetCommandProcessor()->CanUndo());
+        CloseAllDocuments();
+    }
 }
 
 TEST_F(ViewModesTest, FullScreenEnteredFromOneWindowIsLeftFromAnother) {

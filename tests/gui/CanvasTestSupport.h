@@ -1,0 +1,93 @@
+#pragma once
+// Helpers of the canvas tests: what the canvas shows on the real screen, and a real pointer.
+#include "EditTestSupport.h"
+
+#include "document/CMirovaView.h"
+#include "document/CanvasOverlay.h"
+#include "document/tmCanvas.h"
+#include "document/tmDocument.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <wx/uiaction.h>
+
+// The canvas's client area as the X server holds it now (defined in CanvasTestSupport.cpp).
+wxImage ScreenPixelsOf(wxWindow* window);
+
+// Pixels of the screen's canvas that show neither the picture nor the background where they
+// should, leaving out the outline and crosshair that belong where they are now. Returns the
+// first few positions found (empty when the canvas is clean).
+inline std::vector<wxPoint> StalePixels(tmDocument* doc) {
+    tmCanvas* canvas = ViewOf(doc)->m_Canvas;
+    const wxImage shown = ScreenPixelsOf(canvas);
+    const tmImage& image = doc->m_ImageHandler.m_Current;
+    const float zoom = doc->m_ImageViewer.GetZoom();
+    const wxRect visible = canvas->VisibleArea();
+    const wxSize zoomed = PictureCache::ZoomedSize(image.GetWidth(), image.GetHeight(), zoom);
+    std::vector<wxRect> allowed =
+        overlay::Extents(doc->m_Selection, doc->m_Pointer, image.GetSize(), zoom, visible);
+    for (wxRect& r : allowed)
+        r.Offset(-visible.x, -visible.y);
+    // The bottom-right client pixel lies beyond any picture these tests show.
+    const int w = shown.GetWidth(), h = shown.GetHeight();
+    // GTK lays its scroll bars over the canvas's edges while there is something to scroll.
+    const int scrollBar = 12;
+    const int right = canvas->ScrollArea().y > h ? w - scrollBar : w;
+    const int bottom = canvas->ScrollArea().x > w ? h - scrollBar : h;
+    const unsigned char* bg = shown.GetData() + (size_t(h - 1) * w + (w - 1)) * 3;
+    const unsigned char background[3] = {bg[0], bg[1], bg[2]};
+    std::vector<wxPoint> stale;
+    for (int y = 0; y < bottom && stale.size() < 5; ++y)
+        for (int x = 0; x < right && stale.size() < 5; ++x) {
+            const wxPoint at(x, y);
+            bool overlay = false;
+            for (const wxRect& r : allowed)
+                overlay = overlay || r.Contains(at);
+            if (overlay)
+                continue;
+            const int dx = x + visible.x, dy = y + visible.y;
+            const unsigned char* p = shown.GetData() + (size_t(y) * w + x) * 3;
+            const unsigned char* want = background;
+            unsigned char pixel[3];
+            if (dx < zoomed.x && dy < zoomed.y) {
+                const int sx = PictureCache::SourceIndex(dx, zoom, image.GetWidth());
+                const int sy = PictureCache::SourceIndex(dy, zoom, image.GetHeight());
+                pixel[0] = image.GetRed(sx, sy);
+                pixel[1] = image.GetGreen(sx, sy);
+                pixel[2] = image.GetBlue(sx, sy);
+                want = pixel;
+            }
+            if (p[0] != want[0] || p[1] != want[1] || p[2] != want[2])
+                stale.push_back(at);
+        }
+    return stale;
+}
+
+inline std::string Describe(const std::vector<wxPoint>& points) {
+    std::string text;
+    for (const wxPoint& p : points)
+        text += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+    return text;
+}
+
+// Moves the real pointer to a client position of a window and lets the events arrive.
+inline void PointAt(wxWindow* window, const wxPoint& client) {
+    wxUIActionSimulator().MouseMove(window->ClientToScreen(client));
+    PumpEvents(40);
+}
+
+// Turns the real wheel over the window's client position: button 4 up, 5 down, 6 left, 7
+// right (the toolkit's simulator has no wheel). Modifiers are held through xdotool as well.
+inline void Wheel(wxWindow* window, const wxPoint& client, int button, int clicks = 1,
+                  const char* modifier = nullptr) {
+    PointAt(window, client);
+    std::string command = "xdotool";
+    if (modifier)
+        command += std::string(" keydown ") + modifier;
+    command +=
+        " click --repeat " + std::to_string(clicks) + " --delay 30 " + std::to_string(button);
+    if (modifier)
+        command += std::string(" keyup ") + modifier;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    PumpEvents(150);
+}
