@@ -1,6 +1,7 @@
 #include "app/tmApp.h"
 
 #include "addons/cAddOnHandler.h"
+#include "app/ProgramLocale.h"
 #include "app/Settings.h"
 #include "app/tmDocManager.h"
 #include "app/tmFrame.h"
@@ -85,7 +86,7 @@ bool tmApp::OnInit() {
     // wxApp::OnInit is not called on purpose: the only argument is an optional image path.
     m_DocManager = new tmDocManager;
 
-    if (!m_Locale.Init(wxLANGUAGE_INDONESIAN, wxLOCALE_DONT_LOAD_DEFAULT)) {
+    if (!InitProgramLocale(m_Locale)) {
         ReportMissingLocale();
         return false;
     }
