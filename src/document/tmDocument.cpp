@@ -43,6 +43,12 @@ public:
 
     bool IsDirty() const override { return m_SavedStateGone || wxCommandProcessor::IsDirty(); }
 
+    // No saved state to come back to: modified until the next save.
+    void ForgetSavedState() {
+        m_SavedStateGone = true;
+        Sync();
+    }
+
     // MarkAsSaved is not virtual: saving goes through here to forget a lost saved state.
     void MarkSavedHere() {
         MarkAsSaved();
@@ -135,6 +141,13 @@ bool tmDocument::OnSaveDocument(const wxString& file) {
     SetFilename(file);
     SetDocumentSaved(true);
     return true;
+}
+
+void tmDocument::MarkAsOnlyInMemory() {
+    if (auto* processor = dynamic_cast<tmDocCommandProcessor*>(GetCommandProcessor()))
+        processor->ForgetSavedState();
+    else
+        Modify(true);
 }
 
 bool tmDocument::OnNewDocument() {

@@ -22,6 +22,10 @@ public:
     bool OnNewDocument() override;
     bool OnSaveDocument(const wxString& file) override;
 
+    // The picture exists in no file yet (it came from the clipboard): the document counts as
+    // modified until its first save, whatever is undone, so closing it asks first.
+    void MarkAsOnlyInMemory();
+
     tmImageHandler m_ImageHandler;
     tmCommandHandler m_CommandHandler;
     tmImageViewer m_ImageViewer;
