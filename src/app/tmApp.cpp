@@ -7,6 +7,7 @@
 #include "app/tmFrame.h"
 #include "document/CMirovaView.h"
 #include "document/tmDocument.h"
+#include "metadata/MetadataLibrary.h"
 #include "resources/Pictures.h"
 
 #include <cstdio>
@@ -80,6 +81,8 @@ wxPoint TakeNextChildFramePosition() {
 
 tmApp::tmApp() {
     wxInitAllImageHandlers();
+    // Before any save could run elsewhere: the metadata library's XMP set-up is not thread-safe.
+    PrepareMetadataLibrary();
 }
 
 bool tmApp::OnInit() {
