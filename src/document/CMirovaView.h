@@ -14,6 +14,8 @@ public:
     void OnDraw(wxDC* dc) override;
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
+    // Print and Print Preview show the whole picture fitted to the page.
+    wxPrintout* OnCreatePrintout() override;
 
     // Draws the visible part of the picture (in unscaled scrolled coordinates).
     void DrawArea(wxDC& dc, const wxRect& area);
