@@ -38,6 +38,9 @@ bool ReplaceFileContent(const std::string& path, const Exiv2::byte* bytes, size_
     const int fd = mkstemp(sibling.data());
     if (fd < 0)
         return false;
+    // Owner first (only a privileged user may change it; failing is fine), then permissions.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    }
     bool ok = fchmod(fd, old.st_mode & 07777) == 0;
     for (size_t done = 0; ok && done < size;) {
         const ssize_t n = write(fd, bytes + done, size - done);
