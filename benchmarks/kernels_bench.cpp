@@ -6,6 +6,7 @@
 //   build-bench/benchmarks/benchmarks --benchmark_filter=Kernel
 #include "effects/kernels/BoxBlur.h"
 #include "effects/kernels/Geometry.h"
+#include "effects/kernels/Orientation.h"
 #include "effects/kernels/Parallel.h"
 #include "effects/kernels/PixelAlloc.h"
 #include "effects/kernels/PointOps.h"
@@ -135,6 +136,13 @@ void KernelRotate90(benchmark::State& state) {
     });
 }
 
+// A phone photo stored sideways (EXIF orientation 6 turns it a quarter clockwise on opening).
+void KernelOrientUpright6(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::OrientUpright(Source(), kernels::ImageBuffer{d, nullptr, kH, kW}, 6);
+    });
+}
+
 void KernelRotate90Alpha(benchmark::State& state) {
     PhotoAlpha();
     Run(state, kPixels * 4, [](uint8_t* d) {
@@ -207,6 +215,7 @@ BENCHMARK(KernelMirrorHorizontal)->Apply(Threads);
 BENCHMARK(KernelMirrorVertical)->Apply(Threads);
 BENCHMARK(KernelRotate90)->Apply(Threads);
 BENCHMARK(KernelRotate90Alpha)->Apply(Threads);
+BENCHMARK(KernelOrientUpright6)->Apply(Threads);
 BENCHMARK(KernelBlurRows10)->Apply(Threads);
 BENCHMARK(KernelBlurColumns10)->Apply(Threads);
 BENCHMARK(KernelBlur2D)

@@ -1,11 +1,13 @@
 #include "app/tmApp.h"
 
 #include "addons/cAddOnHandler.h"
+#include "app/ProgramLocale.h"
 #include "app/Settings.h"
 #include "app/tmDocManager.h"
 #include "app/tmFrame.h"
 #include "document/CMirovaView.h"
 #include "document/tmDocument.h"
+#include "metadata/MetadataLibrary.h"
 #include "resources/Pictures.h"
 
 #include <cstdio>
@@ -79,13 +81,15 @@ wxPoint TakeNextChildFramePosition() {
 
 tmApp::tmApp() {
     wxInitAllImageHandlers();
+    // Before any save could run elsewhere: the metadata library's XMP set-up is not thread-safe.
+    PrepareMetadataLibrary();
 }
 
 bool tmApp::OnInit() {
     // wxApp::OnInit is not called on purpose: the arguments are only image paths.
     m_DocManager = new tmDocManager;
 
-    if (!m_Locale.Init(wxLANGUAGE_INDONESIAN, wxLOCALE_DONT_LOAD_DEFAULT)) {
+    if (!InitProgramLocale(m_Locale)) {
         ReportMissingLocale();
         return false;
     }

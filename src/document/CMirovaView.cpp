@@ -4,6 +4,7 @@
 #include "addons/cAddOnHandler.h"
 #include "app/DocumentStatus.h"
 #include "app/tmApp.h"
+#include "document/ImagePrintout.h"
 #include "document/tmCanvas.h"
 #include "document/tmDocument.h"
 #include "view/Zoom.h"
@@ -44,6 +45,14 @@ void CMirovaView::OnDraw(wxDC* dc) {
     // Printing and preview come here with their own DC.
     if (tmDocument* doc = GetImageDocument())
         doc->m_ImageViewer.Draw(*dc);
+}
+
+wxPrintout* CMirovaView::OnCreatePrintout() {
+    tmDocument* doc = GetImageDocument();
+    if (!doc)
+        return wxView::OnCreatePrintout();
+    return new tmImagePrintout(doc, doc->GetDocumentManager()->GetPageSetupDialogData(),
+                               doc->GetUserReadableName());
 }
 
 void CMirovaView::DrawArea(wxDC& dc, const wxRect& area) {

@@ -18,6 +18,8 @@ public:
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
     void OnActivateView(bool activate, wxView* activeView, wxView* deactiveView) override;
+    // Print and Print Preview show the whole picture fitted to the page.
+    wxPrintout* OnCreatePrintout() override;
 
     // Draws the visible part of the picture (in unscaled scrolled coordinates).
     void DrawArea(wxDC& dc, const wxRect& area);

@@ -41,7 +41,8 @@ wxString SystemError(const char* what, int err) {
 } // namespace
 
 bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
-                      wxString* error) {
+                      wxString* error,
+                      const std::function<void(const std::string& tempPath)>& finishTemporary) {
     auto fail = [&](const wxString& why) {
         if (error)
             *error = why;
@@ -90,6 +91,8 @@ bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType
         close(fd);
         return discard("The image could not be written in this format, or the disk is full.");
     }
+    if (finishTemporary)
+        finishTemporary(tempPath);
     if (fsync(fd) != 0) {
         int err = errno;
         close(fd);

@@ -2,6 +2,7 @@
 
 #include "document/ImageFormats.h"
 #include "document/SafeImageWriter.h"
+#include "document/UprightPhoto.h"
 
 #include <wx/cmdproc.h>
 #include <wx/filename.h>
@@ -43,6 +44,12 @@ public:
 
     bool IsDirty() const override { return m_SavedStateGone || wxCommandProcessor::IsDirty(); }
 
+    // No saved state to come back to: modified until the next save.
+    void ForgetSavedState() {
+        m_SavedStateGone = true;
+        Sync();
+    }
+
     // MarkAsSaved is not virtual: saving goes through here to forget a lost saved state.
     void MarkSavedHere() {
         MarkAsSaved();
@@ -75,6 +82,8 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     // content whatever its extension. A file that holds no readable image still opens, empty.
     tmImage loaded;
     loaded.LoadFile(file, wxBITMAP_TYPE_ANY, -1);
+    ApplyExifOrientation(file, loaded);
+    m_CameraMetadata = CameraMetadata::ReadFromJpeg(std::string(file.utf8_string()));
     m_ImageHandler.SetLoaded(loaded);
     m_ImageViewer.UpdateScrollArea();
     return true;
@@ -100,6 +109,17 @@ std::ostream& tmDocument::SaveObject(std::ostream& stream) {
     return stream;
 }
 
+std::function<void(const std::string&)> tmDocument::CarryMetadata(wxBitmapType type,
+                                                                  const wxImage& image) const {
+    if (m_CameraMetadata.Empty() || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
+        return {};
+    const CameraMetadata metadata = m_CameraMetadata;
+    const int width = image.GetWidth(), height = image.GetHeight();
+    return [metadata, width, height](const std::string& tempPath) {
+        metadata.WriteInto(tempPath, width, height);
+    };
+}
+
 void tmDocument::ShowSaveError(const wxString& message, const wxString& caption) {
     wxMessageBox(message, caption, wxOK | wxCENTRE, GetDocumentWindow());
 }
@@ -115,7 +135,7 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     if (type == wxBITMAP_TYPE_JPEG && copy.IsOk())
         copy.SetOption("quality", 100);
     wxString why;
-    if (!WriteImageSafely(copy, file, type, &why)) {
+    if (!WriteImageSafely(copy, file, type, &why, CarryMetadata(type, copy))) {
         ShowSaveError(wxString::Format("The image could not be saved as \"%s\".\n%s",
                                        wxFileName(file).GetFullName(), why),
                       "Save Error");
@@ -135,6 +155,13 @@ bool tmDocument::OnSaveDocument(const wxString& file) {
     SetFilename(file);
     SetDocumentSaved(true);
     return true;
+}
+
+void tmDocument::MarkAsOnlyInMemory() {
+    if (auto* processor = dynamic_cast<tmDocCommandProcessor*>(GetCommandProcessor()))
+        processor->ForgetSavedState();
+    else
+        Modify(true);
 }
 
 bool tmDocument::OnNewDocument() {

@@ -4,8 +4,11 @@
 #include "addons/tmImageViewer.h"
 #include "document/tmPointer.h"
 #include "document/tmSelectionHandler.h"
+#include "metadata/CameraMetadata.h"
 
+#include <functional>
 #include <iosfwd>
+#include <string>
 #include <wx/docview.h>
 
 // The document of one open image: the image as loaded and as edited, the records of the changes
@@ -22,11 +25,17 @@ public:
     bool OnNewDocument() override;
     bool OnSaveDocument(const wxString& file) override;
 
+    // The picture exists in no file yet (it came from the clipboard): the document counts as
+    // modified until its first save, whatever is undone, so closing it asks first.
+    void MarkAsOnlyInMemory();
+
     tmImageHandler m_ImageHandler;
     tmCommandHandler m_CommandHandler;
     tmImageViewer m_ImageViewer;
     tmSelectionHandler m_Selection;
     tmPointer m_Pointer;
+    // What the camera recorded in the JPEG the picture was opened from; saves carry it over.
+    CameraMetadata m_CameraMetadata;
 
 protected:
     bool DoOpenDocument(const wxString& file) override;
@@ -35,6 +44,10 @@ protected:
 
 private:
     void ShowSaveError(const wxString& message, const wxString& caption);
+    // What a save of `image` as `type` does to the finished file before it replaces the old
+    // one: the camera's metadata goes into JPEG and PNG files.
+    std::function<void(const std::string&)> CarryMetadata(wxBitmapType type,
+                                                          const wxImage& image) const;
 
     wxDECLARE_DYNAMIC_CLASS(tmDocument);
 };

@@ -23,6 +23,7 @@ short tmPasteAsNew::Execute(tmImageHandler*) {
     if (!doc)
         return 0;
     doc->m_ImageHandler.SetLoaded(image);
+    doc->MarkAsOnlyInMemory();
     // The canvas was sized for the blank start image: size it for the pasted one and show it
     // now rather than at the next change.
     doc->m_ImageViewer.UpdateScrollArea();

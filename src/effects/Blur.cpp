@@ -1,5 +1,6 @@
 #include "effects/Blur.h"
 
+#include "addons/DialogKeyboard.h"
 #include "effects/ImageBuffers.h"
 #include "effects/kernels/BoxBlur.h"
 
@@ -58,6 +59,8 @@ tmBlurDialog::tmBlurDialog(wxWindow* parent, const wxString& title)
     m_Thresshold = WithEffectFont(new wxTextCtrl(this, ID_RADIUS_TEXT, "0", wxPoint(144, 40),
                                                  wxSize(65, 19), wxTE_READONLY | wxTE_CENTRE,
                                                  wxDefaultValidator, "m_Thresshold"));
+    ShowValueBox(m_Thresshold);
+    ArrangeDialogKeyboard(*this);
     BindSliderScroll(this, &tmBlurDialog::OnScroll, ID_SLIDER);
 }
 

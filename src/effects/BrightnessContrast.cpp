@@ -1,5 +1,6 @@
 #include "effects/BrightnessContrast.h"
 
+#include "addons/DialogKeyboard.h"
 #include "effects/EffectImage.h"
 #include "effects/kernels/PointOps.h"
 
@@ -84,6 +85,7 @@ CBrightnessContrast::CBrightnessContrast(wxWindow* parent, const wxString& title
     Bind(wxEVT_BUTTON, &CBrightnessContrast::OnReset, this, ID_RESET);
     BindSliderScroll(this, &CBrightnessContrast::OnScroll, ID_CONTRAST);
     BindSliderScroll(this, &CBrightnessContrast::OnScroll, ID_BRIGHTNESS);
+    ArrangeDialogKeyboard(*this);
 }
 
 void CBrightnessContrast::SetData(cAddOnBase* addOn, tmAddOnCommandExtend* record,

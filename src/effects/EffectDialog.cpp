@@ -2,6 +2,7 @@
 
 #include "addons/tmCommandBase.h"
 
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 
@@ -10,6 +11,13 @@ wxButton* NewLabelledButton(wxWindow* parent, int id, const wxString& label, con
     auto* button = new wxButton(parent, wxID_ANY, label, pos, size, 0, wxDefaultValidator, name);
     button->SetId(id);
     return button;
+}
+
+void ShowValueBox(wxWindow* box) {
+    const wxRect placed = box->GetRect();
+    const int height = std::max(placed.height, box->GetBestSize().y);
+    box->SetSize(placed.x, placed.y + (placed.height - height) / 2, placed.width, height);
+    box->DisableFocusFromKeyboard();
 }
 
 wxFont EffectDialogFont() {

@@ -23,6 +23,10 @@ wxFont EffectDialogFont();
 wxButton* NewLabelledButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
                             const wxSize& size, const wxString& name);
 
+// A box that only shows a slider's value: as tall as GTK needs to show its digits whole (about
+// its middle, where it was placed), and left out of the Tab order since nothing can be typed.
+void ShowValueBox(wxWindow* box);
+
 // Gives a freshly created control the dialogs' font and returns it.
 template <class Control> Control* WithEffectFont(Control* control) {
     control->SetFont(EffectDialogFont());

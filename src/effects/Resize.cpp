@@ -1,5 +1,6 @@
 #include "effects/Resize.h"
 
+#include "addons/DialogKeyboard.h"
 #include "app/Settings.h"
 #include "document/tmDocument.h"
 #include "effects/ImageBuffers.h"
@@ -146,6 +147,7 @@ void CResize::SetData(cAddOnBase* addOn, tmAddOnCommandExtend* record, tmImageHa
     Bind(wxEVT_TEXT, &CResize::OnWidthChanged, this, ID_WIDTH);
     Bind(wxEVT_TEXT, &CResize::OnHeightChanged, this, ID_HEIGHT);
     Bind(wxEVT_BUTTON, &CResize::OnOK, this, wxID_OK);
+    ArrangeDialogKeyboard(*this);
     m_Built = true;
 }
 

@@ -1,5 +1,6 @@
 #include "effects/Threshold.h"
 
+#include "addons/DialogKeyboard.h"
 #include "effects/EffectImage.h"
 #include "effects/ImageBuffers.h"
 #include "effects/kernels/PointOps.h"
@@ -62,6 +63,8 @@ CThresshold::CThresshold(wxWindow* parent, const wxString& title)
     WithEffectFont(
         NewLabelledButton(this, wxID_OK, "OK", wxPoint(256, 144), wxSize(75, 25), "m_OK"));
     m_Slider->SetValue(128);
+    ShowValueBox(m_Thresshold);
+    ArrangeDialogKeyboard(*this);
     BindSliderScroll(this, &CThresshold::OnScroll, ID_SLIDER);
 }
 

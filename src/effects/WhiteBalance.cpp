@@ -1,5 +1,6 @@
 #include "effects/WhiteBalance.h"
 
+#include "addons/DialogKeyboard.h"
 #include "effects/EffectImage.h"
 #include "effects/kernels/PointOps.h"
 
@@ -54,6 +55,8 @@ tmWhiteBalanceDialog::tmWhiteBalanceDialog(wxWindow* parent, const wxString& tit
     m_Thresshold = WithEffectFont(new wxTextCtrl(this, ID_VALUE_TEXT, "0", wxPoint(144, 40),
                                                  wxSize(65, 19), wxTE_READONLY | wxTE_CENTRE,
                                                  wxDefaultValidator, "m_Thresshold"));
+    ShowValueBox(m_Thresshold);
+    ArrangeDialogKeyboard(*this);
     BindSliderScroll(this, &tmWhiteBalanceDialog::OnScroll, ID_SLIDER);
 }
 

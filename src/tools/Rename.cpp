@@ -1,5 +1,6 @@
 #include "tools/Rename.h"
 
+#include "addons/DialogKeyboard.h"
 #include "addons/tmImageHandler.h"
 #include "effects/EffectDialog.h"
 #include "resources/Pictures.h"
@@ -77,7 +78,7 @@ void tmRenameDlg::CreateControls() {
     SetSize(8, 8, 373, 418);
     Centre(wxBOTH);
 
-    // Creation order is the tab order.
+    // Created in its historical order; ArrangeDialogKeyboard then sets the reading order.
     const wxFont font = ControlFont();
     m_ListFile = new wxButton(this, ID_BTLISTFILE, "List Files", wxPoint(96, 352), wxSize(75, 25),
                               0, wxDefaultValidator, "btListFile");
@@ -122,6 +123,7 @@ void tmRenameDlg::CreateControls() {
     m_Directory->SetFont(font);
     m_Options = new wxStaticBox(this, ID_GROUPBOX, "Options", wxPoint(16, 16), wxSize(329, 329));
     m_Options->SetFont(font);
+    ArrangeDialogKeyboard(*this);
 }
 
 wxString tmRenameDlg::EnterDirectory() {

@@ -9,6 +9,7 @@
 #include "edit/Crop.h"
 #include "edit/Paste.h"
 #include "edit/PasteAsNew.h"
+#include "effects/Negative.h"
 
 #include <wx/cmdproc.h>
 #include <wx/docview.h>
@@ -209,7 +210,7 @@ TEST_F(ClipboardEditTest, CropRefusesEqualCornersAndSelectionsOutsideTheImage) {
     }
 }
 
-TEST_F(ClipboardEditTest, PasteAsNewOpensAnUnmodifiedWindowSizedToThePastedImage) {
+TEST_F(ClipboardEditTest, PasteAsNewOpensAWindowThatCountsAsModifiedUntilSaved) {
     tmDocument* first = Open(64, 48);
     ASSERT_NE(first, nullptr);
     PutImageOnClipboard(NumberedImage(1200, 900));
@@ -221,12 +222,29 @@ TEST_F(ClipboardEditTest, PasteAsNewOpensAnUnmodifiedWindowSizedToThePastedImage
     ASSERT_NE(pasted, first);
     EXPECT_TRUE(ShowsNumberedArea(pasted->m_ImageHandler.m_Current, wxRect(0, 0, 1200, 900)));
     EXPECT_TRUE(ShowsNumberedArea(pasted->m_ImageHandler.m_Base, wxRect(0, 0, 1200, 900)));
-    EXPECT_FALSE(pasted->IsModified());
+    // The picture is in no file: it counts as modified, and stays so after a change is undone.
+    EXPECT_TRUE(pasted->IsModified());
     EXPECT_FALSE(pasted->GetCommandProcessor()->CanUndo());
     EXPECT_EQ(pasted->m_CommandHandler.GetCount(), 0);
     EXPECT_EQ(ScrollAreaOf(ViewOf(pasted)->m_Canvas), wxSize(1201, 901));
     EXPECT_FALSE(first->IsModified());
-    // Closing it at once asks nothing (the safety net fails the test on any dialog).
+    ChooseMenu(MenuIdOf<tmNegativeEffect>());
+    ASSERT_TRUE(pasted->GetCommandProcessor()->Undo());
+    EXPECT_TRUE(pasted->IsModified());
+
+    // Closing asks first; Cancel keeps the window.
+    wxTEST_DIALOG(EXPECT_FALSE(DocManager()->CloseDocument(pasted, false)),
+                  wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    ASSERT_EQ(DocManager()->GetDocuments().GetCount(), before + 1);
+
+    // Saved once, it is an ordinary document: unmodified, undoing back to the file included.
+    ASSERT_TRUE(pasted->OnSaveDocument(WriteTempImage(wxImage(2, 2), "pasted.png")));
+    EXPECT_FALSE(pasted->IsModified());
+    ChooseMenu(MenuIdOf<tmNegativeEffect>());
+    EXPECT_TRUE(pasted->IsModified());
+    ASSERT_TRUE(pasted->GetCommandProcessor()->Undo());
+    EXPECT_FALSE(pasted->IsModified());
+    // Closing it now asks nothing (the safety net fails the test on any dialog).
     EXPECT_TRUE(DocManager()->CloseDocument(pasted, false));
     PumpEvents(30);
 }

@@ -125,34 +125,104 @@ TEST_F(DrawingTest, RepaintingAnUnchangedPictureReusesTheBitmap) {
     EXPECT_EQ(doc->m_ImageViewer.GetCache().BuildCount(), builds + 1);
 }
 
-TEST_F(DrawingTest, PrintedPageShowsTheImageAtTheZoomScale) {
-    const wxImage image = Pattern(20, 10);
-    tmDocument* doc = OpenDocument(WriteTempImage(image, "print.png"));
-    ASSERT_NE(doc, nullptr);
-    doc->m_ImageViewer.SetZoom(2.0f);
+// Blocks of 5 x 5 pixels of one colour each, none of them white, so that a scaled copy keeps
+// each block's colour exactly around its centre whatever the filter.
+wxImage Blocks(int columns, int rows) {
+    wxImage image(columns * 5, rows * 5, false);
+    for (int y = 0; y < rows * 5; ++y)
+        for (int x = 0; x < columns * 5; ++x) {
+            const int bx = x / 5, by = y / 5;
+            image.SetRGB(x, y, (unsigned char)(40 + bx * 50), (unsigned char)(30 + by * 70),
+                         (unsigned char)((bx * 7 + by * 13) % 200));
+        }
+    return image;
+}
+
+// One page printed into a 400 x 300 pixel DC whose paper is 40 x 30 mm (10 pixels a millimetre).
+wxImage PrintPage(tmDocument* doc) {
     std::unique_ptr<wxPrintout> printout(ViewOf(doc)->OnCreatePrintout());
-    ASSERT_TRUE(printout);
-    const wxImage page = Render(
+    EXPECT_TRUE(printout);
+    if (!printout)
+        return wxImage();
+    return Render(
         [&](wxDC& dc) {
             printout->SetDC(&dc);
             printout->SetPPIScreen(96, 96);
-            printout->SetPPIPrinter(300, 300);
+            printout->SetPPIPrinter(254, 254);
             printout->SetPageSizePixels(400, 300);
+            printout->SetPageSizeMM(40, 30);
             printout->SetPaperRectPixels(wxRect(0, 0, 400, 300));
             printout->OnPreparePrinting();
             printout->OnBeginPrinting();
             ASSERT_TRUE(printout->OnBeginDocument(1, 1));
             ASSERT_TRUE(printout->HasPage(1));
-            printout->OnPrintPage(1);
+            EXPECT_FALSE(printout->HasPage(2));
+            EXPECT_TRUE(printout->OnPrintPage(1));
             printout->OnEndDocument();
             printout->OnEndPrinting();
         },
         wxSize(400, 300));
-    for (const wxPoint p : {wxPoint(0, 0), wxPoint(7, 3), wxPoint(19, 9)})
-        for (const wxPoint d : {wxPoint(0, 0), wxPoint(1, 1)})
-            EXPECT_EQ(At(page, 2 * p.x + d.x, 2 * p.y + d.y), At(image, p.x, p.y))
-                << p.x << "," << p.y;
-    EXPECT_EQ(At(page, 41, 21), 0xFFFFFFu); // nothing beyond the zoomed image
+}
+
+TEST_F(DrawingTest, PrintedPageFitsTheWholeImageCentredInTheMargins) {
+    const struct {
+        int columns, rows; // of 5 x 5 blocks
+        int marginMM;      // on every side
+        wxRect placed;     // where the picture must land on the page
+    } cases[] = {
+        {4, 2, 0, wxRect(0, 50, 400, 200)},     // wide: full width, centred top to bottom
+        {2, 4, 0, wxRect(125, 0, 150, 300)},    // tall: full height, centred left to right
+        {4, 2, 10, wxRect(100, 100, 200, 100)}, // inside 10 mm margins
+        {1, 1, 5, wxRect(100, 50, 200, 200)},   // a small square grows to the margin box
+    };
+    wxPageSetupDialogData& setup = DocManager()->GetPageSetupDialogData();
+    const wxPoint oldTopLeft = setup.GetMarginTopLeft();
+    const wxPoint oldBottomRight = setup.GetMarginBottomRight();
+    for (const auto& c : cases) {
+        const wxImage image = Blocks(c.columns, c.rows);
+        tmDocument* doc = OpenDocument(WriteTempImage(image, "print.png"));
+        ASSERT_NE(doc, nullptr);
+        // Zoom, selection and crosshair are the screen's: none of them reaches the paper.
+        doc->m_ImageViewer.SetZoom(2.0f);
+        doc->m_Selection.m_Selected = true;
+        doc->m_Selection.m_X1 = 2;
+        doc->m_Selection.m_Y1 = 2;
+        doc->m_Selection.m_X2 = c.columns * 5 - 3;
+        doc->m_Selection.m_Y2 = c.rows * 5 - 3;
+        doc->m_Pointer.SetPosition(c.columns * 5 / 2, c.rows * 5 / 2);
+        doc->m_Pointer.SetVisible(true);
+        setup.SetMarginTopLeft(wxPoint(c.marginMM, c.marginMM));
+        setup.SetMarginBottomRight(wxPoint(c.marginMM, c.marginMM));
+
+        const wxImage page = PrintPage(doc);
+        ASSERT_TRUE(page.IsOk());
+        const double scale = c.placed.width / double(image.GetWidth());
+        EXPECT_DOUBLE_EQ(c.placed.height / double(image.GetHeight()), scale);
+        // Every block's centre shows the block's colour, where the selection outline and the
+        // crosshair would have crossed too.
+        for (int by = 0; by < c.rows; ++by)
+            for (int bx = 0; bx < c.columns; ++bx) {
+                const int dx = c.placed.x + int((bx * 5 + 2.5) * scale);
+                const int dy = c.placed.y + int((by * 5 + 2.5) * scale);
+                EXPECT_EQ(At(page, dx, dy), At(image, bx * 5 + 2, by * 5 + 2))
+                    << "block " << bx << "," << by << " margin " << c.marginMM;
+            }
+        // The picture reaches the edges of its place and nothing is drawn beyond them.
+        const wxRect r = c.placed;
+        for (const wxPoint inside :
+             {r.GetTopLeft(), r.GetBottomRight(), r.GetTopRight(), r.GetBottomLeft()})
+            EXPECT_NE(At(page, inside.x, inside.y), 0xFFFFFFu) << inside.x << "," << inside.y;
+        for (const wxPoint outside :
+             {wxPoint(r.x - 1, r.y + r.height / 2), wxPoint(r.GetRight() + 1, r.y + r.height / 2),
+              wxPoint(r.x + r.width / 2, r.y - 1), wxPoint(r.x + r.width / 2, r.GetBottom() + 1)})
+            if (wxRect(0, 0, 400, 300).Contains(outside)) {
+                EXPECT_EQ(At(page, outside.x, outside.y), 0xFFFFFFu)
+                    << outside.x << "," << outside.y;
+            }
+        CloseAllDocuments();
+    }
+    setup.SetMarginTopLeft(oldTopLeft);
+    setup.SetMarginBottomRight(oldBottomRight);
 }
 
 TEST_F(DrawingTest, VeryWideAndTallImagesDrawWithoutHugeBitmaps) {

@@ -192,21 +192,21 @@ TEST_F(RenameDialogTest, ControlsInTabOrderWithNamesIdsAndTexts) {
         const char* label;
         wxPoint pos;
     };
-    // Creation order, which is the tab order.
+    // The tab order: rows top to bottom, each left to right, the group box first.
     const Expected expected[] = {
-        {"btListFile", 1013, "List Files", {96, 352}},
-        {"WxCancel", wxID_CANCEL, "Cancel", {192, 352}},
-        {"btPreview", 1011, "Preview", {16, 352}},
-        {"btOK", wxID_OK, "OK", {272, 352}},
-        {"listCtrl", 1008, nullptr, {30, 136}},
-        {"edtRenameTo", 1007, "NEWNAME", {136, 104}},
+        {"groupBox", 1009, "Options", {16, 16}},
+        {"WxStaticText1", 1002, "Directory:", {40, 40}},
+        {"edtSourceDirectory", 1003, nullptr, {136, 40}},
+        {"btDirectory", 1001, nullptr, {288, 35}},
+        {"WxStaticText2", 1004, "Source Name:", {40, 72}},
         {"edtSourceName", 1006, "IMG", {136, 72}},
         {"WxStaticText3", 1005, "Rename to:", {40, 104}},
-        {"WxStaticText2", 1004, "Source Name:", {40, 72}},
-        {"edtSourceDirectory", 1003, nullptr, {136, 40}},
-        {"WxStaticText1", 1002, "Directory:", {40, 40}},
-        {"btDirectory", 1001, nullptr, {288, 35}},
-        {"groupBox", 1009, "Options", {16, 16}},
+        {"edtRenameTo", 1007, "NEWNAME", {136, 104}},
+        {"listCtrl", 1008, nullptr, {30, 136}},
+        {"btPreview", 1011, "Preview", {16, 352}},
+        {"btListFile", 1013, "List Files", {96, 352}},
+        {"WxCancel", wxID_CANCEL, "Cancel", {192, 352}},
+        {"btOK", wxID_OK, "OK", {272, 352}},
     };
     tmRenameDlg dialog(nullptr, "Rename");
     EXPECT_EQ(dialog.GetId(), 1);

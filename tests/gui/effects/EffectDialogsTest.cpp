@@ -947,3 +947,118 @@ TEST_F(EffectDialogTest, RealModalResizeRefusalKeepsTheDialogOpen) {
     }));
     ExpectUnchanged(doc, before);
 }
+
+// ---- Keyboard ---------------------------------------------------------------------------------
+
+namespace {
+
+// The windows that Tab visits from the dialog's first focus, once round.
+std::vector<wxWindow*> TabWalk(wxDialog& dialog) {
+    dialog.Show();
+    dialog.Raise();
+    PumpEvents(200);
+    std::vector<wxWindow*> visited;
+    wxUIActionSimulator keys;
+    for (int i = 0; i < 12; ++i) {
+        wxWindow* focus = wxWindow::FindFocus();
+        if (!focus || (!visited.empty() && focus == visited.front()))
+            break;
+        EXPECT_TRUE(focus->IsShownOnScreen()) << focus->GetName() << " is not visible";
+        visited.push_back(focus);
+        keys.Char(WXK_TAB);
+        PumpEvents(80);
+    }
+    dialog.Hide();
+    return visited;
+}
+
+std::vector<wxString> Names(const std::vector<wxWindow*>& windows) {
+    std::vector<wxString> names;
+    for (wxWindow* w : windows)
+        names.push_back(w->GetName());
+    return names;
+}
+
+} // namespace
+
+TEST_F(EffectDialogTest, TabWalksEveryDialogInReadingOrder) {
+    tmDocument* doc = Open(PhotoLike(40, 30));
+    ASSERT_NE(doc, nullptr);
+    tmImageHandler* images = &doc->m_ImageHandler;
+    wxWindow* parent = images->GetParentWindow();
+    using Names_ = std::vector<wxString>;
+    {
+        tmBlur addOn;
+        tmBlurCmd record;
+        tmBlurDialog dialog(parent, "Blur");
+        dialog.SetData(&addOn, &record, images);
+        dialog.m_Slider->SetName("radius");
+        EXPECT_EQ(Names(TabWalk(dialog)), (Names_{"radius", "m_ShowPreview", "m_Cancel", "m_OK"}));
+    }
+    {
+        tmBrightnessContrast addOn;
+        tmBrightnessContrastCmd record;
+        CBrightnessContrast dialog(parent, "Brightness and Contrast");
+        dialog.SetData(&addOn, &record, images);
+        EXPECT_EQ(Names(TabWalk(dialog)), (Names_{"m_Brightness", "m_Contrast", "m_ShowPreview",
+                                                  "m_Reset", "m_Cancel", "m_OK"}));
+    }
+    {
+        tmThresshold addOn;
+        tmThressholdCmd record;
+        CThresshold dialog(parent, "Thresshold");
+        dialog.SetData(&addOn, &record, images);
+        EXPECT_EQ(Names(TabWalk(dialog)), (Names_{"MR_ThressholdLevel", "m_Cancel", "m_OK"}));
+    }
+    {
+        tmWhiteBalance addOn;
+        tmWhiteBalanceCmd record;
+        tmWhiteBalanceDialog dialog(parent, "WhiteBalance");
+        dialog.SetData(&addOn, &record, images);
+        EXPECT_EQ(Names(TabWalk(dialog)),
+                  (Names_{"MR_ThressholdLevel", "m_ShowPreview", "m_Cancel", "m_OK"}));
+    }
+    {
+        tmResize addOn;
+        tmResizeCmd record;
+        CResize dialog(parent, "Resize Image");
+        dialog.SetData(&addOn, &record, images);
+        EXPECT_EQ(Names(TabWalk(dialog)),
+                  (Names_{"m_NewWidth", "m_NewHeight", "m_Cancel", "m_OK"}));
+    }
+}
+
+TEST_F(EffectDialogTest, ResizeTypedWidthThenTabAndEnterResizes) {
+    tmDocument* doc = Open(PhotoLike(45, 30));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(RunRealModal(MenuIdOf<tmResize>(), [&](tmEffectDialog& d) {
+        auto& resize = dynamic_cast<CResize&>(d);
+        ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == resize.m_NewWidth; }, 3000));
+        resize.m_NewWidth->SelectAll();
+        wxUIActionSimulator keys;
+        keys.Text("30");
+        ASSERT_TRUE(WaitUntil([&] { return resize.m_NewWidth->GetValue() == "30"; }, 3000));
+        keys.Char(WXK_TAB);
+        ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == resize.m_NewHeight; }, 3000));
+        keys.Char(WXK_RETURN);
+        EXPECT_TRUE(WaitUntil([&] { return !d.IsShown(); }, 3000));
+    }));
+    EXPECT_EQ(doc->m_ImageHandler.m_Current.GetSize(), wxSize(30, 20));
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
+}
+
+TEST_F(EffectDialogTest, EnterPressesOkInEveryPreviewDialog) {
+    for (const RealCase& c : RealCases()) {
+        SCOPED_TRACE(c.name);
+        tmDocument* doc = Open(PhotoLike(45, 30));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(RunRealModal(c.menuId(), [&](tmEffectDialog& d) {
+            PumpEvents(100);
+            wxUIActionSimulator().Char(WXK_RETURN);
+            EXPECT_TRUE(WaitUntil([&] { return !d.IsShown(); }, 3000));
+        }));
+        EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
+        EXPECT_EQ(LastChangeName(doc), c.changeName);
+        CloseAllDocuments();
+    }
+}

@@ -1,0 +1,8 @@
+#pragma once
+#include <wx/image.h>
+#include <wx/string.h>
+
+// Turns a picture just loaded from `path` upright when the file is a JPEG whose EXIF orientation
+// says the camera stored it turned or mirrored. Otherwise, and when memory for the turned copy
+// runs out, the picture stays as loaded. Never reports anything.
+void ApplyExifOrientation(const wxString& path, wxImage& image);
