@@ -403,6 +403,7 @@ TEST(PointOps, SameResultWithOneOrManyThreads) {
 }
 
 TEST(PointOps, PngSuiteImagesMatchReference) {
+    TM_NEEDS_CORPUS();
     // PNG transparency loads as alpha; turning it into a mask colour (as a GIF or XPM would load)
     // gives real masked images as well.
     int tested = 0;
