@@ -1,7 +1,6 @@
 #include "document/SaveTarget.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
