@@ -1,5 +1,7 @@
 #include "document/SafeImageWriter.h"
 
+#include "document/SaveTarget.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,20 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file that a write to `target` must replace: symbolic links are followed, so the link
-// keeps pointing where it did and the file it names gets the new content.
-fs::path ResolveTarget(const fs::path& target) {
-    std::error_code ec;
-    fs::path resolved = target;
-    for (int hops = 0; hops < 40 && fs::is_symlink(resolved, ec); ++hops) {
-        fs::path next = fs::read_symlink(resolved, ec);
-        if (ec)
-            break;
-        resolved = next.is_absolute() ? next : resolved.parent_path() / next;
-    }
-    return resolved.lexically_normal();
-}
 
 mode_t CurrentUmask() {
     mode_t mask = umask(0);
@@ -51,9 +39,16 @@ bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return fail("There is no picture to save.");
 
-    const fs::path resolved = ResolveTarget(fs::path(target.utf8_string()));
-    const fs::path dir = resolved.has_parent_path() ? resolved.parent_path() : fs::path(".");
-    std::string pattern = (dir / ("." + resolved.filename().string() + ".XXXXXX")).string();
+    // Links are followed so the link keeps pointing where it did and the file it names gets the
+    // new content; a target the system cannot reach is refused before anything is written.
+    SaveTarget real;
+    if (const int err = ResolveSaveTarget(target.utf8_string(), real))
+        return fail(SystemError("Cannot reach the file", err));
+    const fs::path resolved = real.Path();
+    const fs::path dir = real.folder;
+    std::string pattern =
+        (dir / TemporaryNameTemplate(real.name, pathconf(real.folder.c_str(), _PC_NAME_MAX)))
+            .string();
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         return fail(SystemError("Cannot create a file in that folder", errno));

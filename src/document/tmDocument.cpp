@@ -3,6 +3,11 @@
 #include "document/ImageFormats.h"
 #include "document/SafeImageWriter.h"
 #include "document/UprightPhoto.h"
+#include "document/WrapLongWords.h"
+
+#include <algorithm>
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
 
 #include <wx/cmdproc.h>
 #include <wx/filename.h>
@@ -121,7 +126,13 @@ std::function<void(const std::string&)> tmDocument::CarryMetadata(wxBitmapType t
 }
 
 void tmDocument::ShowSaveError(const wxString& message, const wxString& caption) {
-    wxMessageBox(message, caption, wxOK | wxCENTRE, GetDocumentWindow());
+    // Measured a little generously (bold) since the box may use a larger face than the GUI font.
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+    const int room = std::max(200, wxGetClientDisplayRect().width / 2);
+    const wxString wrapped = WrapLongWords(
+        message, room, [&](const wxString& text) { return dc.GetTextExtent(text).GetWidth(); });
+    wxMessageBox(wrapped, caption, wxOK | wxCENTRE, GetDocumentWindow());
 }
 
 bool tmDocument::DoSaveDocument(const wxString& file) {

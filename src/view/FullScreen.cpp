@@ -30,7 +30,8 @@ std::vector<wxMenuBar*> DocumentMenuBars(tmFrame* frame) {
     std::vector<wxMenuBar*> bars;
     if (wxWindow* client = frame->GetClientWindow()) {
         for (wxWindow* child : client->GetChildren()) {
-            auto* document = wxDynamicCast(child, wxMDIChildFrame);
+            // A checked cast: the client window may hold other children too.
+            auto* document = dynamic_cast<wxMDIChildFrame*>(child);
             if (document && document->GetMenuBar())
                 bars.push_back(document->GetMenuBar());
         }

@@ -1,3 +1,4 @@
+#include "EditTestSupport.h"
 #include "GuiTestSupport.h"
 
 #include "app/Settings.h"
@@ -14,6 +15,10 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,11 +78,69 @@ TEST_F(AppShellTest, ToolBarIsDockedTopPaneWithFourTools) {
     EXPECT_EQ(toolBar->FindById(wxID_SAVE)->GetShortHelp(), "Save the edited image");
 }
 
-TEST_F(AppShellTest, AboutShowsTheBoxFromMenuAndToolBar) {
-    for (int round = 0; round < 2; ++round) {
-        wxTEST_DIALOG(ChooseMenu(wxID_ABOUT),
-                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("About box"));
+namespace {
+
+// The tool bar as a mouse uses it: the tool under each point across the bar, found by real clicks
+// while a handler on the bar keeps the commands from running.
+std::vector<std::pair<int, int>> ToolsAlongTheBar(wxToolBar* toolBar) {
+    std::vector<std::pair<int, int>> hits; // (x, tool id)
+    int clicked = wxID_NONE;
+    auto catcher = [&](wxCommandEvent& event) { clicked = event.GetId(); };
+    toolBar->Bind(wxEVT_TOOL, catcher);
+    wxUIActionSimulator mouse;
+    const wxSize size = toolBar->GetClientSize();
+    for (int x = 2; x < size.x; x += 8) {
+        clicked = wxID_NONE;
+        mouse.MouseMove(toolBar->ClientToScreen(wxPoint(x, size.y / 2)));
+        mouse.MouseClick();
+        WaitUntil([&] { return clicked != wxID_NONE; }, 40);
+        if (clicked != wxID_NONE)
+            hits.push_back({x, clicked});
     }
+    toolBar->Unbind(wxEVT_TOOL, catcher);
+    return hits;
+}
+
+} // namespace
+
+TEST_F(AppShellTest, AboutShowsTheBoxFromMenuAndToolBar) {
+    const ExpectMessageBox about(AboutText(), "About Tavrin Mirova 0.4.0", wxOK | wxCENTRE);
+    wxTEST_DIALOG(ChooseMenu(wxID_ABOUT), about);
+
+    auto* toolBar = wxDynamicCast(MainFrame()->GetAuiManager().GetPane("tb2").window, wxToolBar);
+    ASSERT_NE(toolBar, nullptr);
+    MainFrame()->Raise();
+    PumpEvents(100);
+    // Left to right, each tool answers clicks over a stretch of its own; Save and Print only
+    // once there is a document to save or print.
+    auto order = [](const std::vector<std::pair<int, int>>& hits) {
+        std::vector<int> ids;
+        for (const auto& hit : hits)
+            if (ids.empty() || ids.back() != hit.second)
+                ids.push_back(hit.second);
+        return ids;
+    };
+    EXPECT_EQ(order(ToolsAlongTheBar(toolBar)), (std::vector<int>{wxID_OPEN, wxID_ABOUT}));
+    ASSERT_NE(NewDocument(), nullptr);
+    PumpEvents(200); // the tools' enabled state follows on idle
+    const auto hits = ToolsAlongTheBar(toolBar);
+    EXPECT_EQ(order(hits), (std::vector<int>{wxID_OPEN, wxID_SAVE, wxID_PRINT, wxID_ABOUT}));
+    std::vector<int> aboutXs;
+    for (const auto& hit : hits)
+        if (hit.second == wxID_ABOUT)
+            aboutXs.push_back(hit.first);
+    ASSERT_FALSE(aboutXs.empty());
+
+    // A real click on the About tool: the same box.
+    const int middle = aboutXs[aboutXs.size() / 2];
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(toolBar->ClientToScreen(wxPoint(middle, toolBar->GetClientSize().y / 2)));
+    wxTEST_DIALOG(
+        {
+            mouse.MouseClick();
+            PumpEvents(500);
+        },
+        about);
     EXPECT_TRUE(AboutText().StartsWith("Tavrin Mirova version 0.4.0\n"));
     EXPECT_EQ(AboutText().Freq('\n'), 5);
 }

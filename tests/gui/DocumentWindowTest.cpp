@@ -1,3 +1,4 @@
+#include "EditTestSupport.h"
 #include "GuiTestSupport.h"
 
 #include "TestPaths.h"
@@ -7,12 +8,19 @@
 #include "document/tmCanvas.h"
 #include "document/tmDocument.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <wx/cmdproc.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -94,20 +102,23 @@ TEST_F(DocumentWindowTest, DocumentWindowFileMenu) {
 }
 
 TEST_F(DocumentWindowTest, WindowsCascadeAndTheSixteenthStartsOver) {
-    // Whatever came before, each position follows the last by (30, 20) until x passes 420.
+    // The fifteen places windows take in turn; the run may be anywhere in the cycle already.
+    std::vector<wxPoint> cycle;
+    for (int i = 0; i < 15; ++i)
+        cycle.push_back(wxPoint(30 * i, 20 * i));
     std::vector<wxPoint> seen;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 31; ++i)
         seen.push_back(TakeNextChildFramePosition());
-    int wraps = 0;
-    for (size_t i = 1; i < seen.size(); ++i) {
-        if (seen[i] == wxPoint(0, 0)) {
-            EXPECT_EQ(seen[i - 1], wxPoint(420, 280));
-            ++wraps;
-        } else {
-            EXPECT_EQ(seen[i], seen[i - 1] + wxPoint(30, 20));
-        }
-    }
-    EXPECT_EQ(wraps + (seen[0] == wxPoint(0, 0) ? 1 : 0), 1);
+    const auto start = std::find(cycle.begin(), cycle.end(), seen[0]);
+    ASSERT_NE(start, cycle.end()) << seen[0].x << "," << seen[0].y;
+    const size_t first = size_t(start - cycle.begin());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], cycle[(first + i) % cycle.size()]) << i;
+    // From (0, 0): the fifteenth at (420, 280), the sixteenth at (0, 0) again.
+    const size_t origin = (cycle.size() - first) % cycle.size();
+    EXPECT_EQ(seen[origin], wxPoint(0, 0));
+    EXPECT_EQ(seen[origin + 14], wxPoint(420, 280));
+    EXPECT_EQ(seen[origin + 15], wxPoint(0, 0));
 }
 
 TEST_F(DocumentWindowTest, ContentDecidesLoadingAndExtensionDecidesSaving) {
@@ -135,12 +146,15 @@ TEST_F(DocumentWindowTest, UnsupportedExtensionIsRefusedAndTheFileIsUntouched) {
         const wxString target = dir + "/" + name;
         std::ofstream(target.utf8_string()) << "keep me";
         wxTEST_DIALOG(EXPECT_FALSE(doc->OnSaveDocument(target)),
-                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("format refusal"));
+                      ExpectMessageBox("Error: Please the supported file format!",
+                                       "Format is not supported", wxOK | wxCENTRE));
         EXPECT_EQ(ReadAll(target), "keep me") << name;
         EXPECT_TRUE(doc->IsModified());
     }
     const wxString fresh = dir + "/never.gif";
-    wxTEST_DIALOG(doc->OnSaveDocument(fresh), wxExpectModal<wxMessageDialog>(wxID_OK));
+    wxTEST_DIALOG(doc->OnSaveDocument(fresh),
+                  ExpectMessageBox("Error: Please the supported file format!",
+                                   "Format is not supported", wxOK | wxCENTRE));
     EXPECT_FALSE(wxFileExists(fresh));
 }
 
@@ -165,8 +179,13 @@ TEST_F(DocumentWindowTest, ModifiedDocumentClosingCancelledKeepsTheWindow) {
     ASSERT_NE(doc, nullptr);
     doc->Modify(true);
     doc->m_Selection.m_Selected = true;
-    wxTEST_DIALOG(EXPECT_FALSE(doc->Close()),
-                  wxExpectModal<wxMessageDialog>(wxID_CANCEL).Describe("save changes?"));
+    const wxString name = doc->GetUserReadableName();
+    ASSERT_FALSE(name.empty());
+    wxTEST_DIALOG(EXPECT_FALSE(doc->Close()), Drive<wxMessageDialog>([&](wxMessageDialog& box) {
+                      EXPECT_EQ(box.GetMessage(), "Do you want to save changes to " + name + "?");
+                      EXPECT_EQ(box.GetCaption(), wxTheApp->GetAppDisplayName());
+                      return wxID_CANCEL;
+                  }));
     EXPECT_NE(ViewOf(doc)->m_Canvas, nullptr);
     EXPECT_TRUE(doc->m_Selection.m_Selected);
     EXPECT_EQ(DocManager()->GetDocuments().GetCount(), 1u);
@@ -204,4 +223,124 @@ TEST_F(DocumentWindowTest, RecentFilesStayInMemory) {
     PumpEvents(300);
     const wxString published = wxString(getenv("XDG_DATA_HOME")) + "/recently-used.xbel";
     EXPECT_EQ(ReadAll(published).find("recent.png"), std::string::npos);
+}
+
+// Saving through links rewrites the file the system reaches, ".." in a link counting from where
+// the linked folder really is; the document is then saved, and only then.
+TEST_F(DocumentWindowTest, SaveThroughLinksWritesTheRealFile) {
+    namespace fs = std::filesystem;
+    const fs::path d = MakeTempDir("save-links");
+    fs::create_directories(d / "a");
+    fs::create_directories(d / "b" / "c");
+    std::ofstream(d / "b" / "t.png") << "old";
+    fs::create_directory_symlink(d / "b" / "c", d / "a" / "linkdir");
+    fs::create_symlink("../t.png", d / "b" / "c" / "link.png");
+    tmDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->Modify(true);
+    ASSERT_TRUE(doc->OnSaveDocument((d / "a" / "linkdir" / "link.png").string()));
+    EXPECT_FALSE(doc->IsModified());
+    wxImage written((d / "b" / "t.png").string());
+    ASSERT_TRUE(written.IsOk());
+    EXPECT_EQ(written.GetSize(), wxSize(100, 100));
+    EXPECT_TRUE(fs::is_symlink(d / "b" / "c" / "link.png"));
+    EXPECT_FALSE(fs::exists(d / "a" / "t.png"));
+}
+
+TEST_F(DocumentWindowTest, SaveOntoALinkLoopSaysWhyAndKeepsTheLinks) {
+    namespace fs = std::filesystem;
+    const fs::path d = MakeTempDir("save-loop");
+    fs::create_symlink("b.png", d / "a.png");
+    fs::create_symlink("a.png", d / "b.png");
+    tmDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->Modify(true);
+    const wxString expected = wxString("The image could not be saved as \"a.png\".\n") +
+                              "Cannot reach the file: " + wxString(strerror(ELOOP));
+    wxTEST_DIALOG(EXPECT_FALSE(doc->OnSaveDocument((d / "a.png").string())),
+                  ExpectMessageBox(expected, "Save Error", wxOK | wxCENTRE));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(doc->GetDocumentSaved());
+    EXPECT_EQ(fs::read_symlink(d / "a.png"), fs::path("b.png"));
+    EXPECT_EQ(fs::read_symlink(d / "b.png"), fs::path("a.png"));
+}
+
+namespace {
+
+// Widths of the windows named `title` as the X server has them (what the user sees).
+std::vector<int> WindowWidths(const wxString& title) {
+    wxArrayString out, err;
+    wxExecute("xdotool search --name \"^" + title + "$\" getwindowgeometry --shell %@", out, err,
+              wxEXEC_SYNC | wxEXEC_NOEVENTS);
+    std::vector<int> widths;
+    for (const wxString& line : out) {
+        long width = 0;
+        if (line.StartsWith("WIDTH=") && line.Mid(6).ToLong(&width))
+            widths.push_back(int(width));
+    }
+    return widths;
+}
+
+} // namespace
+
+// The error box of a save with a very long file name, through its real modal loop: the name
+// breaks into lines, so the box stays narrower than the screen, and Return closes it.
+TEST_F(DocumentWindowTest, SaveErrorForALongNameStaysWithinTheScreen) {
+    const wxString name = wxString('n', 240) + ".png";
+    const wxString target = MakeTempDir("save-long") + "/gone/" + name;
+    tmDocument* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->Modify(true);
+
+    struct Watch : wxModalDialogHook {
+        wxString message, caption;
+        bool open = false;
+        int shown = 0;
+        int Enter(wxDialog* dialog) override {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+                message = box->GetMessage();
+                caption = box->GetCaption();
+                open = true;
+                ++shown;
+            }
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override { open = false; }
+    } watch;
+    std::vector<int> widths;
+    int ticks = 0;
+    wxTimer step;
+    step.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!watch.open || ++ticks < 4)
+            return; // a few rounds for GTK to map and size the box
+        if (widths.empty())
+            widths = WindowWidths("Save Error");
+        if (ticks > 60) {
+            ADD_FAILURE() << "the box ignored Return";
+            return;
+        }
+        wxUIActionSimulator().Char(WXK_RETURN);
+    });
+    step.Start(100);
+    AllowRealModalDialogs(true);
+    watch.Register();
+    EXPECT_FALSE(doc->OnSaveDocument(target));
+    watch.Unregister();
+    AllowRealModalDialogs(false);
+    step.Stop();
+    PumpEvents(50);
+
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_FALSE(watch.open);
+    EXPECT_EQ(watch.caption, "Save Error");
+    wxString unbroken = watch.message;
+    unbroken.Replace("\n", "");
+    EXPECT_NE(unbroken.find("\"" + name + "\"."), wxString::npos) << watch.message;
+    EXPECT_NE(unbroken.find(wxString(strerror(ENOENT))), wxString::npos) << watch.message;
+    ASSERT_FALSE(widths.empty()) << "no window titled Save Error on the display";
+    for (int width : widths) {
+        EXPECT_GT(width, 0);
+        EXPECT_LE(width, wxGetDisplaySize().GetWidth());
+    }
+    EXPECT_TRUE(doc->IsModified());
 }

@@ -20,6 +20,10 @@
 #include <wx/menu.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <wx/mstream.h>
 #include <random>
 #include <vector>
 
@@ -189,22 +193,69 @@ TEST_F(PixelOpsMenuTest, ControlZUndoesOnce) {
     EXPECT_TRUE(SamePixels(Current(doc), mirrored));
 }
 
-TEST_F(PixelOpsMenuTest, OperationsOnCorruptFilesChangeNothingAndDoNotCrash) {
-    wxArrayString files;
-    wxDir::GetAllFiles(PngSuiteDir() + "/png", &files, "x*.png", wxDIR_FILES);
+namespace {
+
+// Every operation, undo and redo on each file (all of which hold no readable image): the
+// document stays without a picture and nothing breaks.
+void RunOperationsOnFilesWithoutPicture(const wxArrayString& files) {
     ASSERT_FALSE(files.empty());
     for (const wxString& file : files) {
         SCOPED_TRACE(file.ToStdString());
         tmDocument* doc = OpenDocument(file);
         ASSERT_NE(doc, nullptr);
-        ASSERT_FALSE(Current(doc).IsOk());
+        ASSERT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
         for (int id : OperationIds())
             ChooseMenu(id);
         ChooseMenu(wxID_UNDO);
         ChooseMenu(wxID_REDO);
-        EXPECT_FALSE(Current(doc).IsOk());
+        EXPECT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
         CloseAllDocuments();
     }
+}
+
+// Files that claim to be PNG images and are not readable ones, made from a good picture.
+wxArrayString MadeCorruptFiles() {
+    wxImage good(16, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            good.SetRGB(x, y, uint8_t(x * 16), uint8_t(y * 20), 99);
+    wxMemoryOutputStream encoded;
+    EXPECT_TRUE(good.SaveFile(encoded, wxBITMAP_TYPE_PNG));
+    std::string png(encoded.GetSize(), '\0');
+    encoded.CopyTo(png.data(), png.size());
+    std::string badSignature = png, badHeaderCrc = png;
+    badSignature[1] ^= 0x20;
+    badHeaderCrc[29] ^= 0xFF; // the first byte of the header chunk's check sum
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty.png", ""},
+        {"text.png", "this is not a picture\n"},
+        {"signature-only.png", png.substr(0, 8)},
+        {"header-only.png", png.substr(0, 33)},
+        {"half.png", png.substr(0, png.size() / 2)},
+        {"bad-signature.png", badSignature},
+        {"bad-header-crc.png", badHeaderCrc},
+    };
+    const wxString dir = MakeTempDir("corrupt-made");
+    wxArrayString files;
+    for (const auto& [name, bytes] : cases) {
+        const wxString path = dir + "/" + name;
+        std::ofstream(path.utf8_string(), std::ios::binary) << bytes;
+        files.push_back(path);
+    }
+    return files;
+}
+
+} // namespace
+
+TEST_F(PixelOpsMenuTest, OperationsOnCorruptFilesChangeNothingAndDoNotCrash) {
+    TM_NEEDS_CORPUS();
+    wxArrayString files;
+    wxDir::GetAllFiles(PngSuiteDir() + "/png", &files, "x*.png", wxDIR_FILES);
+    RunOperationsOnFilesWithoutPicture(files);
+}
+
+TEST_F(PixelOpsMenuTest, OperationsOnMadeCorruptFilesChangeNothingAndDoNotCrash) {
+    RunOperationsOnFilesWithoutPicture(MadeCorruptFiles());
 }
 
 TEST_F(PixelOpsMenuTest, WebsiteFromADocumentWindowStillReachesTheMainFrame) {

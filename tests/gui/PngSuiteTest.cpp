@@ -64,6 +64,7 @@ void ExerciseDocument(tmDocument* doc) {
 using PngSuiteTest = GuiTest;
 
 TEST_F(PngSuiteTest, EveryValidFileOpensWithItsSizeAndColours) {
+    TM_NEEDS_CORPUS();
     int checkedColours = 0;
     for (const fs::path& file : SuiteFiles()) {
         if (IsCorrupt(file))
@@ -102,6 +103,7 @@ TEST_F(PngSuiteTest, EveryValidFileOpensWithItsSizeAndColours) {
 }
 
 TEST_F(PngSuiteTest, CorruptFilesOpenWithoutAPictureAndNothingBreaks) {
+    TM_NEEDS_CORPUS();
     const wxString saveDir = MakeTempDir("corrupt");
     for (const fs::path& file : SuiteFiles()) {
         if (!IsCorrupt(file))

@@ -225,7 +225,7 @@ TEST_F(RenameDialogTest, ControlsInTabOrderWithNamesIdsAndTexts) {
         EXPECT_EQ(child->GetId(), e.id);
         EXPECT_EQ(child->GetPosition(), e.pos);
         EXPECT_EQ(child->GetFont().GetPointSize(), 8);
-        if (e.label && !wxDynamicCast(child, wxTextCtrl)) {
+        if (e.label && !dynamic_cast<wxTextCtrl*>(child)) {
             EXPECT_EQ(child->GetLabel(), e.label);
         }
     }

@@ -5,8 +5,26 @@
 #include <stdexcept>
 #include <vector>
 
+std::string CorpusDir() {
+    const char* chosen = std::getenv("TM_CORPUS_DIR");
+    return chosen && *chosen ? std::string(chosen) : std::string(TM_CORPUS_DIR);
+}
+
 std::string PngSuiteDir() {
-    return std::string(TM_CORPUS_DIR) + "/pngsuite";
+    return CorpusDir() + "/pngsuite";
+}
+
+std::string MissingCorpusReason() {
+    std::error_code ec;
+    if (std::filesystem::is_directory(PngSuiteDir() + "/png", ec))
+        return {};
+    return "PngSuite images not found in " + PngSuiteDir() +
+           "/png; set TM_CORPUS_DIR (environment or CMake cache) to the corpus folder to run this";
+}
+
+bool CorpusRequired() {
+    const char* required = std::getenv("TM_REQUIRE_CORPUS");
+    return required && std::string(required) == "1";
 }
 
 namespace {

@@ -208,6 +208,7 @@ TEST(BoxBlur, SameResultWithOneOrManyThreads) {
 }
 
 TEST(BoxBlur, PngSuiteImagesMatchToolkit) {
+    TM_NEEDS_CORPUS();
     int tested = 0;
     for (const char* name :
          {"basn6a08.png", "basn4a08.png", "bgan6a16.png", "tbbn3p08.png", "basn2c08.png"}) {

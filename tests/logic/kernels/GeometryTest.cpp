@@ -107,6 +107,7 @@ TEST(Geometry, EmptyImageWritesNothing) {
 }
 
 TEST(Geometry, PngSuiteImagesMatchToolkit) {
+    TM_NEEDS_CORPUS();
     int tested = 0;
     for (const char* name : {"basn6a08.png", "basn4a16.png", "bgan6a16.png", "tbbn3p08.png",
                              "s35n3p04.png", "basn2c16.png"}) {

@@ -10,6 +10,8 @@
 #include <wx/log.h>
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -343,14 +345,40 @@ TEST(PointOps, WhiteBalanceZeroIsIdentityAndGreyWarms) {
 }
 
 TEST(PointOps, EmptyInputChangesNothing) {
-    uint8_t table[256] = {};
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = uint8_t(255 - i);
+    const MaskColour mask{true, 1, 2, 3};
+    // Null buffers are allowed when there is nothing to do.
     Negate(nullptr, nullptr, 0);
     ApplyToneTable(nullptr, nullptr, 0, table);
     WhiteBalance(nullptr, nullptr, 0, 50);
-    Tint(nullptr, nullptr, 0, TintColour::Blue, MaskColour{true, 1, 2, 3});
+    Tint(nullptr, nullptr, 0, TintColour::Blue, mask);
     Threshold(nullptr, nullptr, 0, 128, MaskColour{});
     GreyLevels(nullptr, nullptr, 0, MaskColour{});
-    SUCCEED();
+
+    // Real buffers with no pixels: not one byte of the output (or the input) is written.
+    const std::vector<uint8_t> input = {10, 200, 30, 1, 2, 3, 250, 128, 0};
+    const std::vector<std::pair<const char*, std::function<void(const uint8_t*, uint8_t*)>>> ops = {
+        {"Negate", [](const uint8_t* s, uint8_t* d) { Negate(s, d, 0); }},
+        {"ApplyToneTable", [&](const uint8_t* s, uint8_t* d) { ApplyToneTable(s, d, 0, table); }},
+        {"ApplyChannelTables",
+         [&](const uint8_t* s, uint8_t* d) { ApplyChannelTables(s, d, 0, table, table, table); }},
+        {"WhiteBalance", [](const uint8_t* s, uint8_t* d) { WhiteBalance(s, d, 0, 50); }},
+        {"ConvertToGreyscale",
+         [&](const uint8_t* s, uint8_t* d) { ConvertToGreyscale(s, d, 0, mask); }},
+        {"Tint", [&](const uint8_t* s, uint8_t* d) { Tint(s, d, 0, TintColour::Red, mask); }},
+        {"Threshold", [&](const uint8_t* s, uint8_t* d) { Threshold(s, d, 0, 128, mask); }},
+        {"GreyLevels", [&](const uint8_t* s, uint8_t* d) { GreyLevels(s, d, 0, mask); }},
+    };
+    for (const auto& [name, op] : ops) {
+        std::vector<uint8_t> src = input, dst(input.size(), 0xA5);
+        op(src.data(), dst.data());
+        EXPECT_EQ(dst, std::vector<uint8_t>(input.size(), 0xA5)) << name;
+        EXPECT_EQ(src, input) << name;
+        op(src.data(), src.data()); // in place
+        EXPECT_EQ(src, input) << name << " in place";
+    }
 }
 
 TEST(PointOps, SameResultWithOneOrManyThreads) {
@@ -375,6 +403,7 @@ TEST(PointOps, SameResultWithOneOrManyThreads) {
 }
 
 TEST(PointOps, PngSuiteImagesMatchReference) {
+    TM_NEEDS_CORPUS();
     // PNG transparency loads as alpha; turning it into a mask colour (as a GIF or XPM would load)
     // gives real masked images as well.
     int tested = 0;

@@ -81,6 +81,7 @@ TEST(Resample, SameResultWithOneOrManyThreads) {
 }
 
 TEST(Resample, PngSuiteImagesMatchToolkit) {
+    TM_NEEDS_CORPUS();
     int tested = 0;
     for (const char* name : {"basn6a08.png", "bgan6a16.png", "tbbn3p08.png", "basn2c16.png"}) {
         wxImage img;

@@ -47,9 +47,17 @@ public:
     return ::testing::AssertionSuccess();
 }
 
-wxImage LoadSuite(const char* name) {
-    wxImage image;
-    EXPECT_TRUE(image.LoadFile(PngSuiteDir() + "/png/" + name, wxBITMAP_TYPE_PNG)) << name;
+// Smooth colour ramps, with an alpha ramp when asked: a small picture of the kind a photo holds.
+wxImage GradientImage(int w, int h, bool alpha) {
+    wxImage image(w, h, false);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.SetRGB(x, y, uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x + y) * 4));
+    if (alpha) {
+        image.SetAlpha();
+        for (int i = 0; i < w * h; ++i)
+            image.GetAlpha()[i] = uint8_t(i * 7);
+    }
     return image;
 }
 
@@ -108,7 +116,7 @@ protected:
 // whatever the memory the kept intermediate images may take: none (every undo replays from the
 // loaded image), room for about two (they are dropped and thinned all the time), the default.
 TEST_F(ReplayTest, ImageIsAlwaysTheLoadedImageWithTheRecordsInEffect) {
-    const wxImage bases[] = {LoadSuite("basn6a08.png"), RandomImage(23, 14, 7)};
+    const wxImage bases[] = {GradientImage(32, 32, true), RandomImage(23, 14, 7)};
     const size_t budgets[] = {1, 2 * 32 * 32 * 4 + 1, settings::UndoCacheBudgetBytes()};
     for (const wxImage& baseImage : bases) {
         const wxImage pristine = baseImage.Copy();
@@ -221,7 +229,7 @@ TEST_F(ReplayTest, KeptImagesAreForgottenWhenTheLoadedImageChanges) {
 }
 
 TEST_F(ReplayTest, TwoChangesThenUndoIsTheFirstChangeComputedAfresh) {
-    const wxImage base = LoadSuite("basn2c08.png");
+    const wxImage base = GradientImage(32, 32, false);
     TestDocument doc(base);
     Run(doc, m_Ops[0]); // Negative
     Run(doc, m_Ops[3]); // Rotate 90 Clock Wise

@@ -3,12 +3,40 @@
 #include <gtest/gtest.h>
 
 TEST(Selection, NormalizePutsCornersInOrder) {
+    const struct {
+        int x1, y1, x2, y2;
+        int ex1, ey1, ex2, ey2;
+    } cases[] = {
+        {40, 30, 10, 5, 10, 5, 40, 30},   // both reversed
+        {40, 5, 10, 30, 10, 5, 40, 30},   // only x reversed
+        {10, 30, 40, 5, 10, 5, 40, 30},   // only y reversed
+        {10, 5, 40, 30, 10, 5, 40, 30},   // already in order
+        {7, 9, 7, 2, 7, 2, 7, 9},         // one column
+        {3, 3, 3, 3, 3, 3, 3, 3},         // a click
+        {-4, 12, -9, -1, -9, -1, -4, 12}, // dragged beyond the image's top-left
+    };
+    for (const auto& c : cases) {
+        tmSelectionHandler s;
+        s.m_Selected = true;
+        s.m_StartNew = false;
+        s.m_X1 = c.x1, s.m_Y1 = c.y1, s.m_X2 = c.x2, s.m_Y2 = c.y2;
+        const wxRect before = s.UsableRect(1000, 1000);
+        s.Normalize();
+        EXPECT_EQ(s.m_X1, c.ex1) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        EXPECT_EQ(s.m_Y1, c.ey1) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        EXPECT_EQ(s.m_X2, c.ex2) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        EXPECT_EQ(s.m_Y2, c.ey2) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        // Ordering the corners neither selects nor deselects, and keeps the same pixels usable.
+        EXPECT_TRUE(s.m_Selected);
+        EXPECT_FALSE(s.m_StartNew);
+        EXPECT_EQ(s.UsableRect(1000, 1000), before);
+    }
+    // Both corners are part of the selection: 40 - 10 + 1 columns, 30 - 5 + 1 rows.
     tmSelectionHandler s;
+    s.m_Selected = true;
     s.m_X1 = 40, s.m_Y1 = 30, s.m_X2 = 10, s.m_Y2 = 5;
     s.Normalize();
-    EXPECT_EQ(wxRect(s.m_X1, s.m_Y1, s.m_X2, s.m_Y2), wxRect(10, 5, 40, 30));
-    const wxRect drawn(wxPoint(40, 30), wxPoint(10, 5));
-    EXPECT_EQ(drawn.GetSize(), wxSize(31, 26));
+    EXPECT_EQ(s.UsableRect(100, 100), wxRect(10, 5, 31, 26));
 }
 
 TEST(Selection, UsableRectIsTheSelectionInsideTheImage) {

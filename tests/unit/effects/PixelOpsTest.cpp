@@ -225,8 +225,9 @@ std::vector<NamedImage> PngSuiteImages() {
     return images;
 }
 
-std::vector<NamedImage> TestImages() {
-    std::vector<NamedImage> images = PngSuiteImages();
+// Images made here: random colours, with and without alpha, and a masked palette picture.
+std::vector<NamedImage> MadeImages() {
+    std::vector<NamedImage> images;
     images.push_back({"random 37x23", RandomImage(37, 23, false, 1)});
     images.push_back({"random alpha 23x37", RandomImage(23, 37, true, 2)});
     images.push_back({"random alpha 11x64", RandomImage(11, 64, true, 3)});
@@ -236,6 +237,36 @@ std::vector<NamedImage> TestImages() {
     std::memset(maskedAlpha.GetAlpha(), 77, 31 * 29);
     images.push_back({"masked alpha 31x29", maskedAlpha});
     return images;
+}
+
+std::vector<NamedImage> TestImages() {
+    std::vector<NamedImage> images = PngSuiteImages();
+    for (NamedImage& made : MadeImages())
+        images.push_back(std::move(made));
+    return images;
+}
+
+// Each operation on each image against the toolkit's routine; how many images had alpha and how
+// many comparisons were made.
+std::pair<int, int> CompareEveryApplyWithTheToolkit(const std::vector<NamedImage>& images) {
+    int withAlpha = 0, compared = 0;
+    for (const NamedImage& n : images) {
+        withAlpha += n.image.HasAlpha();
+        for (int op = 0; op < kOpCount; ++op) {
+            wxImage expected;
+            if (!ToolkitResult(Op(op), n.image, expected))
+                continue;
+            // Once on a share of the image (new pixels) and once on an image of its own (the
+            // in-place path of the colour rules).
+            EXPECT_TRUE(SameImage(ApplyOp(Op(op), n.image), expected)) << n.name << " op " << op;
+            tmImage own = n.image.Copy();
+            tmAddOnCommand record;
+            MakeAddOn(Op(op))->Apply(&own, &record);
+            EXPECT_TRUE(SameImage(own, expected)) << n.name << " op " << op << " unshared";
+            ++compared;
+        }
+    }
+    return {withAlpha, compared};
 }
 
 } // namespace
@@ -318,26 +349,17 @@ TEST(PixelOps, TintsNeverChangeGreyPixels) {
 // Every valid PngSuite file (alpha, palette, grey, 1x1 to 40x40) plus random, alpha and masked
 // pictures; blurs are compared where the toolkit's routine stays inside the image.
 TEST(PixelOps, EveryApplyEqualsTheToolkitRoutine) {
-    const std::vector<NamedImage> images = TestImages();
-    int withAlpha = 0, compared = 0;
-    for (const NamedImage& n : images) {
-        withAlpha += n.image.HasAlpha();
-        for (int op = 0; op < kOpCount; ++op) {
-            wxImage expected;
-            if (!ToolkitResult(Op(op), n.image, expected))
-                continue;
-            // Once on a share of the image (new pixels) and once on an image of its own (the
-            // in-place path of the colour rules).
-            EXPECT_TRUE(SameImage(ApplyOp(Op(op), n.image), expected)) << n.name << " op " << op;
-            tmImage own = n.image.Copy();
-            tmAddOnCommand record;
-            MakeAddOn(Op(op))->Apply(&own, &record);
-            EXPECT_TRUE(SameImage(own, expected)) << n.name << " op " << op << " unshared";
-            ++compared;
-        }
-    }
+    TM_NEEDS_CORPUS();
+    const auto [withAlpha, compared] = CompareEveryApplyWithTheToolkit(TestImages());
     EXPECT_GE(withAlpha, 28); // the suite's alpha files must really be in the comparison
     EXPECT_GT(compared, 1500);
+}
+
+TEST(PixelOps, EveryApplyEqualsTheToolkitRoutineOnMadeImages) {
+    const std::vector<NamedImage> images = MadeImages();
+    const auto [withAlpha, compared] = CompareEveryApplyWithTheToolkit(images);
+    EXPECT_EQ(withAlpha, 3);
+    EXPECT_EQ(compared, int(images.size()) * kOpCount);
 }
 
 TEST(PixelOps, ApplyNeverChangesAnImageSharingItsPixels) {

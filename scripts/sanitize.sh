@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in its own folder
+# (build-sanitize unless SANITIZE_BUILD_DIR says otherwise) and runs the three test suites there;
+# any finding fails the run. Leaks are looked for in the logic and unit suites; not in the GUI
+# suite, where GTK, fontconfig and pango keep one-time allocations that a library-wide
+# suppression would also hide ours behind.
+# Usage: scripts/sanitize.sh [extra ctest arguments]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+"$root/scripts/setup.sh"
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
+fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTM_SANITIZE=ON \
+      -DTM_BUILD_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+# Out-of-memory answers are part of what the tests check (a null block, a refused size), so the
+# allocator returns null instead of reporting them.
+common="abort_on_error=0:halt_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export GSETTINGS_BACKEND=memory GDK_BACKEND=x11 NO_AT_BRIDGE=1
+cd "$build"
+status=0
+ASAN_OPTIONS="$common:detect_leaks=1" \
+    ctest --output-on-failure -R '^(logic|unit)_tests$' "$@" </dev/null || status=1
+ASAN_OPTIONS="$common:detect_leaks=0" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    ctest --output-on-failure -R '^gui_tests$' "$@" </dev/null || status=1
+exit "$status"
