@@ -80,6 +80,25 @@ void BoxRowsRgb(const ConstImageBuffer& src, const ImageBuffer& dst, const std::
     }
 }
 
+// Halving both sides, the commonest reduction: every box is 2 x 2, so the mean is the sum
+// shifted by two. Rows are summed first (one add per byte, contiguous), then neighbour pairs.
+TM_KERNEL_CLONES
+void HalfRowsRgb(const ConstImageBuffer& src, const ImageBuffer& dst, size_t yBegin, size_t yEnd) {
+    const size_t sw = size_t(src.width), dw = size_t(dst.width);
+    std::vector<uint16_t> colSum(sw * 3);
+    for (size_t y = yBegin; y < yEnd; ++y) {
+        const uint8_t* __restrict a = src.rgb + 2 * y * sw * 3;
+        const uint8_t* __restrict b = a + sw * 3;
+        uint16_t* __restrict sum = colSum.data();
+        for (size_t i = 0; i < sw * 3; ++i)
+            sum[i] = uint16_t(a[i] + b[i]);
+        uint8_t* __restrict out = dst.rgb + y * dw * 3;
+        for (size_t x = 0; x < dw; ++x)
+            for (size_t c = 0; c < 3; ++c)
+                out[3 * x + c] = uint8_t((sum[6 * x + c] + sum[6 * x + 3 + c]) >> 2);
+    }
+}
+
 // With alpha, colours are weighted by their alpha: sums of value * alpha over the sum of alpha
 // (0 where the whole box is transparent), alpha itself averaged. Without alpha every pixel
 // weighs 1, which is the plain average with an exact division.
@@ -284,8 +303,11 @@ bool Resample(const ConstImageBuffer& src, const ImageBuffer& dst) {
         const uint64_t most =
             uint64_t(rows[0].last - rows[0].first + 2) * uint64_t(cols[0].last - cols[0].first + 2);
         const bool fast = !src.alpha && 255 * most * most < (uint64_t(1) << 40);
+        const bool half = !src.alpha && src.width == 2 * dst.width && src.height == 2 * dst.height;
         ParallelFor(rowsOut, kMinRowsPerThread, [&](size_t begin, size_t end) {
-            if (fast) {
+            if (half) {
+                HalfRowsRgb(src, dst, begin, end);
+            } else if (fast) {
                 BoxRowsRgb(src, dst, rows, cols, begin, end);
             } else {
                 // Plain division (alpha, or boxes of tens of thousands of pixels).
