@@ -185,6 +185,25 @@ std::vector<Taps> BicubicTaps(int oldDim, int newDim) {
 }
 
 typedef double V4d __attribute__((vector_size(32)));
+typedef int V4i __attribute__((vector_size(16)));
+
+// A column's taps with each weight repeated over the four channels, so that the weight of a
+// tap is one vector product of the row's weight and this.
+struct ColumnTaps {
+    alignas(32) double weight[4][4];
+    int offset[4];
+};
+
+std::vector<ColumnTaps> SplatTaps(const std::vector<Taps>& taps) {
+    std::vector<ColumnTaps> out(taps.size());
+    for (size_t x = 0; x < taps.size(); ++x)
+        for (int i = 0; i < 4; ++i) {
+            for (int c = 0; c < 4; ++c)
+                out[x].weight[i][c] = taps[x].weight[i];
+            out[x].offset[i] = taps[x].offset[i];
+        }
+    return out;
+}
 
 // Source rows converted to one vector of doubles per pixel (red, green, blue, alpha or 0), each
 // row converted once however many output rows read it. Eight rows: an output row reads four.
@@ -239,26 +258,31 @@ TM_ALWAYS_INLINE void LoadPixel(V4d& v, const double* row, int x) {
 // toolkit's to the last bit.
 TM_KERNEL_CLONES
 void BicubicRow(const ConstImageBuffer& src, const ImageBuffer& dst, const Taps& vt, const Taps* ht,
-                size_t y, RowCache& cache) {
+                const ColumnTaps* hs, size_t y, RowCache& cache) {
     const double* rows[4];
     for (int k = 0; k < 4; ++k)
         rows[k] = cache.Get(vt.offset[k]);
     uint8_t* __restrict out = dst.rgb + y * size_t(dst.width) * 3;
     uint8_t* __restrict outAlpha = dst.alpha ? dst.alpha + y * size_t(dst.width) : nullptr;
     if (!src.alpha) {
+        V4d rowWeight[4];
+        for (int k = 0; k < 4; ++k)
+            rowWeight[k] = V4d{vt.weight[k], vt.weight[k], vt.weight[k], vt.weight[k]};
         for (size_t x = 0; x < size_t(dst.width); ++x) {
-            const Taps& h = ht[x];
+            const ColumnTaps& h = hs[x];
             V4d sum = {0, 0, 0, 0};
             for (int k = 0; k < 4; ++k)
                 for (int i = 0; i < 4; ++i) {
-                    V4d v;
+                    V4d v, w;
                     LoadPixel(v, rows[k], h.offset[i]);
-                    sum += v * (vt.weight[k] * h.weight[i]);
+                    std::memcpy(&w, h.weight[i], sizeof w);
+                    sum += v * (rowWeight[k] * w);
                 }
-            const V4d rounded = sum + 0.5;
-            out[3 * x] = uint8_t(int(rounded[0]));
-            out[3 * x + 1] = uint8_t(int(rounded[1]));
-            out[3 * x + 2] = uint8_t(int(rounded[2]));
+            // Truncation toward zero in every lane, then the low byte, as int() and uint8_t do.
+            const V4i level = __builtin_convertvector(sum + 0.5, V4i);
+            out[3 * x] = uint8_t(level[0]);
+            out[3 * x + 1] = uint8_t(level[1]);
+            out[3 * x + 2] = uint8_t(level[2]);
         }
         return;
     }
@@ -318,10 +342,11 @@ bool Resample(const ConstImageBuffer& src, const ImageBuffer& dst) {
     }
     const std::vector<Taps> rows = BicubicTaps(src.height, dst.height);
     const std::vector<Taps> cols = BicubicTaps(src.width, dst.width);
+    const std::vector<ColumnTaps> splat = SplatTaps(cols);
     ParallelFor(rowsOut, kMinRowsPerThread, [&](size_t begin, size_t end) {
         RowCache cache(src);
         for (size_t y = begin; y < end; ++y)
-            BicubicRow(src, dst, rows[y], cols.data(), y, cache);
+            BicubicRow(src, dst, rows[y], cols.data(), splat.data(), y, cache);
     });
     return true;
 }
