@@ -180,16 +180,23 @@ TM_KERNEL_CLONES void GreyscaleRange(const uint8_t* src, uint8_t* dst, size_t n,
 TM_KERNEL_CLONES void ThresholdRange(const uint8_t* src, uint8_t* dst, size_t n, int limit,
                                      MaskColour mask) {
     const int32_t edge = 1000 * limit - 500;
+    // The sum needs 18 bits; in 16-bit lanes (twice as many per vector) it is split as
+    // t = 256 * (R + 2G + (u >> 8)) + (u & 255) with u = 43R + 75G + 114B <= 59160, and compared
+    // with the edge's own high and low part.
+    const uint16_t edgeHigh = uint16_t(edge >> 8), edgeLow = uint16_t(edge & 255);
     uint8_t lv[kBlock];
     for (size_t done = 0; done < n; done += kBlock) {
         const size_t m = n - done < kBlock ? n - done : kBlock;
         const uint8_t* s = src + 3 * done;
         uint8_t* d = dst + 3 * done;
-        int32_t ties = 0;
+        uint16_t ties = 0;
         for (size_t k = 0; k < m; ++k) {
-            const int32_t t = 299 * s[3 * k] + 587 * s[3 * k + 1] + 114 * s[3 * k + 2];
-            ties |= int32_t(t == edge);
-            lv[k] = t >= edge ? 255 : 0;
+            const uint16_t r = s[3 * k], g = s[3 * k + 1], b = s[3 * k + 2];
+            const uint16_t u = uint16_t(43 * r + 75 * g + 114 * b);
+            const uint16_t high = uint16_t(r + 2 * g + (u >> 8)), low = uint16_t(u & 255);
+            const bool above = (high > edgeHigh) | ((high == edgeHigh) & (low >= edgeLow));
+            ties |= uint16_t((high == edgeHigh) & (low == edgeLow));
+            lv[k] = above ? 255 : 0;
         }
         if (ties) {
             for (size_t k = 0; k < m; ++k) {
