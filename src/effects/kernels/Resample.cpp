@@ -186,6 +186,8 @@ std::vector<Taps> BicubicTaps(int oldDim, int newDim) {
 
 typedef double V4d __attribute__((vector_size(32)));
 typedef int V4i __attribute__((vector_size(16)));
+typedef double V8d __attribute__((vector_size(64)));
+typedef int V8i __attribute__((vector_size(32)));
 
 // A column's taps with each weight repeated over the four channels, so that the weight of a
 // tap is one vector product of the row's weight and this.
@@ -256,7 +258,7 @@ TM_ALWAYS_INLINE void LoadPixel(V4d& v, const double* row, int x) {
 // vector; every lane adds its sixteen products in the toolkit's order (source rows outer,
 // columns inner, each weight the product of the row and column weights), so the sums are the
 // toolkit's to the last bit.
-TM_KERNEL_CLONES
+TM_WIDE_KERNEL_CLONES
 void BicubicRow(const ConstImageBuffer& src, const ImageBuffer& dst, const Taps& vt, const Taps* ht,
                 const ColumnTaps* hs, size_t y, RowCache& cache) {
     const double* rows[4];
@@ -268,7 +270,36 @@ void BicubicRow(const ConstImageBuffer& src, const ImageBuffer& dst, const Taps&
         V4d rowWeight[4];
         for (int k = 0; k < 4; ++k)
             rowWeight[k] = V4d{vt.weight[k], vt.weight[k], vt.weight[k], vt.weight[k]};
-        for (size_t x = 0; x < size_t(dst.width); ++x) {
+        const V8d rowWeight8[4] = {
+            __builtin_shufflevector(rowWeight[0], rowWeight[0], 0, 1, 2, 3, 4, 5, 6, 7),
+            __builtin_shufflevector(rowWeight[1], rowWeight[1], 0, 1, 2, 3, 4, 5, 6, 7),
+            __builtin_shufflevector(rowWeight[2], rowWeight[2], 0, 1, 2, 3, 4, 5, 6, 7),
+            __builtin_shufflevector(rowWeight[3], rowWeight[3], 0, 1, 2, 3, 4, 5, 6, 7)};
+        size_t x = 0;
+        // Two pixels per vector: lanes 0-3 are pixel x, 4-7 pixel x + 1, each lane with the
+        // same steps as one pixel alone.
+        for (; x + 2 <= size_t(dst.width); x += 2) {
+            const ColumnTaps& ha = hs[x];
+            const ColumnTaps& hb = hs[x + 1];
+            V8d sum = {0, 0, 0, 0, 0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < 4; ++i) {
+                    V4d va, vb, wa, wb;
+                    LoadPixel(va, rows[k], ha.offset[i]);
+                    LoadPixel(vb, rows[k], hb.offset[i]);
+                    std::memcpy(&wa, ha.weight[i], sizeof wa);
+                    std::memcpy(&wb, hb.weight[i], sizeof wb);
+                    const V8d v = __builtin_shufflevector(va, vb, 0, 1, 2, 3, 4, 5, 6, 7);
+                    const V8d w = __builtin_shufflevector(wa, wb, 0, 1, 2, 3, 4, 5, 6, 7);
+                    sum += v * (rowWeight8[k] * w);
+                }
+            const V8i level = __builtin_convertvector(sum + 0.5, V8i);
+            for (int c = 0; c < 3; ++c) {
+                out[3 * x + c] = uint8_t(level[c]);
+                out[3 * x + 3 + c] = uint8_t(level[4 + c]);
+            }
+        }
+        for (; x < size_t(dst.width); ++x) {
             const ColumnTaps& h = hs[x];
             V4d sum = {0, 0, 0, 0};
             for (int k = 0; k < 4; ++k)
