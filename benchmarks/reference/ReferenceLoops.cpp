@@ -75,26 +75,36 @@ void RotateTiles(const uint8_t* src, uint8_t* dst, size_t w, size_t h, size_t x0
             }
 }
 
+// Division by the box size as a multiplication by its reciprocal, as one writes it when exact
+// truncation does not matter.
 void BlurRowsRange(const uint8_t* src, uint8_t* dst, int w, int r, size_t y0, size_t y1) {
-    const int area = 2 * r + 1;
+    const float inv = 1.0f / float(2 * r + 1);
     for (size_t y = y0; y < y1; ++y) {
         const uint8_t* s = src + y * size_t(w) * 3;
         uint8_t* d = dst + y * size_t(w) * 3;
-        for (int c = 0; c < 3; ++c) {
-            int sum = 0;
-            for (int k = -r; k <= r; ++k)
-                sum += s[3 * std::clamp(k, 0, w - 1) + c];
-            for (int x = 0; x < w; ++x) {
-                d[3 * x + c] = uint8_t(sum / area);
-                sum += s[3 * std::min(x + r + 1, w - 1) + c] - s[3 * std::max(x - r, 0) + c];
-            }
+        int sum0 = 0, sum1 = 0, sum2 = 0;
+        for (int k = -r; k <= r; ++k) {
+            const uint8_t* p = s + 3 * std::clamp(k, 0, w - 1);
+            sum0 += p[0];
+            sum1 += p[1];
+            sum2 += p[2];
+        }
+        for (int x = 0; x < w; ++x) {
+            d[3 * x] = uint8_t(float(sum0) * inv);
+            d[3 * x + 1] = uint8_t(float(sum1) * inv);
+            d[3 * x + 2] = uint8_t(float(sum2) * inv);
+            const uint8_t* in = s + 3 * std::min(x + r + 1, w - 1);
+            const uint8_t* out = s + 3 * std::max(x - r, 0);
+            sum0 += in[0] - out[0];
+            sum1 += in[1] - out[1];
+            sum2 += in[2] - out[2];
         }
     }
 }
 
 void BlurColumnsRange(const uint8_t* src, uint8_t* dst, size_t rowBytes, int h, int r, size_t b0,
                       size_t b1) {
-    const int area = 2 * r + 1;
+    const float inv = 1.0f / float(2 * r + 1);
     std::vector<int> sum(b1 - b0, 0);
     int* acc = sum.data();
     for (int k = -r; k <= r; ++k) {
@@ -107,7 +117,7 @@ void BlurColumnsRange(const uint8_t* src, uint8_t* dst, size_t rowBytes, int h, 
         const uint8_t* in = src + size_t(std::min(y + r + 1, h - 1)) * rowBytes;
         const uint8_t* out = src + size_t(std::max(y - r, 0)) * rowBytes;
         for (size_t i = b0; i < b1; ++i) {
-            d[i] = uint8_t(acc[i - b0] / area);
+            d[i] = uint8_t(float(acc[i - b0]) * inv);
             acc[i - b0] += in[i] - out[i];
         }
     }

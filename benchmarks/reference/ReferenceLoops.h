@@ -17,6 +17,7 @@ void MirrorVertical(const uint8_t* src, uint8_t* dst, int width, int height);
 // Clockwise, in 64 x 64 tiles split by destination rows.
 void Rotate90(const uint8_t* src, uint8_t* dst, int width, int height);
 // Running sums along rows into `scratch`, then along columns; edges repeat the end pixel.
+// Sums are divided through a float reciprocal.
 void Blur2D(const uint8_t* src, uint8_t* scratch, uint8_t* dst, int width, int height, int radius);
 // Each output pixel is the mean of a 2 x 2 block (dst is width / 2 by height / 2).
 void HalfSize(const uint8_t* src, uint8_t* dst, int width, int height);

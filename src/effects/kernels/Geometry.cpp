@@ -37,8 +37,8 @@ TM_KERNEL_CLONES void ReverseRows(const uint8_t* src, uint8_t* dst, size_t width
     }
 }
 
-// Turns a plane with C bytes per pixel into destination rows [r0, r1) (each dh = src height
-// pixels long), a square tile at a time: the tile's source lines and its destination lines both
+// Turns a plane with C bytes per pixel into destination rows [r0, r1) (each as long as the
+// source is high), a square tile at a time: the tile's source lines and its destination lines both
 // stay in the first-level cache, and each destination line is written front to back.
 template <int C>
 TM_KERNEL_CLONES void RotatePlane(const uint8_t* src, uint8_t* dst, size_t w, size_t h,
