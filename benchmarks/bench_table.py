@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Prints one table from Google Benchmark JSON files: the median of each case (wall and CPU time
-in ms), ns per pixel of the 6000 x 4000 photo for the image operations, and any counters."""
+in ms), ns per pixel of the 6000 x 4000 photo for the image operations, any counters, and for
+each kernel that has a hand-written Reference case in the same run, its time over that one's."""
 import json
 import sys
 
 PIXELS = 6000 * 4000
 # Cases whose time is per photo (ns/px is meaningful for them).
-PER_PHOTO = ("AddOnApply/", "BM_Effect", "Kernel")
+PER_PHOTO = ("AddOnApply/", "BM_Effect", "Kernel", "Reference")
 
 
 def rows(path):
@@ -31,15 +32,20 @@ def rows(path):
 
 
 def main():
-    print(f"{'case':<58} {'wall ms':>9} {'cpu ms':>9} {'ns/px':>7}  counters")
-    for path in sys.argv[1:]:
-        for name, real, cpu, counters, error in rows(path):
-            if error:
-                print(f"{name:<58} {'skipped: ' + error}")
-                continue
-            perpx = f"{real * 1e6 / PIXELS:7.2f}" if name.startswith(PER_PHOTO) else " " * 7
-            extra = " ".join(f"{k}={v:.4g}" for k, v in sorted(counters.items()))
-            print(f"{name:<58} {real:9.2f} {cpu:9.2f} {perpx}  {extra}")
+    table = [row for path in sys.argv[1:] for row in rows(path)]
+    reference = {name: real for name, real, _, _, error in table
+                 if name.startswith("Reference") and not error}
+    print(f"{'case':<58} {'wall ms':>9} {'cpu ms':>9} {'ns/px':>7} {'x ref':>6}  counters")
+    for name, real, cpu, counters, error in table:
+        if error:
+            print(f"{name:<58} {'skipped: ' + error}")
+            continue
+        perpx = f"{real * 1e6 / PIXELS:7.2f}" if name.startswith(PER_PHOTO) else " " * 7
+        ref = reference.get(name.replace("Kernel", "Reference", 1)) if name.startswith(
+            "Kernel") else None
+        ratio = f"{real / ref:6.2f}" if ref else " " * 6
+        extra = " ".join(f"{k}={v:.4g}" for k, v in sorted(counters.items()))
+        print(f"{name:<58} {real:9.2f} {cpu:9.2f} {perpx} {ratio}  {extra}")
 
 
 if __name__ == "__main__":

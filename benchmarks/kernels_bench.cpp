@@ -1,6 +1,8 @@
 // Pixel kernels on a 6000 x 4000 photo-like image. Each case includes allocating its result
 // buffer (AllocPixels, huge pages) as the editor does for every change. The argument is the
-// number of threads (1, or 0 for all cores).
+// number of threads (1, or 0 for all cores). The Reference cases run hand-written loops for the
+// same jobs under the same conditions (fresh result buffer, same workers), so that each kernel's
+// cost can be read against theirs in one table.
 //
 //   BUILD_DIR=build-bench scripts/build.sh benchmarks &&
 //   build-bench/benchmarks/benchmarks --benchmark_filter=Kernel
@@ -11,6 +13,7 @@
 #include "effects/kernels/PixelAlloc.h"
 #include "effects/kernels/PointOps.h"
 #include "effects/kernels/Resample.h"
+#include "ReferenceLoops.h"
 
 #include <benchmark/benchmark.h>
 
@@ -200,6 +203,48 @@ void KernelResizeUp15(benchmark::State& state) {
     });
 }
 
+void ReferenceNegate(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { reference::Negate(PhotoRgb(), d, kPixels); });
+}
+
+void ReferenceToneTable(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        uint8_t table[256];
+        kernels::BuildToneTable(20, 35, table);
+        reference::ToneTable(PhotoRgb(), d, kPixels, table);
+    });
+}
+
+void ReferenceThreshold(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { reference::Threshold(PhotoRgb(), d, kPixels, 128); });
+}
+
+void ReferenceMirrorHorizontal(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { reference::MirrorHorizontal(PhotoRgb(), d, kW, kH); });
+}
+
+void ReferenceMirrorVertical(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { reference::MirrorVertical(PhotoRgb(), d, kW, kH); });
+}
+
+void ReferenceRotate90(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { reference::Rotate90(PhotoRgb(), d, kW, kH); });
+}
+
+// Like Blur2D, the intermediate image is a fresh buffer each time.
+void ReferenceBlur2D(benchmark::State& state) {
+    const int radius = int(state.range(1));
+    Run(state, kPixels * 3, [radius](uint8_t* d) {
+        Pixels mid(kernels::AllocPixels(kPixels * 3));
+        reference::Blur2D(PhotoRgb(), mid.get(), d, kW, kH, radius);
+    });
+}
+
+void ReferenceResizeDown2(benchmark::State& state) {
+    Run(state, size_t(kW / 2) * (kH / 2) * 3,
+        [](uint8_t* d) { reference::HalfSize(PhotoRgb(), d, kW, kH); });
+}
+
 } // namespace
 
 BENCHMARK(KernelResizeDown2)->Apply(Threads);
@@ -225,3 +270,17 @@ BENCHMARK(KernelBlur2D)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(KernelBlur2DAlpha10)->Apply(Threads);
+
+BENCHMARK(ReferenceResizeDown2)->Apply(Threads);
+BENCHMARK(ReferenceNegate)->Apply(Threads);
+BENCHMARK(ReferenceToneTable)->Apply(Threads);
+BENCHMARK(ReferenceThreshold)->Apply(Threads);
+BENCHMARK(ReferenceMirrorHorizontal)->Apply(Threads);
+BENCHMARK(ReferenceMirrorVertical)->Apply(Threads);
+BENCHMARK(ReferenceRotate90)->Apply(Threads);
+BENCHMARK(ReferenceBlur2D)
+    ->ArgsProduct({{1, 0}, {10, 255}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

@@ -4,6 +4,7 @@
 #include "effects/kernels/Simd.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace kernels {
@@ -36,26 +37,31 @@ TM_KERNEL_CLONES void ReverseRows(const uint8_t* src, uint8_t* dst, size_t width
     }
 }
 
-// Turns a plane with C bytes per pixel, source rows [y0, y1), a tile at a time so that both
-// the reads and the scattered writes stay in cache.
+// Turns a plane with C bytes per pixel into destination rows [r0, r1) (each as long as the
+// source is high), a square tile at a time: the tile's source lines and its destination lines both
+// stay in the first-level cache, and each destination line is written front to back.
 template <int C>
-void RotatePlane(const uint8_t* src, uint8_t* dst, size_t w, size_t h, bool clockwise, size_t y0,
-                 size_t y1) {
+TM_KERNEL_CLONES void RotatePlane(const uint8_t* src, uint8_t* dst, size_t w, size_t h,
+                                  bool clockwise, size_t r0, size_t r1) {
     constexpr size_t kTile = 64;
     const uint8_t* __restrict s = src;
     uint8_t* __restrict d = dst;
-    for (size_t ty = y0; ty < y1; ty += kTile) {
-        const size_t yEnd = std::min(ty + kTile, y1);
-        for (size_t tx = 0; tx < w; tx += kTile) {
-            const size_t xEnd = std::min(tx + kTile, w);
-            for (size_t x = tx; x < xEnd; ++x) {
-                // Destination row for source column x, and the step between source rows.
-                uint8_t* drow = clockwise ? d + x * h * C : d + (w - 1 - x) * h * C;
-                for (size_t y = ty; y < yEnd; ++y) {
-                    const size_t dx = clockwise ? h - 1 - y : y;
+    // Source offset of destination pixel (i, 0) and the step to (i, j + 1): clockwise that is
+    // source column i from the bottom row up, counter-clockwise column w - 1 - i from the top.
+    const ptrdiff_t rowStep = ptrdiff_t(w * C);
+    const ptrdiff_t step = clockwise ? -rowStep : rowStep;
+    for (size_t ti = r0; ti < r1; ti += kTile) {
+        const size_t iEnd = std::min(ti + kTile, r1);
+        for (size_t tj = 0; tj < h; tj += kTile) {
+            const size_t jEnd = std::min(tj + kTile, h);
+            for (size_t i = ti; i < iEnd; ++i) {
+                const size_t x = clockwise ? i : w - 1 - i;
+                const size_t y = clockwise ? h - 1 - tj : tj;
+                const uint8_t* p = s + (y * w + x) * C;
+                uint8_t* out = d + (i * h + tj) * C;
+                for (size_t j = tj; j < jEnd; ++j, p += step, out += C)
                     for (int c = 0; c < C; ++c)
-                        drow[dx * C + c] = s[(y * w + x) * C + c];
-                }
+                        out[c] = p[c];
             }
         }
     }
@@ -100,11 +106,11 @@ bool Rotate90(const ConstImageBuffer& src, const ImageBuffer& dst, bool clockwis
     if (!HasPixels(src))
         return true;
     const size_t w = size_t(src.width), h = size_t(src.height);
-    // Split by source rows: each part writes its own columns of every destination row.
-    ParallelFor(h, kMinRowsPerThread, [&](size_t y0, size_t y1) {
-        RotatePlane<3>(src.rgb, dst.rgb, w, h, clockwise, y0, y1);
+    // Split by destination rows: each part writes whole lines of its own.
+    ParallelFor(w, kMinRowsPerThread, [&](size_t r0, size_t r1) {
+        RotatePlane<3>(src.rgb, dst.rgb, w, h, clockwise, r0, r1);
         if (src.alpha)
-            RotatePlane<1>(src.alpha, dst.alpha, w, h, clockwise, y0, y1);
+            RotatePlane<1>(src.alpha, dst.alpha, w, h, clockwise, r0, r1);
     });
     return true;
 }

@@ -173,19 +173,51 @@ TM_KERNEL_CLONES void GreyscaleRange(const uint8_t* src, uint8_t* dst, size_t n,
     }
 }
 
+// A level L >= limit exactly when the toolkit's double sum is at least limit - 0.5 (it rounds
+// half away from zero), and that sum is within 1e-12 of (299R + 587G + 114B) / 1000. So the
+// integer sum alone decides unless it equals 1000 * limit - 500, where the double evaluation's
+// rounding errors do: only blocks holding such a pixel take the exact path.
 TM_KERNEL_CLONES void ThresholdRange(const uint8_t* src, uint8_t* dst, size_t n, int limit,
                                      MaskColour mask) {
+    const int32_t edge = 1000 * limit - 500;
+    // The sum needs 18 bits; in 16-bit lanes (twice as many per vector) it is split as
+    // t = 256 * (R + 2G + (u >> 8)) + (u & 255) with u = 43R + 75G + 114B <= 59160, and compared
+    // with the edge's own high and low part.
+    const uint16_t edgeHigh = uint16_t(edge >> 8), edgeLow = uint16_t(edge & 255);
     uint8_t lv[kBlock];
     for (size_t done = 0; done < n; done += kBlock) {
         const size_t m = n - done < kBlock ? n - done : kBlock;
+        const uint8_t* s = src + 3 * done;
         uint8_t* d = dst + 3 * done;
-        LevelsBlock(src + 3 * done, lv, m, mask);
-#pragma GCC ivdep
+        uint16_t ties = 0;
         for (size_t k = 0; k < m; ++k) {
-            const uint8_t v = int(lv[k]) < limit ? 0 : 255;
-            d[3 * k] = v;
-            d[3 * k + 1] = v;
-            d[3 * k + 2] = v;
+            const uint16_t r = s[3 * k], g = s[3 * k + 1], b = s[3 * k + 2];
+            const uint16_t u = uint16_t(43 * r + 75 * g + 114 * b);
+            const uint16_t high = uint16_t(r + 2 * g + (u >> 8)), low = uint16_t(u & 255);
+            const bool above = (high > edgeHigh) | ((high == edgeHigh) & (low >= edgeLow));
+            ties |= uint16_t((high == edgeHigh) & (low == edgeLow));
+            lv[k] = above ? 255 : 0;
+        }
+        if (ties) {
+            for (size_t k = 0; k < m; ++k) {
+                const uint8_t r = s[3 * k], g = s[3 * k + 1], b = s[3 * k + 2];
+                if (299 * r + 587 * g + 114 * b == edge)
+                    lv[k] = GreyLevelFloat(r, g, b) >= limit ? 255 : 0;
+            }
+        }
+        if (mask.enabled) {
+            // A pixel of the mask colour keeps its colour in the grey copy: its level is its red.
+            const uint8_t mr = mask.r, mg = mask.g, mb = mask.b;
+            const uint8_t maskedValue = mr >= limit ? 255 : 0;
+            for (size_t k = 0; k < m; ++k) {
+                const bool masked = (s[3 * k] == mr) & (s[3 * k + 1] == mg) & (s[3 * k + 2] == mb);
+                lv[k] = masked ? maskedValue : lv[k];
+            }
+        }
+        for (size_t k = 0; k < m; ++k) {
+            d[3 * k] = lv[k];
+            d[3 * k + 1] = lv[k];
+            d[3 * k + 2] = lv[k];
         }
     }
 }
@@ -348,6 +380,14 @@ void Tint(const uint8_t* src, uint8_t* dst, size_t pixels, TintColour colour, Ma
 }
 
 void Threshold(const uint8_t* src, uint8_t* dst, size_t pixels, int limit, MaskColour mask) {
+    // Every level lies in 0..255, so limits outside 1..255 give one colour for all.
+    if (limit <= 0 || limit > 255) {
+        const uint8_t v = limit <= 0 ? 255 : 0;
+        ForPixelRanges(pixels, [&](size_t begin, size_t end) {
+            std::memset(dst + 3 * begin, v, 3 * (end - begin));
+        });
+        return;
+    }
     ForPixelRanges(pixels, [&](size_t begin, size_t end) {
         ThresholdRange(src + 3 * begin, dst + 3 * begin, end - begin, limit, mask);
     });

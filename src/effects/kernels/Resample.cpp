@@ -80,6 +80,25 @@ void BoxRowsRgb(const ConstImageBuffer& src, const ImageBuffer& dst, const std::
     }
 }
 
+// Halving both sides, the commonest reduction: every box is 2 x 2, so the mean is the sum
+// shifted by two. Rows are summed first (one add per byte, contiguous), then neighbour pairs.
+TM_KERNEL_CLONES
+void HalfRowsRgb(const ConstImageBuffer& src, const ImageBuffer& dst, size_t yBegin, size_t yEnd) {
+    const size_t sw = size_t(src.width), dw = size_t(dst.width);
+    std::vector<uint16_t> colSum(sw * 3);
+    for (size_t y = yBegin; y < yEnd; ++y) {
+        const uint8_t* __restrict a = src.rgb + 2 * y * sw * 3;
+        const uint8_t* __restrict b = a + sw * 3;
+        uint16_t* __restrict sum = colSum.data();
+        for (size_t i = 0; i < sw * 3; ++i)
+            sum[i] = uint16_t(a[i] + b[i]);
+        uint8_t* __restrict out = dst.rgb + y * dw * 3;
+        for (size_t x = 0; x < dw; ++x)
+            for (size_t c = 0; c < 3; ++c)
+                out[3 * x + c] = uint8_t((sum[6 * x + c] + sum[6 * x + 3 + c]) >> 2);
+    }
+}
+
 // With alpha, colours are weighted by their alpha: sums of value * alpha over the sum of alpha
 // (0 where the whole box is transparent), alpha itself averaged. Without alpha every pixel
 // weighs 1, which is the plain average with an exact division.
@@ -166,6 +185,27 @@ std::vector<Taps> BicubicTaps(int oldDim, int newDim) {
 }
 
 typedef double V4d __attribute__((vector_size(32)));
+typedef int V4i __attribute__((vector_size(16)));
+typedef double V8d __attribute__((vector_size(64)));
+typedef int V8i __attribute__((vector_size(32)));
+
+// A column's taps with each weight repeated over the four channels, so that the weight of a
+// tap is one vector product of the row's weight and this.
+struct ColumnTaps {
+    alignas(32) double weight[4][4];
+    int offset[4];
+};
+
+std::vector<ColumnTaps> SplatTaps(const std::vector<Taps>& taps) {
+    std::vector<ColumnTaps> out(taps.size());
+    for (size_t x = 0; x < taps.size(); ++x)
+        for (int i = 0; i < 4; ++i) {
+            for (int c = 0; c < 4; ++c)
+                out[x].weight[i][c] = taps[x].weight[i];
+            out[x].offset[i] = taps[x].offset[i];
+        }
+    return out;
+}
 
 // Source rows converted to one vector of doubles per pixel (red, green, blue, alpha or 0), each
 // row converted once however many output rows read it. Eight rows: an output row reads four.
@@ -218,28 +258,62 @@ TM_ALWAYS_INLINE void LoadPixel(V4d& v, const double* row, int x) {
 // vector; every lane adds its sixteen products in the toolkit's order (source rows outer,
 // columns inner, each weight the product of the row and column weights), so the sums are the
 // toolkit's to the last bit.
-TM_KERNEL_CLONES
+TM_WIDE_KERNEL_CLONES
 void BicubicRow(const ConstImageBuffer& src, const ImageBuffer& dst, const Taps& vt, const Taps* ht,
-                size_t y, RowCache& cache) {
+                const ColumnTaps* hs, size_t y, RowCache& cache) {
     const double* rows[4];
     for (int k = 0; k < 4; ++k)
         rows[k] = cache.Get(vt.offset[k]);
     uint8_t* __restrict out = dst.rgb + y * size_t(dst.width) * 3;
     uint8_t* __restrict outAlpha = dst.alpha ? dst.alpha + y * size_t(dst.width) : nullptr;
     if (!src.alpha) {
-        for (size_t x = 0; x < size_t(dst.width); ++x) {
-            const Taps& h = ht[x];
+        V4d rowWeight[4];
+        for (int k = 0; k < 4; ++k)
+            rowWeight[k] = V4d{vt.weight[k], vt.weight[k], vt.weight[k], vt.weight[k]};
+        const V8d rowWeight8[4] = {
+            __builtin_shufflevector(rowWeight[0], rowWeight[0], 0, 1, 2, 3, 4, 5, 6, 7),
+            __builtin_shufflevector(rowWeight[1], rowWeight[1], 0, 1, 2, 3, 4, 5, 6, 7),
+            __builtin_shufflevector(rowWeight[2], rowWeight[2], 0, 1, 2, 3, 4, 5, 6, 7),
+            __builtin_shufflevector(rowWeight[3], rowWeight[3], 0, 1, 2, 3, 4, 5, 6, 7)};
+        size_t x = 0;
+        // Two pixels per vector: lanes 0-3 are pixel x, 4-7 pixel x + 1, each lane with the
+        // same steps as one pixel alone.
+        for (; x + 2 <= size_t(dst.width); x += 2) {
+            const ColumnTaps& ha = hs[x];
+            const ColumnTaps& hb = hs[x + 1];
+            V8d sum = {0, 0, 0, 0, 0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < 4; ++i) {
+                    V4d va, vb, wa, wb;
+                    LoadPixel(va, rows[k], ha.offset[i]);
+                    LoadPixel(vb, rows[k], hb.offset[i]);
+                    std::memcpy(&wa, ha.weight[i], sizeof wa);
+                    std::memcpy(&wb, hb.weight[i], sizeof wb);
+                    const V8d v = __builtin_shufflevector(va, vb, 0, 1, 2, 3, 4, 5, 6, 7);
+                    const V8d w = __builtin_shufflevector(wa, wb, 0, 1, 2, 3, 4, 5, 6, 7);
+                    sum += v * (rowWeight8[k] * w);
+                }
+            const V8i level = __builtin_convertvector(sum + 0.5, V8i);
+            for (int c = 0; c < 3; ++c) {
+                out[3 * x + c] = uint8_t(level[c]);
+                out[3 * x + 3 + c] = uint8_t(level[4 + c]);
+            }
+        }
+        for (; x < size_t(dst.width); ++x) {
+            const ColumnTaps& h = hs[x];
             V4d sum = {0, 0, 0, 0};
             for (int k = 0; k < 4; ++k)
                 for (int i = 0; i < 4; ++i) {
-                    V4d v;
+                    V4d v, w;
                     LoadPixel(v, rows[k], h.offset[i]);
-                    sum += v * (vt.weight[k] * h.weight[i]);
+                    std::memcpy(&w, h.weight[i], sizeof w);
+                    sum += v * (rowWeight[k] * w);
                 }
-            const V4d rounded = sum + 0.5;
-            out[3 * x] = uint8_t(int(rounded[0]));
-            out[3 * x + 1] = uint8_t(int(rounded[1]));
-            out[3 * x + 2] = uint8_t(int(rounded[2]));
+            // Truncation toward zero in every lane, then the low byte, as int() and uint8_t do.
+            const V4i level = __builtin_convertvector(sum + 0.5, V4i);
+            out[3 * x] = uint8_t(level[0]);
+            out[3 * x + 1] = uint8_t(level[1]);
+            out[3 * x + 2] = uint8_t(level[2]);
         }
         return;
     }
@@ -284,8 +358,11 @@ bool Resample(const ConstImageBuffer& src, const ImageBuffer& dst) {
         const uint64_t most =
             uint64_t(rows[0].last - rows[0].first + 2) * uint64_t(cols[0].last - cols[0].first + 2);
         const bool fast = !src.alpha && 255 * most * most < (uint64_t(1) << 40);
+        const bool half = !src.alpha && src.width == 2 * dst.width && src.height == 2 * dst.height;
         ParallelFor(rowsOut, kMinRowsPerThread, [&](size_t begin, size_t end) {
-            if (fast) {
+            if (half) {
+                HalfRowsRgb(src, dst, begin, end);
+            } else if (fast) {
                 BoxRowsRgb(src, dst, rows, cols, begin, end);
             } else {
                 // Plain division (alpha, or boxes of tens of thousands of pixels).
@@ -296,10 +373,11 @@ bool Resample(const ConstImageBuffer& src, const ImageBuffer& dst) {
     }
     const std::vector<Taps> rows = BicubicTaps(src.height, dst.height);
     const std::vector<Taps> cols = BicubicTaps(src.width, dst.width);
+    const std::vector<ColumnTaps> splat = SplatTaps(cols);
     ParallelFor(rowsOut, kMinRowsPerThread, [&](size_t begin, size_t end) {
         RowCache cache(src);
         for (size_t y = begin; y < end; ++y)
-            BicubicRow(src, dst, rows[y], cols.data(), y, cache);
+            BicubicRow(src, dst, rows[y], cols.data(), splat.data(), y, cache);
     });
     return true;
 }

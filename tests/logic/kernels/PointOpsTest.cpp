@@ -259,6 +259,33 @@ TEST(PointOps, ThresholdMatchesRuleOnToolkitGrey) {
         }
 }
 
+TEST(PointOps, ThresholdMatchesGreyLevelForEveryColour) {
+    // The threshold decides on an integer sum and redoes only exact halves; over all 2^24
+    // colours it must agree with the exact level (itself checked against the toolkit above),
+    // at the extremes and at limits whose halves fall on many colours. In place too.
+    const size_t n = size_t(1) << 24;
+    std::vector<uint8_t> all(3 * n), levels(n), out(3 * n);
+    for (uint32_t c = 0; c < n; ++c) {
+        all[3 * c] = uint8_t(c >> 16);
+        all[3 * c + 1] = uint8_t(c >> 8);
+        all[3 * c + 2] = uint8_t(c);
+        levels[c] = GreyLevel(all[3 * c], all[3 * c + 1], all[3 * c + 2]);
+    }
+    for (int limit : {-1, 0, 1, 2, 64, 127, 128, 129, 200, 254, 255, 256}) {
+        Threshold(all.data(), out.data(), n, limit, MaskColour{});
+        size_t wrong = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t v = levels[i] < limit ? 0 : 255;
+            wrong += out[3 * i] != v || out[3 * i + 1] != v || out[3 * i + 2] != v;
+        }
+        EXPECT_EQ(wrong, 0u) << "limit " << limit;
+    }
+    std::vector<uint8_t> inPlace = all;
+    Threshold(inPlace.data(), inPlace.data(), n, 100, MaskColour{});
+    Threshold(all.data(), out.data(), n, 100, MaskColour{});
+    EXPECT_TRUE(inPlace == out);
+}
+
 TEST(PointOps, NegateInvertsEveryByte) {
     const wxImage img = kt::RandomImage(67, 31, false, 3);
     const size_t n = 67 * 31;

@@ -67,6 +67,28 @@ TEST(Resample, HugeBoxesMatchToolkit) {
     EXPECT_TRUE(kt::SamePixels(Toolkit(img, 3, 2), Kernel(img, 3, 2)));
 }
 
+// Halving takes its own path: blocks whose sums run through every value 0..1020 in each channel
+// (each channel a different order) must all round like the toolkit's box average.
+TEST(Resample, HalvingMatchesToolkitForEverySum) {
+    constexpr int kSums = 4 * 255 + 1;
+    wxImage img(2 * kSums, 4, false);
+    uint8_t* p = img.GetData();
+    for (int c = 0; c < 3; ++c)
+        for (int x = 0; x < kSums; ++x) {
+            // Sum s = 4q + r: r of the four pixels get q + 1, the others q.
+            const int s = c == 0 ? x : c == 1 ? kSums - 1 - x : (x * 389) % kSums;
+            const int q = s / 4, r = s % 4;
+            for (int k = 0; k < 4; ++k) {
+                const int v = q + (k < r ? 1 : 0);
+                const int dx = k % 2, dy = k / 2;
+                for (int y0 : {0, 2})
+                    p[3 * (size_t(y0 + dy) * 2 * kSums + 2 * x + dx) + c] =
+                        uint8_t(y0 == 0 ? v : 255 - v);
+            }
+        }
+    EXPECT_TRUE(kt::SamePixels(Toolkit(img, kSums, 2), Kernel(img, kSums, 2)));
+}
+
 TEST(Resample, SameResultWithOneOrManyThreads) {
     const wxImage img = kt::PhotoLikeImage(523, 411, true, 8);
     for (const auto& size : {std::pair<int, int>{261, 205}, {790, 600}}) {
