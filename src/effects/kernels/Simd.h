@@ -2,7 +2,8 @@
 // Hot loops get a second, AVX2 copy that the loader picks on machines that have it; the default
 // copy stays plain x86-64 so the program runs everywhere. Both compute the same integers, and
 // -ffp-contract=off keeps float steps unfused in either. TM_NO_TARGET_CLONES (sanitizer and fuzz
-// builds, CMake option TM_KERNEL_CLONES=OFF) keeps only the plain copy, so no resolver runs before their runtime is up.
+// builds, CMake option TM_KERNEL_CLONES=OFF) keeps only the plain copy, so no resolver runs before
+// their runtime is up.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) &&       \
     !defined(TM_NO_TARGET_CLONES)
 #define TM_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
