@@ -60,10 +60,13 @@ void UndoCheckpoints::Fit(const tmImage& shown, const std::vector<double>& recor
     };
     while (Bytes() > m_Budget) {
         const int top = m_Images.rbegin()->first;
+        // The entry just below the newest is what undoing the last change starts from: it goes
+        // only when nothing else is left to drop.
+        const auto beforeTop = m_Images.size() > 1 ? std::prev(m_Images.end(), 2) : m_Images.end();
         auto victim = m_Images.end();
         double best = std::numeric_limits<double>::infinity();
         for (auto it = m_Images.begin(); it != m_Images.end(); ++it) {
-            if (it->second.IsSameAs(shown))
+            if (it->second.IsSameAs(shown) || it == beforeTop)
                 continue;
             // Without this entry, a target between its neighbours replays from the one before.
             const int previous = it == m_Images.begin() ? 0 : std::prev(it)->first;
@@ -75,6 +78,9 @@ void UndoCheckpoints::Fit(const tmImage& shown, const std::vector<double>& recor
                 victim = it;
             }
         }
+        if (victim == m_Images.end() && beforeTop != m_Images.end() &&
+            !beforeTop->second.IsSameAs(shown))
+            victim = beforeTop;
         if (victim == m_Images.end())
             return; // only the shown image is left
         m_Images.erase(victim);
