@@ -183,8 +183,7 @@ double Megabytes(std::size_t bytes) {
 void CountImages(benchmark::State& state, tmDocument* doc, long startupKb) {
     std::vector<const wxObjectRefData*> seen;
     auto once = [&](const wxImage& image) -> std::size_t {
-        if (!image.IsOk() ||
-            std::find(seen.begin(), seen.end(), image.GetRefData()) != seen.end())
+        if (!image.IsOk() || std::find(seen.begin(), seen.end(), image.GetRefData()) != seen.end())
             return 0;
         seen.push_back(image.GetRefData());
         return UndoCheckpoints::ImageBytes(image);
@@ -206,8 +205,7 @@ void CountImages(benchmark::State& state, tmDocument* doc, long startupKb) {
     state.counters["current_MB"] = Megabytes(current);
     state.counters["checkpoints_MB"] = Megabytes(checkpoints);
     state.counters["preview_MB"] = Megabytes(preview);
-    state.counters["rest_MB"] =
-        rss - startup - Megabytes(base + current + checkpoints + preview);
+    state.counters["rest_MB"] = rss - startup - Megabytes(base + current + checkpoints + preview);
 }
 
 // Opening the photo and making ten changes (each kept for undo within the default budget).
