@@ -231,8 +231,10 @@ void BM_MemoryOpenAndTenChanges24MP(benchmark::State& state) {
                 state.SkipWithError("add-on not registered");
                 return;
             }
-            addOn->m_Document = doc;
-            addOn->Execute(&doc->m_ImageHandler);
+            // Through the view's menu dispatch, as a user's choice: it also sets the preview the
+            // display keeps.
+            wxCommandEvent choice(wxEVT_MENU, kFirstAddOnId + addOn->m_Index);
+            doc->GetFirstView()->ProcessEvent(choice);
             Pump();
         }
         ViewOf(doc)->Update();
