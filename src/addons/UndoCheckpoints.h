@@ -5,7 +5,8 @@
 // replay or the undoable command produced; since no add-on writes into pixels another image still
 // shares, a share stays valid for as long as it is kept. Their memory is held to a budget; when
 // over it, the entry whose loss costs the least replay time (weighted towards recent history,
-// where undos happen) goes first.
+// where undos happen) goes first, and the image before the last change goes last, so that
+// undoing that change never replays anything.
 #include "addons/tmImage.h"
 
 #include <cstddef>
@@ -30,10 +31,12 @@ public:
     void DropAbove(int count);
     void Clear() { m_Images.clear(); }
 
-    // Drops entries until the kept pixels fit the budget. The entry sharing `shown` is never
-    // dropped (it costs nothing while it is shown). recordCost[i] is what applying record i
-    // costs (any unit); records without a measurement count as 1.
-    void Fit(const tmImage& shown, const std::vector<double>& recordCost);
+    // Drops entries until the kept pixels fit the budget, less `reserve` bytes held free for an
+    // image about to be made. The entry sharing `shown` is never dropped (it costs nothing while
+    // it is shown); the entry just below the newest goes only when nothing else is left.
+    // recordCost[i] is what applying record i costs (any unit); records without a measurement
+    // count as 1.
+    void Fit(const tmImage& shown, const std::vector<double>& recordCost, std::size_t reserve = 0);
 
     // Pixel bytes the entries hold, each shared image counted once.
     std::size_t Bytes() const;
