@@ -49,9 +49,7 @@ std::vector<int> UndoCheckpoints::Counts() const {
     return counts;
 }
 
-void UndoCheckpoints::Fit(const tmImage& shown, const std::vector<double>& recordCost,
-                          std::size_t reserve) {
-    const std::size_t room = reserve < m_Budget ? m_Budget - reserve : 0;
+void UndoCheckpoints::Fit(const tmImage& shown, const std::vector<double>& recordCost) {
     auto cost = [&](int from, int to) { // replaying records [from, to)
         double sum = 0;
         for (int i = from; i < to; ++i)
@@ -60,7 +58,7 @@ void UndoCheckpoints::Fit(const tmImage& shown, const std::vector<double>& recor
                        : 1.0;
         return sum;
     };
-    while (Bytes() > room) {
+    while (Bytes() > m_Budget) {
         const int top = m_Images.rbegin()->first;
         // The entry just below the newest is what undoing the last change starts from: it goes
         // only when nothing else is left to drop.

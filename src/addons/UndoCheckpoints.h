@@ -31,12 +31,11 @@ public:
     void DropAbove(int count);
     void Clear() { m_Images.clear(); }
 
-    // Drops entries until the kept pixels fit the budget, less `reserve` bytes held free for an
-    // image about to be made. The entry sharing `shown` is never dropped (it costs nothing while
-    // it is shown); the entry just below the newest goes only when nothing else is left.
-    // recordCost[i] is what applying record i costs (any unit); records without a measurement
-    // count as 1.
-    void Fit(const tmImage& shown, const std::vector<double>& recordCost, std::size_t reserve = 0);
+    // Drops entries until the kept pixels fit the budget. The entry sharing `shown` is never
+    // dropped (it costs nothing while it is shown); the entry just below the newest goes only
+    // when nothing else is left. recordCost[i] is what applying record i
+    // costs (any unit); records without a measurement count as 1.
+    void Fit(const tmImage& shown, const std::vector<double>& recordCost);
 
     // Pixel bytes the entries hold, each shared image counted once.
     std::size_t Bytes() const;

@@ -37,12 +37,6 @@ short tmCommandHandler::Add(wxObject* record) {
     ++m_Count;
     m_Cost.resize(size_t(m_Count));
     m_Cost.back() = 0;
-    // The change is applied next: make room for its result first, so the history and that
-    // result together stay within the budget while it is being made.
-    if (m_Document) {
-        const tmImage& shown = m_Document->m_ImageHandler.m_Current;
-        m_Checkpoints.Fit(shown, m_Cost, UndoCheckpoints::ImageBytes(shown));
-    }
     return status::kOk;
 }
 
@@ -100,7 +94,6 @@ bool tmCommandHandler::Rebuild(int count, tmImage& result) const {
             cAddOnBase* addOn = registry ? registry->Get(record->m_AddOnIndex) : nullptr;
             if (!addOn)
                 return false;
-            m_Checkpoints.Fit(work, m_Cost, UndoCheckpoints::ImageBytes(work));
             const auto begun = std::chrono::steady_clock::now();
             addOn->Apply(&work, record);
             m_Cost[size_t(i)] = SecondsSince(begun);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
-#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -22,10 +21,9 @@ tmImage Step(int count) {
 
 } // namespace
 
-// Each change first makes room for its result, then adds the image after it and fits the budget
-// with that image shown, as the undoable command does. Whatever each record cost (the scores that
-// pick the victims), the budget holds with room for the result while it is made, the shown image
-// stays, and the image before it stays as long as two images fit.
+// Each change adds the image after it and fits the budget with that image shown, as the undoable
+// command does. Whatever each record cost (the scores that pick the victims), the budget holds,
+// the shown image stays, and the image before it stays as long as two images fit.
 TEST(UndoCheckpointsTest, KeepsTheShownImageAndTheOneBeforeItWithinTheBudget) {
     const struct {
         std::size_t budget;
@@ -42,20 +40,14 @@ TEST(UndoCheckpointsTest, KeepsTheShownImageAndTheOneBeforeItWithinTheBudget) {
             UndoCheckpoints kept(c.budget);
             std::mt19937 rng(seed);
             std::vector<double> cost;
-            tmImage shown;
             for (int count = 1; count <= 30; ++count) {
-                SCOPED_TRACE(testing::Message()
-                             << "budget " << c.budget << " seed " << seed << " count " << count);
                 // Cheap and dear records mixed, some of them very cheap just before the newest.
                 cost.push_back(rng() % 3 == 0 ? 1e-6 : double(1 + rng() % 50));
-                kept.Fit(shown, cost, kImageBytes);
-                EXPECT_LE(kept.Bytes() + kImageBytes, std::max(c.budget, 2 * kImageBytes));
-                if (count > 1) {
-                    EXPECT_NE(kept.At(count - 1), nullptr); // the shown image stays
-                }
-                shown = Step(count);
+                const tmImage shown = Step(count);
                 kept.Put(count, shown);
                 kept.Fit(shown, cost);
+                SCOPED_TRACE(testing::Message()
+                             << "budget " << c.budget << " seed " << seed << " count " << count);
                 EXPECT_LE(kept.Bytes(), std::max(c.budget, kImageBytes));
                 ASSERT_NE(kept.At(count), nullptr);
                 EXPECT_TRUE(kept.At(count)->IsSameAs(shown));
