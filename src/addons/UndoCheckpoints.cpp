@@ -1,5 +1,6 @@
 #include "addons/UndoCheckpoints.h"
 
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -69,10 +70,12 @@ void UndoCheckpoints::Fit(const tmImage& shown, const std::vector<double>& recor
             if (it->second.IsSameAs(shown) || it == beforeTop)
                 continue;
             // Without this entry, a target between its neighbours replays from the one before.
+            // The square root favours recent history without leaving the old part of a long one
+            // with no entry at all: stepping back past the last of them replays from the start.
             const int previous = it == m_Images.begin() ? 0 : std::prev(it)->first;
             const auto after = std::next(it);
             const int next = after == m_Images.end() ? it->first + 1 : after->first;
-            const double score = cost(previous, next) / double(top - it->first + 1);
+            const double score = cost(previous, next) / std::sqrt(double(top - it->first + 1));
             if (score < best) {
                 best = score;
                 victim = it;
