@@ -17,6 +17,8 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -104,6 +106,36 @@ void UndoWithHistory(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["records"] = double(doc.m_CommandHandler.GetCount());
+    state.counters["kept_MB"] = double(doc.m_CommandHandler.Checkpoints().Bytes()) / (1 << 20);
+}
+
+// Undoing the last ten of `changes` changes one after another, as a user stepping back does:
+// each undo after the first replays from whatever the history kept. Time is per undo; the
+// slowest of the ten is reported beside the mean.
+void UndoStepsWithHistory(benchmark::State& state) {
+    const int changes = int(state.range(0));
+    Registry();
+    BenchDocument doc;
+    doc.m_ImageHandler.SetLoaded(Photo());
+    for (int i = 0; i < changes; ++i) {
+        cAddOnBase* addOn = AddOnNamed(kOperations[i % 10]);
+        addOn->m_Document = &doc;
+        addOn->Execute(&doc.m_ImageHandler);
+    }
+    wxCommandProcessor* processor = doc.GetCommandProcessor();
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto begun = std::chrono::steady_clock::now();
+        if (!processor->Undo()) {
+            state.SkipWithError("undo failed");
+            break;
+        }
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - begun)
+                                        .count());
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["kept_MB"] = double(doc.m_CommandHandler.Checkpoints().Bytes()) / (1 << 20);
 }
 
 [[maybe_unused]] const bool g_registered = [] {
@@ -126,4 +158,11 @@ BENCHMARK(UndoWithHistory)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(UndoStepsWithHistory)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);

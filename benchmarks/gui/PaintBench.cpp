@@ -7,12 +7,14 @@
 #include "document/tmCanvas.h"
 #include "document/tmDocument.h"
 #include "addons/cAddOnBase.h"
+#include "addons/UndoCheckpoints.h"
 #include "addons/cAddOnHandler.h"
 #include "effects/BrightnessContrast.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -192,6 +194,42 @@ long StatusKilobytes(const char* field) {
     return value;
 }
 
+double Megabytes(std::size_t bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// Where the resident bytes of a document go, each image counted once however many hold it:
+// the loaded image, the edited one, the undo history's own images, and the preview kept for the
+// display. What the process held before opening and these leave unexplained go to "rest_MB"
+// (the canvas's bitmap of the visible area, the toolkit's and the allocator's own).
+void CountImages(benchmark::State& state, tmDocument* doc, long startupKb) {
+    std::vector<const wxObjectRefData*> seen;
+    auto once = [&](const wxImage& image) -> std::size_t {
+        if (!image.IsOk() || std::find(seen.begin(), seen.end(), image.GetRefData()) != seen.end())
+            return 0;
+        seen.push_back(image.GetRefData());
+        return UndoCheckpoints::ImageBytes(image);
+    };
+    const std::size_t base = once(doc->m_ImageHandler.m_Base);
+    const std::size_t current = once(doc->m_ImageHandler.m_Current);
+    const UndoCheckpoints& kept = doc->m_CommandHandler.Checkpoints();
+    std::size_t checkpoints = 0;
+    for (int count : kept.Counts())
+        checkpoints += once(*kept.At(count));
+    const std::size_t preview = once(doc->m_ImageViewer.m_Preview);
+    const double rss = double(StatusKilobytes("VmRSS")) / 1024.0;
+    const double startup = double(startupKb) / 1024.0;
+    state.counters["rss_MB"] = rss;
+    state.counters["peak_rss_MB"] = double(StatusKilobytes("VmHWM")) / 1024.0;
+    state.counters["kept_MB"] = Megabytes(kept.Bytes());
+    state.counters["startup_MB"] = startup;
+    state.counters["base_MB"] = Megabytes(base);
+    state.counters["current_MB"] = Megabytes(current);
+    state.counters["checkpoints_MB"] = Megabytes(checkpoints);
+    state.counters["preview_MB"] = Megabytes(preview);
+    state.counters["rest_MB"] = rss - startup - Megabytes(base + current + checkpoints + preview);
+}
+
 // Opening the photo and making ten changes (each kept for undo within the default budget).
 // Meaningful as the first case of a fresh process: scripts/bench.sh runs it on its own.
 void BM_MemoryOpenAndTenChanges24MP(benchmark::State& state) {
@@ -205,6 +243,8 @@ void BM_MemoryOpenAndTenChanges24MP(benchmark::State& state) {
                                       "Tint Green",
                                       "Negative",
                                       "Rotate 90 Counter Clock Wise"};
+    PhotoPath(); // the picture is written before anything is counted
+    const long startupKb = StatusKilobytes("VmRSS");
     for (auto _ : state) {
         tmDocument* doc = OpenPhoto();
         for (const char* label : operations) {
@@ -213,15 +253,14 @@ void BM_MemoryOpenAndTenChanges24MP(benchmark::State& state) {
                 state.SkipWithError("add-on not registered");
                 return;
             }
-            addOn->m_Document = doc;
-            addOn->Execute(&doc->m_ImageHandler);
+            // Through the view's menu dispatch, as a user's choice: it also sets the preview the
+            // display keeps.
+            wxCommandEvent choice(wxEVT_MENU, kFirstAddOnId + addOn->m_Index);
+            doc->GetFirstView()->ProcessEvent(choice);
             Pump();
         }
         ViewOf(doc)->Update();
-        state.counters["rss_MB"] = double(StatusKilobytes("VmRSS")) / 1024.0;
-        state.counters["peak_rss_MB"] = double(StatusKilobytes("VmHWM")) / 1024.0;
-        state.counters["kept_MB"] =
-            double(doc->m_CommandHandler.Checkpoints().Bytes()) / (1024.0 * 1024.0);
+        CountImages(state, doc, startupKb);
         state.PauseTiming();
         CloseAll();
         state.ResumeTiming();

@@ -1,5 +1,6 @@
 #include "addons/UndoCheckpoints.h"
 
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -60,21 +61,29 @@ void UndoCheckpoints::Fit(const tmImage& shown, const std::vector<double>& recor
     };
     while (Bytes() > m_Budget) {
         const int top = m_Images.rbegin()->first;
+        // The entry just below the newest is what undoing the last change starts from: it goes
+        // only when nothing else is left to drop.
+        const auto beforeTop = m_Images.size() > 1 ? std::prev(m_Images.end(), 2) : m_Images.end();
         auto victim = m_Images.end();
         double best = std::numeric_limits<double>::infinity();
         for (auto it = m_Images.begin(); it != m_Images.end(); ++it) {
-            if (it->second.IsSameAs(shown))
+            if (it->second.IsSameAs(shown) || it == beforeTop)
                 continue;
             // Without this entry, a target between its neighbours replays from the one before.
+            // The square root favours recent history without leaving the old part of a long one
+            // with no entry at all: stepping back past the last of them replays from the start.
             const int previous = it == m_Images.begin() ? 0 : std::prev(it)->first;
             const auto after = std::next(it);
             const int next = after == m_Images.end() ? it->first + 1 : after->first;
-            const double score = cost(previous, next) / double(top - it->first + 1);
+            const double score = cost(previous, next) / std::sqrt(double(top - it->first + 1));
             if (score < best) {
                 best = score;
                 victim = it;
             }
         }
+        if (victim == m_Images.end() && beforeTop != m_Images.end() &&
+            !beforeTop->second.IsSameAs(shown))
+            victim = beforeTop;
         if (victim == m_Images.end())
             return; // only the shown image is left
         m_Images.erase(victim);

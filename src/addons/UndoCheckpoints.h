@@ -5,7 +5,8 @@
 // replay or the undoable command produced; since no add-on writes into pixels another image still
 // shares, a share stays valid for as long as it is kept. Their memory is held to a budget; when
 // over it, the entry whose loss costs the least replay time (weighted towards recent history,
-// where undos happen) goes first.
+// where undos happen) goes first, and the image before the last change goes last, so that
+// undoing that change never replays anything.
 #include "addons/tmImage.h"
 
 #include <cstddef>
@@ -31,7 +32,8 @@ public:
     void Clear() { m_Images.clear(); }
 
     // Drops entries until the kept pixels fit the budget. The entry sharing `shown` is never
-    // dropped (it costs nothing while it is shown). recordCost[i] is what applying record i
+    // dropped (it costs nothing while it is shown); the entry just below the newest goes only
+    // when nothing else is left. recordCost[i] is what applying record i
     // costs (any unit); records without a measurement count as 1.
     void Fit(const tmImage& shown, const std::vector<double>& recordCost);
 

@@ -22,7 +22,10 @@ std::size_t MaxResizePixels() {
 }
 
 std::size_t UndoCacheBudgetBytes() {
-    return std::min<std::size_t>(std::size_t(1) << 30, PhysicalMemoryBytes() / 8);
+    // Room for four images of a 24-megapixel photo (72 MB each): the one shown, the one before
+    // the last change (so undoing it costs nothing) and two further back to shorten the replays
+    // of earlier undos. Together with the loaded image this keeps such an edit under 600 MB.
+    return std::min<std::size_t>(std::size_t(320) << 20, PhysicalMemoryBytes() / 16);
 }
 
 } // namespace settings

@@ -176,6 +176,56 @@ TEST_F(ReplayTest, ImageIsAlwaysTheLoadedImageWithTheRecordsInEffect) {
     }
 }
 
+// Every image the history keeps is, pixel for pixel, the loaded image with the records before it
+// applied, however the changes, undos and redos that followed shared and reused it; and the image
+// shown is kept as a share, never as a second copy.
+TEST_F(ReplayTest, KeptImagesStayTheirStepAndShareTheShownOne) {
+    const wxImage baseImage = RandomImage(19, 11, 31);
+    const wxImage pristine = baseImage.Copy();
+    const size_t image = 19 * 11 * 3;
+    for (size_t budget : {size_t(1), 3 * image, settings::UndoCacheBudgetBytes()}) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            TestDocument doc(baseImage);
+            doc.m_CommandHandler.SetCheckpointBudget(budget);
+            wxCommandProcessor* processor = doc.GetCommandProcessor();
+            std::mt19937 rng(seed);
+            for (int step = 0; step < 30; ++step) {
+                const int what = int(rng() % 6);
+                if (what < 3) {
+                    Run(doc, m_Ops[rng() % m_Ops.size()]);
+                } else if (what < 5) {
+                    processor->Undo();
+                } else {
+                    processor->Redo();
+                }
+                // The records themselves say which changes are in effect (the walk above checks
+                // that they match the commands done).
+                const tmCommandHandler& records = doc.m_CommandHandler;
+                std::vector<cAddOnBase*> done;
+                for (int i = 0; i < records.GetCount(); ++i)
+                    done.push_back(m_Registry.Get(records.GetRecord(i)->m_AddOnIndex));
+                SCOPED_TRACE(testing::Message()
+                             << "budget " << budget << " seed " << seed << " step " << step);
+                const UndoCheckpoints& kept = records.Checkpoints();
+                for (int count : kept.Counts()) {
+                    ASSERT_LE(count, records.GetCount());
+                    const std::vector<cAddOnBase*> prefix(done.begin(), done.begin() + count);
+                    EXPECT_TRUE(SameImage(*kept.At(count), Expected(pristine, prefix)))
+                        << "kept after " << count;
+                }
+                const tmImage& shown = doc.m_ImageHandler.m_Current;
+                if (records.GetCount() == 0) {
+                    EXPECT_TRUE(shown.IsSameAs(doc.m_ImageHandler.m_Base));
+                } else {
+                    ASSERT_NE(kept.At(records.GetCount()), nullptr);
+                    EXPECT_TRUE(kept.At(records.GetCount())->IsSameAs(shown));
+                }
+            }
+            EXPECT_TRUE(SameImage(doc.m_ImageHandler.m_Base, pristine));
+        }
+    }
+}
+
 // Undoing the last change with a budget for every step reuses the image kept before it; with
 // none, it is rebuilt from the loaded image. Either way the pixels are the full replay's.
 TEST_F(ReplayTest, UndoReusesTheImageKeptBeforeTheLastChange) {
