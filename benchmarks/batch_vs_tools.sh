@@ -9,6 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build-release}"
 count="${1:-40}"
+cores="$(nproc)" # before OMP_NUM_THREADS below, which nproc obeys
 BUILD_DIR="$build" BUILD_TYPE=Release "$root/scripts/build.sh" tavrin-mirova-batch >&2
 ours="$build/tavrin-mirova-batch"
 # Debian's ImageMagick by its full names: another `convert` may come first on PATH.
@@ -105,7 +106,7 @@ done
 
 ratio() { awk -v t="$1" -v o="$2" 'BEGIN { printf "%.1f", t / o }'; }
 echo
-echo "$count photos of 6000 x 4000 (JPEG q95) -> JPEG q95, two files at a time on $(nproc) cores;"
+echo "$count photos of 6000 x 4000 (JPEG q95) -> JPEG q95, two files at a time on $cores cores;"
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg); $(vips --version), ImageMagick $("$convert" -version | sed -n 's/^Version: ImageMagick \([^ ]*\).*/\1/p')"
 echo "ImageMagick policy limits: $("$convert" -list resource | awk '/Memory|Map|Disk|Area|Width|Height/ { printf "%s %s %s  ", $1, $2, $3 }')"
 echo
