@@ -3,6 +3,7 @@
 #include "addons/cAddOnHandler.h"
 #include "addons/tmImage.h"
 #include "batch/BatchCommand.h"
+#include "batch/BatchFileIO.h"
 #include "batch/BatchSteps.h"
 
 #include "BatchTestSupport.h"
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -239,9 +242,14 @@ TEST_F(BatchCommandTest, ManyFilesOnSeveralWorkersEachGetTheirOwnResult) {
         WritePicture(path, pictures.back(), wxBITMAP_TYPE_PNG);
         args.push_back(path.string());
     }
+    const mode_t mask = umask(022);
+    umask(mask);
     const CommandRun run = RunCommand(args);
     EXPECT_EQ(run.status, batch::kAllWritten) << run.err;
     EXPECT_NE(run.err.find("9 of 9 files succeeded"), std::string::npos) << run.err;
+    // Saving on several threads leaves the process's umask alone and applies it to every file.
+    const mode_t after = umask(mask);
+    EXPECT_EQ(after, mask);
     for (int i = 0; i < 9; ++i) {
         wxImage expected = Expected(pictures[size_t(i)], {"blur=2", "tint-red"});
         if (expected.HasAlpha())
@@ -250,6 +258,9 @@ TEST_F(BatchCommandTest, ManyFilesOnSeveralWorkersEachGetTheirOwnResult) {
         if (written.IsOk() && written.HasAlpha())
             written.ClearAlpha();
         EXPECT_TRUE(SamePixels(expected, written)) << i;
+        struct stat info {};
+        ASSERT_EQ(stat((m_Out / ("p" + std::to_string(i) + ".bmp")).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << i;
     }
 }
 
@@ -265,4 +276,33 @@ TEST(BatchHelpTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(batch::RunBatchCommand({"tavrin-mirova-batch", "--version"}, out2, err2, false),
               batch::kAllWritten);
     EXPECT_EQ(out2.str(), "tavrin-mirova-batch 0.4.0\n");
+}
+
+// Workers save at the same time; none may disturb the umask the others read for their files.
+TEST(BatchSaveTest, SavingOnManyThreadsKeepsTheUmaskAndEveryFilesMode) {
+    const std::string dir = MakeTempDir("batch-umask");
+    const mode_t mask = umask(027);
+    constexpr int kThreads = 8, kFiles = 40;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kFiles; ++i) {
+                tmImage image = PhotoLike(4, 4, false, unsigned(t * kFiles + i));
+                std::string error;
+                const std::string path =
+                    dir + "/f" + std::to_string(t) + "-" + std::to_string(i) + ".png";
+                if (!batch::SaveBatchImage(image, path, 100, false, error))
+                    ++failures;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(umask(mask), mode_t(027));
+    EXPECT_EQ(failures.load(), 0);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat info {};
+        ASSERT_EQ(stat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << entry.path();
+    }
 }
