@@ -9,7 +9,7 @@ as_root() {
 
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev googletest libgtest-dev libbenchmark-dev
           xvfb xauth x11-utils xdotool xclip imagemagick locales clang-format ccache
-          help2man)
+          help2man libvips-tools)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
