@@ -35,13 +35,15 @@ done
 rm -f "$work/base.ppm" "$work/base.v"
 photos=("$work/photos"/*.jpg)
 
-# Wall time of a command in seconds, with two decimals.
+# Wall and CPU time (user + system, waited-for children included) of a command, in seconds:
+# on a machine shared with other work the CPU time shows the cost the wall time may hide.
 timed() {
     local start end
     start=$(date +%s%N)
     "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; return 1; }
     end=$(date +%s%N)
-    echo $(( (end - start) / 10000000 )) | sed -E 's/^([0-9]*)([0-9]{2})$/\1.\2/; s/^\./0./'
+    awk -v ns=$((end - start)) -v hz="$(getconf CLK_TCK)" \
+        '{ printf "%.2f %.2f", ns / 1e9, ($14 + $15 + $16 + $17) / hz }' /proc/$BASHPID/stat
 }
 
 # Every output exists with the expected size.
@@ -101,14 +103,17 @@ for tool in ours ours-serial vips convert mogrify; do
     fresh
     seconds[b,$tool]=$(timed run_b "$tool")
     check "$work/out" 1600 1066
-    echo "$tool: (a) ${seconds[a,$tool]} s, (b) ${seconds[b,$tool]} s" >&2
+    echo "$tool: (a) ${seconds[a,$tool]}, (b) ${seconds[b,$tool]} (wall, CPU seconds)" >&2
 done
 
+wall() { echo "${1% *}"; }
+cpu() { echo "${1#* }"; }
 ratio() { awk -v t="$1" -v o="$2" 'BEGIN { printf "%.1f", t / o }'; }
 echo
 echo "$count photos of 6000 x 4000 (JPEG q95) -> JPEG q95, two files at a time on $cores cores;"
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg); $(vips --version), ImageMagick $("$convert" -version | sed -n 's/^Version: ImageMagick \([^ ]*\).*/\1/p')"
 echo "ImageMagick policy limits: $("$convert" -list resource | awk '/Memory|Map|Disk|Area|Width|Height/ { printf "%s %s %s  ", $1, $2, $3 }')"
+echo "Times are wall seconds, CPU seconds (user + system) in brackets; ratios of wall time to ours."
 echo
 echo "| Tool | (a) resize 50 % | (b) white balance + resize 1600 | (a) vs ours | (b) vs ours |"
 echo "|---|---|---|---|---|"
@@ -120,7 +125,8 @@ for tool in ours ours-serial vips convert mogrify; do
     convert) name="convert, xargs -P2" ;;
     mogrify) name="mogrify, 2 processes" ;;
     esac
-    echo "| $name | ${seconds[a,$tool]} s | ${seconds[b,$tool]} s |" \
-         "$(ratio "${seconds[a,$tool]}" "${seconds[a,ours]}")x |" \
-         "$(ratio "${seconds[b,$tool]}" "${seconds[b,ours]}")x |"
+    a="${seconds[a,$tool]}" b="${seconds[b,$tool]}"
+    echo "| $name | $(wall "$a") s ($(cpu "$a")) | $(wall "$b") s ($(cpu "$b")) |" \
+         "$(ratio "$(wall "$a")" "$(wall "${seconds[a,ours]}")")x |" \
+         "$(ratio "$(wall "$b")" "$(wall "${seconds[b,ours]}")")x |"
 done
