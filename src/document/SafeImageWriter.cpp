@@ -3,6 +3,8 @@
 #include "document/SaveTarget.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,8 +18,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The umask system call reads it only by setting it, which races with other threads saving at the
+// same time (one could restore another's 0 for good); Linux shows it in /proc without that.
 mode_t CurrentUmask() {
-    mode_t mask = umask(0);
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return mode_t(mask);
+    }
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    const mode_t mask = umask(0);
     umask(mask);
     return mask;
 }

@@ -1,0 +1,162 @@
+#include "batch/BatchCommand.h"
+
+#include "addons/cAddOnHandler.h"
+#include "batch/BatchPlan.h"
+#include "batch/BatchRunner.h"
+#include "batch/BatchSteps.h"
+#include "batch/ConsoleProgress.h"
+
+#include <algorithm>
+#include <charconv>
+#include <thread>
+#include <wx/cmdline.h>
+#include <wx/msgout.h>
+
+#ifndef TM_VERSION
+#define TM_VERSION "0.4.0"
+#endif
+
+namespace batch {
+
+namespace {
+
+const char* const kLogo =
+    "Applies the editor's changes to many pictures at once, without a window, and writes the\n"
+    "results as the editor's Save does: the format follows the extension, JPEG at quality 100\n"
+    "unless --quality says otherwise, every file written whole or not at all. Files are\n"
+    "worked on in parallel, one per core. Nothing is written when an argument is wrong, and\n"
+    "neither an input nor an existing output is ever replaced without being asked for.";
+
+const char* const kTail =
+    "\nOperations (applied in the order given, each exactly as its menu command does):\n"
+    "%s"
+    "\nExit status:\n"
+    "  0 every file was written, 1 some files failed (the others were written),\n"
+    "  2 the command was refused before any file was touched.\n"
+    "\nExamples:\n"
+    "  tavrin-mirova-batch -o small -x jpg --quality 90 white-balance=20 resize=1600 -- *.JPG\n"
+    "  tavrin-mirova-batch --in-place rotate-cw -- scan1.png scan2.png\n";
+
+// The toolkit's parser reports its errors through the message output; keep them for one line.
+class KeepMessages : public wxMessageOutput {
+public:
+    KeepMessages() : m_Previous(wxMessageOutput::Set(this)) {}
+    ~KeepMessages() override { wxMessageOutput::Set(m_Previous); }
+    void Output(const wxString& text) override { m_Text += text; }
+    std::string FirstLine() const {
+        wxString line = m_Text.BeforeFirst('\n');
+        line.Trim().Trim(false);
+        return line.utf8_string();
+    }
+
+private:
+    wxMessageOutput* m_Previous;
+    wxString m_Text;
+};
+
+void Describe(wxCmdLineParser& parser) {
+    parser.SetLogo(kLogo);
+    parser.AddSwitch("h", "help", "show this help and exit", wxCMD_LINE_OPTION_HELP);
+    parser.AddLongSwitch("version", "show the version and exit");
+    parser.AddOption("o", "output", "write the results into the folder OUTDIR");
+    parser.AddOption("x", "extension",
+                     "write every result in this format (bmp, cur, ico, jpeg, jpg, pcx, png, xpm) "
+                     "instead of the input's own");
+    parser.AddLongOption("quality", "JPEG quality of the results, 1 to 100 (default 100)");
+    parser.AddLongSwitch("in-place", "write every result back over its input file");
+    parser.AddLongSwitch("overwrite", "replace output files that already exist");
+    parser.AddOption("j", "jobs", "files worked on at the same time (default: one per core)");
+    parser.AddParam("OP[=ARGS]... -- FILE", wxCMD_LINE_VAL_STRING,
+                    wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+    parser.AddUsageText(wxString::Format(kTail, OperationsHelp()));
+}
+
+bool ReadNumber(const wxString& text, int& value) {
+    const std::string s = text.utf8_string();
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return !s.empty() && ec == std::errc() && ptr == s.data() + s.size();
+}
+
+int Refused(std::ostream& err, const std::string& why) {
+    err << kProgramName << ": " << why << "\n";
+    return kRefused;
+}
+
+} // namespace
+
+int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    bool terminal) {
+    // Everything after the first "--" is a file, even a name that starts with a dash.
+    std::vector<std::wstring> wide;
+    BatchRequest request;
+    bool files = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (files)
+            request.files.push_back(args[i]);
+        else if (i > 0 && args[i] == "--")
+            files = true;
+        else
+            wide.push_back(wxString::FromUTF8(args[i]).ToStdWstring());
+    }
+    if (wide.empty())
+        wide.push_back(L"tavrin-mirova-batch");
+    wide[0] = L"tavrin-mirova-batch";
+    std::vector<wxChar*> argv;
+    for (std::wstring& arg : wide)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    wxCmdLineParser parser;
+    parser.SetCmdLine(int(wide.size()), argv.data());
+    Describe(parser);
+    int parsed = 0;
+    std::string parseError;
+    {
+        KeepMessages messages;
+        parsed = parser.Parse(false);
+        parseError = messages.FirstLine();
+    }
+    if (parsed == -1) {
+        out << parser.GetUsageString().utf8_string();
+        return kAllWritten;
+    }
+    if (parsed != 0)
+        return Refused(err, parseError.empty() ? "malformed command line" : parseError);
+    if (parser.Found("version")) {
+        out << kProgramName << " " << TM_VERSION << "\n";
+        return kAllWritten;
+    }
+
+    wxString value;
+    if (parser.Found("o", &value))
+        request.outputDir = value.utf8_string();
+    if (parser.Found("x", &value))
+        request.extension = value.utf8_string();
+    if (parser.Found("quality", &value) && !ReadNumber(value, request.quality))
+        return Refused(err, "--quality must be a whole number from 1 to 100");
+    if (parser.Found("j", &value) && (!ReadNumber(value, request.jobs) || request.jobs < 1))
+        return Refused(err, "--jobs must be a whole number of at least 1");
+    request.inPlace = parser.Found("in-place");
+    request.overwrite = parser.Found("overwrite");
+    for (size_t i = 0; i < parser.GetParamCount(); ++i)
+        request.operations.push_back(parser.GetParam(i).utf8_string());
+
+    BatchPlan plan;
+    std::string refusal;
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (!MakePlan(request, cores, plan, refusal))
+        return Refused(err, refusal);
+
+    cAddOnHandler registry;
+    RegisterAddOns(registry);
+    const BatchAddOns addOns(registry);
+    std::string missing;
+    if (!addOns.Complete(missing))
+        return Refused(err, "this build lacks the change for " + missing);
+
+    ConsoleProgress progress(err, terminal);
+    const BatchSummary summary = RunBatch(plan, addOns, progress);
+    return summary.failed > 0 ? kSomeFailed : kAllWritten;
+}
+
+} // namespace batch

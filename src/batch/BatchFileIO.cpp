@@ -1,0 +1,82 @@
+#include "batch/BatchFileIO.h"
+
+#include "addons/tmImage.h"
+#include "batch/LogCapture.h"
+#include "document/ImageFormats.h"
+#include "document/SafeImageWriter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace batch {
+
+namespace {
+
+// A name beside the target that no other worker or run picks.
+std::string TemporaryName(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path target(path);
+    const std::string name = "." + target.filename().string() + ".batch-" +
+                             std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return (target.parent_path() / name).string();
+}
+
+// Gives the finished file its name unless that name is taken.
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& error) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // File systems without that kind of rename still refuse to link over a name.
+        if (link(from.c_str(), to.c_str()) == 0) {
+            unlink(from.c_str());
+            return true;
+        }
+        err = errno;
+    }
+    unlink(from.c_str());
+    error = err == EEXIST ? "the output file already exists (--overwrite replaces it)"
+                          : std::string("cannot name the output file: ") + std::strerror(err);
+    return false;
+}
+
+} // namespace
+
+bool LoadBatchImage(const std::string& path, tmImage& image, std::string& error) {
+    LogCapture log;
+    tmImage loaded;
+    const bool ok = loaded.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY, -1);
+    if (!ok || !loaded.IsOk() || loaded.GetWidth() <= 0 || loaded.GetHeight() <= 0) {
+        error = log.First().empty() ? std::string("the file holds no picture this program reads")
+                                    : log.First();
+        return false;
+    }
+    image = loaded;
+    return true;
+}
+
+bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bool replace,
+                    std::string& error) {
+    const wxString target = wxString::FromUTF8(path);
+    const wxBitmapType type = SaveTypeForFileName(target);
+    if (type == wxBITMAP_TYPE_INVALID) {
+        error = "this program cannot write that kind of file";
+        return false;
+    }
+    if (type == wxBITMAP_TYPE_JPEG)
+        image.SetOption("quality", jpegQuality);
+    const std::string written = replace ? path : TemporaryName(path);
+    wxString why;
+    if (!WriteImageSafely(image, wxString::FromUTF8(written), type, &why)) {
+        error = why.utf8_string();
+        return false;
+    }
+    return replace || MoveIntoPlace(written, path, error);
+}
+
+} // namespace batch

@@ -1,0 +1,20 @@
+// The batch command's entry point. It sets up the toolkit without a GUI application object, so it
+// runs where no display exists (and the manual page can be made from --help at build time).
+#include "batch/BatchCommand.h"
+
+#include <iostream>
+#include <unistd.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+int main(int argc, char** argv) {
+    wxInitializer toolkit(argc, argv);
+    if (!toolkit.IsOk()) {
+        std::cerr << batch::kProgramName << ": the toolkit could not be set up\n";
+        return batch::kRefused;
+    }
+    // Registered once here, before any worker thread reads the handler list.
+    wxInitAllImageHandlers();
+    return batch::RunBatchCommand(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr,
+                                  isatty(STDERR_FILENO) != 0);
+}

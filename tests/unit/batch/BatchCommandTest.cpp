@@ -1,0 +1,308 @@
+// The batch command as a whole, in this process: refusals before anything is touched, a corrupt
+// file among good ones, the exit status and the summary, and the rules about replacing files.
+#include "addons/cAddOnHandler.h"
+#include "addons/tmImage.h"
+#include "batch/BatchCommand.h"
+#include "batch/BatchFileIO.h"
+#include "batch/BatchSteps.h"
+
+#include "BatchTestSupport.h"
+#include "TestPaths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <map>
+#include <thread>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/log.h>
+
+namespace fs = std::filesystem;
+using batchtest::PhotoLike;
+using batchtest::SamePixels;
+
+namespace {
+
+struct CommandRun {
+    int status;
+    std::string out, err;
+};
+
+CommandRun RunCommand(std::vector<std::string> args) {
+    args.insert(args.begin(), "tavrin-mirova-batch");
+    std::ostringstream out, err;
+    CommandRun run;
+    run.status = batch::RunBatchCommand(args, out, err, false);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// Every file under a folder with its size and contents, to show that nothing changed.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string content;
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            content.assign(std::istreambuf_iterator<char>(in), {});
+        } else {
+            content = "<folder>";
+        }
+        files[fs::relative(entry.path(), root).string()] = content;
+    }
+    return files;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void WritePicture(const fs::path& path, const wxImage& image, wxBitmapType type) {
+    ASSERT_TRUE(image.SaveFile(path.string(), type)) << path;
+}
+
+wxImage Read(const fs::path& path) {
+    wxImage image;
+    wxLogNull quiet;
+    image.LoadFile(path.string(), wxBITMAP_TYPE_ANY);
+    return image;
+}
+
+// The picture the editor makes of `loaded` with the operations, through the batch's own steps
+// (which the window comparison tests hold equal to the window's result).
+wxImage Expected(const wxImage& loaded, const std::vector<std::string>& texts) {
+    cAddOnHandler registry;
+    RegisterAddOns(registry);
+    const batch::BatchAddOns addOns(registry);
+    std::vector<batch::Operation> ops;
+    for (const std::string& text : texts) {
+        batch::Operation op;
+        std::string error;
+        EXPECT_TRUE(batch::ParseOperation(text, op, error)) << error;
+        ops.push_back(op);
+    }
+    tmImage image = loaded;
+    std::string error;
+    EXPECT_TRUE(batch::ApplyOperations(ops, addOns, image, error)) << error;
+    return image;
+}
+
+class BatchCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Root = MakeTempDir("batch");
+        m_In = m_Root / "in";
+        m_Out = m_Root / "out";
+        fs::create_directories(m_In / "sub");
+        fs::create_directories(m_Out);
+        m_A = PhotoLike(31, 17, false, 1);
+        m_B = PhotoLike(12, 40, true, 2);
+        WritePicture(m_In / "a.png", m_A, wxBITMAP_TYPE_PNG);
+        WritePicture(m_In / "b.png", m_B, wxBITMAP_TYPE_PNG);
+        WritePicture(m_In / "sub" / "a.png", m_B, wxBITMAP_TYPE_PNG);
+        WritePicture(m_In / "scan.tif", m_A, wxBITMAP_TYPE_TIFF);
+        WritePicture(m_Out / "taken.png", m_A, wxBITMAP_TYPE_PNG);
+        WriteText(m_In / "broken.png", "\x89PNG\r\n\x1a\nnot really a picture");
+        WriteText(m_In / "taken.png", "only its name matters");
+    }
+
+    std::string In(const char* name) const { return (m_In / name).string(); }
+    std::string Out() const { return m_Out.string(); }
+
+    fs::path m_Root, m_In, m_Out;
+    wxImage m_A, m_B;
+};
+
+} // namespace
+
+TEST_F(BatchCommandTest, RefusalsSayWhyInOneLineAndTouchNothing) {
+    const std::string missing = (m_Root / "nowhere").string();
+    struct Row {
+        std::vector<std::string> args;
+        const char* reason;
+    } rows[] = {
+        {{"-o", Out(), "sharpen", "--", In("a.png")}, "unknown operation 'sharpen'"},
+        {{"-o", Out(), "blur=300", "--", In("a.png")}, "between 0 and 255"},
+        {{"-o", Out(), "resize=10x", "--", In("a.png")}, "expected resize="},
+        {{"-o", Out(), "negative"}, "no input files"},
+        {{"-o", Out(), "negative", "--"}, "no input files"},
+        {{"-o", Out(), "negative", "--", In("gone.png")}, "does not exist"},
+        {{"-o", Out(), "negative", "--", In("sub")}, "is a folder"},
+        {{"-o", Out(), "negative", "--", In("a.png"), (m_In / "sub" / ".." / "a.png").string()},
+         "listed twice"},
+        {{"-o", missing, "negative", "--", In("a.png")}, "does not exist or is not a folder"},
+        {{"-o", In("a.png"), "negative", "--", In("b.png")}, "does not exist or is not a folder"},
+        {{"-o", Out(), "negative", "--", In("a.png"), In("scan.tif")}, "choose one with -x"},
+        {{"-o", Out(), "-x", "gif", "negative", "--", In("a.png")}, "cannot write that kind"},
+        {{"-o", Out(), "--quality", "0", "negative", "--", In("a.png")}, "between 1 and 100"},
+        {{"-o", Out(), "--quality", "101", "--", In("a.png")}, "between 1 and 100"},
+        {{"-o", Out(), "--quality", "high", "--", In("a.png")}, "--quality must be a whole"},
+        {{"--in-place", "-o", Out(), "negative", "--", In("a.png")}, "exclude each other"},
+        {{"--in-place", "-x", "png", "--", In("a.png")}, "-x cannot be used"},
+        {{"negative", "--", In("a.png")}, "no output folder"},
+        {{"-o", Out(), "negative", "--", In("a.png"), In("sub/a.png")}, "would both be written"},
+        {{"-o", Out(), "-x", "png", "--", In("a.png"), In("../in/sub/../a.png")}, "listed twice"},
+        {{"-o", Out(), "-x", ".png", "--", In("b.png"), In("scan.tif"), In("taken.png")},
+         "already exists"},
+        {{"-o", m_In.string(), "negative", "--", In("a.png")}, "would overwrite input"},
+        {{"-o", m_In.string(), "--overwrite", "negative", "--", In("a.png")},
+         "would overwrite input"},
+        {{"-o", Out(), "--frobnicate", "--", In("a.png")}, "frobnicate"},
+        {{"-o", Out(), "-j", "0", "--", In("a.png")}, "--jobs must be"},
+    };
+    const auto before = Snapshot(m_Root);
+    for (const Row& row : rows) {
+        const CommandRun run = RunCommand(row.args);
+        std::string joined;
+        for (const std::string& a : row.args)
+            joined += a + " ";
+        EXPECT_EQ(run.status, batch::kRefused) << joined;
+        EXPECT_EQ(run.err.rfind("tavrin-mirova-batch: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(row.reason), std::string::npos) << joined << "\n" << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_EQ(Snapshot(m_Root), before) << joined;
+    }
+}
+
+TEST_F(BatchCommandTest, CorruptFileFailsAloneAndTheOthersAreWritten) {
+    const std::vector<std::string> ops = {"white-balance=20", "resize=50%", "mirror-h"};
+    std::vector<std::string> args = {"-o", Out(), "-j", "2"};
+    args.insert(args.end(), ops.begin(), ops.end());
+    args.insert(args.end(), {"--", In("a.png"), In("broken.png"), In("b.png")});
+    const CommandRun run = RunCommand(args);
+
+    EXPECT_EQ(run.status, batch::kSomeFailed);
+    EXPECT_TRUE(SamePixels(Expected(m_A, ops), Read(m_Out / "a.png")));
+    EXPECT_TRUE(SamePixels(Expected(m_B, ops), Read(m_Out / "b.png")));
+    EXPECT_FALSE(fs::exists(m_Out / "broken.png"));
+    // One line per file, then the summary; no leftover temporary files.
+    EXPECT_NE(run.err.find("done: " + In("a.png") + " -> " + (m_Out / "a.png").string()),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("failed: " + In("broken.png") + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\n2 of 3 files succeeded, 1 failed ("), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 4) << run.err;
+    size_t entries = std::distance(fs::directory_iterator(m_Out), fs::directory_iterator());
+    EXPECT_EQ(entries, 3u); // taken.png, a.png, b.png
+}
+
+TEST_F(BatchCommandTest, AllWrittenExitsZeroWithJpegQualityAndTypeByExtension) {
+    const CommandRun run = RunCommand(
+        {"-o", Out(), "-x", "jpg", "--quality", "60", "negative", "--", In("a.png"), In("b.png")});
+    EXPECT_EQ(run.status, batch::kAllWritten) << run.err;
+    EXPECT_NE(run.err.find("2 of 2 files succeeded ("), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("failed"), std::string::npos) << run.err;
+    // The file is what the toolkit writes for that picture at that quality.
+    wxImage expected = Expected(m_A, {"negative"});
+    expected.SetOption("quality", 60);
+    const std::string reference = (m_Root / "reference.jpg").string();
+    ASSERT_TRUE(expected.SaveFile(reference, wxBITMAP_TYPE_JPEG));
+    std::ifstream a(reference, std::ios::binary), b(m_Out / "a.jpg", std::ios::binary);
+    const std::string want(std::istreambuf_iterator<char>(a), {});
+    const std::string got(std::istreambuf_iterator<char>(b), {});
+    EXPECT_FALSE(got.empty());
+    EXPECT_TRUE(want == got) << "a.jpg differs from the toolkit's JPEG at quality 60";
+    EXPECT_EQ(Read(m_Out / "b.jpg").GetSize(), wxSize(12, 40));
+}
+
+TEST_F(BatchCommandTest, OverwriteAndInPlaceReplaceOnlyWhenAsked) {
+    // --overwrite replaces an existing output.
+    CommandRun run = RunCommand({"-o", Out(), "--overwrite", "rotate-cw", "--", In("taken.png")});
+    // The input named taken.png holds no picture: it fails, and the existing output stays.
+    EXPECT_EQ(run.status, batch::kSomeFailed);
+    EXPECT_TRUE(SamePixels(m_A, Read(m_Out / "taken.png")));
+
+    fs::copy_file(m_In / "a.png", m_Root / "taken.png");
+    run = RunCommand(
+        {"-o", Out(), "--overwrite", "rotate-cw", "--", (m_Root / "taken.png").string()});
+    EXPECT_EQ(run.status, batch::kAllWritten) << run.err;
+    EXPECT_TRUE(SamePixels(Expected(m_A, {"rotate-cw"}), Read(m_Out / "taken.png")));
+
+    // --in-place writes each file back under its own name, keeping its permissions.
+    ASSERT_EQ(chmod(In("b.png").c_str(), 0640), 0);
+    run = RunCommand({"--in-place", "threshold=120", "--", In("b.png")});
+    EXPECT_EQ(run.status, batch::kAllWritten) << run.err;
+    EXPECT_TRUE(SamePixels(Expected(m_B, {"threshold=120"}), Read(m_In / "b.png")));
+    EXPECT_EQ(fs::status(m_In / "b.png").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(BatchCommandTest, ManyFilesOnSeveralWorkersEachGetTheirOwnResult) {
+    std::vector<std::string> args = {"-o", Out(), "-x", "bmp", "-j", "3", "blur=2", "tint-red"};
+    args.push_back("--");
+    std::vector<wxImage> pictures;
+    for (int i = 0; i < 9; ++i) {
+        pictures.push_back(PhotoLike(20 + i, 15 + 2 * i, i % 2 == 1, 100 + unsigned(i)));
+        const fs::path path = m_In / ("p" + std::to_string(i) + ".png");
+        WritePicture(path, pictures.back(), wxBITMAP_TYPE_PNG);
+        args.push_back(path.string());
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    const CommandRun run = RunCommand(args);
+    EXPECT_EQ(run.status, batch::kAllWritten) << run.err;
+    EXPECT_NE(run.err.find("9 of 9 files succeeded"), std::string::npos) << run.err;
+    // Saving on several threads leaves the process's umask alone and applies it to every file.
+    const mode_t after = umask(mask);
+    EXPECT_EQ(after, mask);
+    for (int i = 0; i < 9; ++i) {
+        wxImage expected = Expected(pictures[size_t(i)], {"blur=2", "tint-red"});
+        if (expected.HasAlpha())
+            expected.ClearAlpha(); // BMP keeps no alpha plane
+        wxImage written = Read(m_Out / ("p" + std::to_string(i) + ".bmp"));
+        if (written.IsOk() && written.HasAlpha())
+            written.ClearAlpha();
+        EXPECT_TRUE(SamePixels(expected, written)) << i;
+        struct stat info {};
+        ASSERT_EQ(stat((m_Out / ("p" + std::to_string(i) + ".bmp")).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << i;
+    }
+}
+
+TEST(BatchHelpTest, HelpAndVersionGoToStandardOutput) {
+    std::ostringstream out, err;
+    EXPECT_EQ(batch::RunBatchCommand({"tavrin-mirova-batch", "--help"}, out, err, false),
+              batch::kAllWritten);
+    EXPECT_NE(out.str().find("Usage: tavrin-mirova-batch"), std::string::npos);
+    EXPECT_NE(out.str().find("white-balance=T"), std::string::npos);
+    EXPECT_NE(out.str().find("Examples:"), std::string::npos);
+    EXPECT_TRUE(err.str().empty());
+    std::ostringstream out2, err2;
+    EXPECT_EQ(batch::RunBatchCommand({"tavrin-mirova-batch", "--version"}, out2, err2, false),
+              batch::kAllWritten);
+    EXPECT_EQ(out2.str(), "tavrin-mirova-batch 0.4.0\n");
+}
+
+// Workers save at the same time; none may disturb the umask the others read for their files.
+TEST(BatchSaveTest, SavingOnManyThreadsKeepsTheUmaskAndEveryFilesMode) {
+    const std::string dir = MakeTempDir("batch-umask");
+    const mode_t mask = umask(027);
+    constexpr int kThreads = 8, kFiles = 40;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kFiles; ++i) {
+                tmImage image = PhotoLike(4, 4, false, unsigned(t * kFiles + i));
+                std::string error;
+                const std::string path =
+                    dir + "/f" + std::to_string(t) + "-" + std::to_string(i) + ".png";
+                if (!batch::SaveBatchImage(image, path, 100, false, error))
+                    ++failures;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(umask(mask), mode_t(027));
+    EXPECT_EQ(failures.load(), 0);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        struct stat info {};
+        ASSERT_EQ(stat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u) << entry.path();
+    }
+}
