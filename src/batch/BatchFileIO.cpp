@@ -4,6 +4,8 @@
 #include "batch/LogCapture.h"
 #include "document/ImageFormats.h"
 #include "document/SafeImageWriter.h"
+#include "document/UprightPhoto.h"
+#include "metadata/CameraMetadata.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 namespace batch {
@@ -47,7 +50,8 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& 
 
 } // namespace
 
-bool LoadBatchImage(const std::string& path, tmImage& image, std::string& error) {
+bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
+                    std::string& error) {
     LogCapture log;
     tmImage loaded;
     const bool ok = loaded.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY, -1);
@@ -56,12 +60,14 @@ bool LoadBatchImage(const std::string& path, tmImage& image, std::string& error)
                                     : log.First();
         return false;
     }
+    ApplyExifOrientation(wxString::FromUTF8(path), loaded);
+    metadata = CameraMetadata::ReadFromJpeg(path);
     image = loaded;
     return true;
 }
 
 bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bool replace,
-                    std::string& error) {
+                    const CameraMetadata& metadata, std::string& error) {
     const wxString target = wxString::FromUTF8(path);
     const wxBitmapType type = SaveTypeForFileName(target);
     if (type == wxBITMAP_TYPE_INVALID) {
@@ -71,8 +77,15 @@ bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bo
     if (type == wxBITMAP_TYPE_JPEG)
         image.SetOption("quality", jpegQuality);
     const std::string written = replace ? path : TemporaryName(path);
+    std::function<void(const std::string&)> carryMetadata;
+    if (!metadata.Empty() && (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG)) {
+        const int width = image.GetWidth(), height = image.GetHeight();
+        carryMetadata = [&metadata, width, height](const std::string& temporary) {
+            metadata.WriteInto(temporary, width, height);
+        };
+    }
     wxString why;
-    if (!WriteImageSafely(image, wxString::FromUTF8(written), type, &why)) {
+    if (!WriteImageSafely(image, wxString::FromUTF8(written), type, &why, carryMetadata)) {
         error = why.utf8_string();
         return false;
     }

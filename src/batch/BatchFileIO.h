@@ -3,19 +3,23 @@
 // how files are read or written.
 #include <string>
 
+class CameraMetadata;
 class tmImage;
 
 namespace batch {
 
-// Reads the picture as the editor opens a file: by its content, whatever its extension. False
+// Reads the picture as the editor opens a file: by its content, whatever its extension, turned
+// upright as its EXIF orientation says, with the camera's metadata of a JPEG in `metadata`. False
 // with the reason when the file holds no picture the editor can read.
-bool LoadBatchImage(const std::string& path, tmImage& image, std::string& error);
+bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
+                    std::string& error);
 
 // Writes the picture as the editor's Save does for that name (format by extension), with JPEG at
 // `jpegQuality`. The file appears whole or not at all. With `replace` false an existing file of
-// that name is never replaced, even one made while the batch ran. Only the caller may hold the
-// image: the quality option is set on it directly rather than on a copy of its pixels.
+// that name is never replaced, even one made while the batch ran. The camera's metadata goes into
+// a JPEG or PNG as the editor's Save carries it. Only the caller may hold the image: the quality
+// option is set on it directly rather than on a copy of its pixels.
 bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bool replace,
-                    std::string& error);
+                    const CameraMetadata& metadata, std::string& error);
 
 } // namespace batch

@@ -4,6 +4,7 @@
 #include "batch/BatchFileIO.h"
 #include "batch/LogCapture.h"
 #include "effects/kernels/Parallel.h"
+#include "metadata/CameraMetadata.h"
 
 #include <atomic>
 #include <chrono>
@@ -67,11 +68,12 @@ FileOutcome ProcessFileUnguarded(const BatchJob& job, const BatchPlan& plan,
     t_assertion.clear();
     std::string error;
     tmImage image;
-    if (!LoadBatchImage(job.input, image, error) || CheckFailed(error))
+    CameraMetadata metadata;
+    if (!LoadBatchImage(job.input, image, metadata, error) || CheckFailed(error))
         return Failed(error);
     if (!ApplyOperations(plan.operations, addOns, image, error) || CheckFailed(error))
         return Failed(error);
-    if (!SaveBatchImage(image, job.output, plan.quality, plan.replaceOutputs, error) ||
+    if (!SaveBatchImage(image, job.output, plan.quality, plan.replaceOutputs, metadata, error) ||
         CheckFailed(error))
         return Failed(error);
     return FileOutcome{true, {}};

@@ -1,6 +1,7 @@
 // The batch command's entry point. It sets up the toolkit without a GUI application object, so it
 // runs where no display exists (and the manual page can be made from --help at build time).
 #include "batch/BatchCommand.h"
+#include "metadata/MetadataLibrary.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     }
     // Registered once here, before any worker thread reads the handler list.
     wxInitAllImageHandlers();
+    // The metadata library's XMP parser must be set up before two threads could reach it.
+    PrepareMetadataLibrary();
     return batch::RunBatchCommand(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr,
                                   isatty(STDERR_FILENO) != 0);
 }

@@ -1,4 +1,6 @@
 // Headless tests still need the toolkit's modules (the standard image handlers among them).
+#include "metadata/MetadataLibrary.h"
+
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -9,6 +11,8 @@ public:
     void SetUp() override {
         m_Init = new wxInitializer;
         wxInitAllImageHandlers();
+        // As the programs do: before any batch worker could reach the metadata library.
+        PrepareMetadataLibrary();
     }
     void TearDown() override { delete m_Init; }
 

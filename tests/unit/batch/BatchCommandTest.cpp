@@ -5,6 +5,7 @@
 #include "batch/BatchCommand.h"
 #include "batch/BatchFileIO.h"
 #include "batch/BatchSteps.h"
+#include "metadata/CameraMetadata.h"
 
 #include "BatchTestSupport.h"
 #include "TestPaths.h"
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <exiv2/exiv2.hpp>
 #include <wx/log.h>
 
 namespace fs = std::filesystem;
@@ -292,7 +294,7 @@ TEST(BatchSaveTest, SavingOnManyThreadsKeepsTheUmaskAndEveryFilesMode) {
                 std::string error;
                 const std::string path =
                     dir + "/f" + std::to_string(t) + "-" + std::to_string(i) + ".png";
-                if (!batch::SaveBatchImage(image, path, 100, false, error))
+                if (!batch::SaveBatchImage(image, path, 100, false, CameraMetadata{}, error))
                     ++failures;
             }
         });
@@ -305,4 +307,47 @@ TEST(BatchSaveTest, SavingOnManyThreadsKeepsTheUmaskAndEveryFilesMode) {
         ASSERT_EQ(stat(entry.path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0640u) << entry.path();
     }
+}
+
+namespace {
+
+// A 40 x 20 JPEG stored sideways (EXIF orientation 6) with a camera maker in its metadata.
+fs::path SidewaysCameraJpeg(const fs::path& dir) {
+    const fs::path path = dir / "phone.jpg";
+    wxImage stored(40, 20);
+    stored.SetRGB(wxRect(0, 0, 40, 20), 255, 255, 255);
+    stored.SetRGB(wxRect(0, 0, 20, 20), 255, 0, 0); // left half red as stored
+    stored.SetOption("quality", 100);
+    EXPECT_TRUE(stored.SaveFile(path.string(), wxBITMAP_TYPE_JPEG));
+    Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(path.string());
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Tester";
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    file->setExifData(exif);
+    file->writeMetadata();
+    return path;
+}
+
+std::string ExifValue(const fs::path& path, const char* key) {
+    Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(path.string());
+    file->readMetadata();
+    const auto found = file->exifData().findKey(Exiv2::ExifKey(key));
+    return found == file->exifData().end() ? std::string() : found->toString();
+}
+
+} // namespace
+
+// Orientation 6 means "turn clockwise to view": the stored left half ends up on top.
+TEST_F(BatchCommandTest, CameraPhotosComeOutUprightWithTheirMetadata) {
+    const fs::path photo = SidewaysCameraJpeg(m_In);
+    const CommandRun run = RunCommand({"-o", m_Out.string(), "mirror-h", "--", photo.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path written = m_Out / "phone.jpg";
+    const wxImage result = Read(written);
+    ASSERT_EQ(result.GetSize(), wxSize(20, 40));
+    EXPECT_GT(result.GetRed(10, 5), 200);
+    EXPECT_LT(result.GetGreen(10, 5), 60);
+    EXPECT_GT(result.GetGreen(10, 35), 200);
+    EXPECT_EQ(ExifValue(written, "Exif.Image.Make"), "Tester");
+    EXPECT_EQ(ExifValue(written, "Exif.Image.Orientation"), "1");
 }
