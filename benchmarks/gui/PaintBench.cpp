@@ -24,6 +24,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <exiv2/exiv2.hpp>
+
 namespace {
 
 constexpr int kW = 6000, kH = 4000;
@@ -73,17 +75,44 @@ tmCanvas* ViewOf(tmDocument* doc) {
     return wxDynamicCast(doc->GetFirstView(), CMirovaView)->m_Canvas;
 }
 
+// The same photo as a camera held sideways stores it: the pixels as in PhotoPath(), with an
+// EXIF orientation of 6 (turn 90 degrees clockwise to view), so opening also turns it upright.
+const wxString& SidewaysPhotoPath() {
+    static wxString path = [] {
+        const wxString file = wxFileName::CreateTempFileName("tm-bench-sideways") + ".jpg";
+        wxCopyFile(PhotoPath(), file);
+        auto image = Exiv2::ImageFactory::open(std::string(file.utf8_string()));
+        image->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = uint16_t(6);
+        image->setExifData(exif);
+        image->writeMetadata();
+        return file;
+    }();
+    return path;
+}
+
+// Opening a 24-megapixel JPEG up to the end of its first paint on a 1280 x 1024 canvas.
+// Argument: the EXIF orientation (1 as stored, 6 turned upright while opening).
 void BM_OpenJpeg24MP(benchmark::State& state) {
-    PhotoPath();
+    const wxString& path = state.range(0) == 6 ? SidewaysPhotoPath() : PhotoPath();
+    auto* manager = static_cast<tmDocManager*>(wxDocManager::GetDocumentManager());
     for (auto _ : state) {
-        tmDocument* doc = OpenPhoto();
-        benchmark::DoNotOptimize(doc);
+        auto* doc = wxDynamicCast(manager->OpenSilently(path), tmDocument);
+        Pump();
+        if (!doc) {
+            state.SkipWithError("the photo did not open");
+            break;
+        }
+        ViewOf(doc)->Update();
         state.PauseTiming();
         CloseAll();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpenJpeg24MP)
+    ->Arg(1)
+    ->Arg(6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
@@ -318,6 +347,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     CloseAll();
     wxRemoveFile(PhotoPath());
+    wxRemoveFile(SidewaysPhotoPath());
     GetMainFrame()->Destroy();
     Pump();
     wxTheApp->OnExit();

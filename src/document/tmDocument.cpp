@@ -1,5 +1,6 @@
 #include "document/tmDocument.h"
 
+#include "document/FastJpegDecoder.h"
 #include "document/ImageFormats.h"
 #include "document/SafeImageWriter.h"
 #include "document/UprightPhoto.h"
@@ -86,7 +87,8 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     // The framework would hand us a stream; the image is read from the file itself, by its
     // content whatever its extension. A file that holds no readable image still opens, empty.
     tmImage loaded;
-    loaded.LoadFile(file, wxBITMAP_TYPE_ANY, -1);
+    if (!DecodeJpegFast(std::string(file.fn_str()), loaded))
+        loaded.LoadFile(file, wxBITMAP_TYPE_ANY, -1);
     ApplyExifOrientation(file, loaded);
     m_CameraMetadata = CameraMetadata::ReadFromJpeg(std::string(file.utf8_string()));
     m_ImageHandler.SetLoaded(loaded);
