@@ -1,10 +1,14 @@
 #include "document/FastJpegDecoder.h"
 
+#include "effects/kernels/Parallel.h"
 #include "effects/kernels/PixelAlloc.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
@@ -22,75 +26,129 @@ struct JumpingErrors {
 // The toolkit's loader stays quiet about warnings (a truncated file included); so do we.
 void Quiet(j_common_ptr) {}
 
-struct Decoded {
-    uint8_t* pixels = nullptr;
+// What the header says, read once before any pixel memory is taken.
+struct Header {
     JDIMENSION width = 0, height = 0;
+    int rowsPerBand = 8;    // output rows of one row of MCUs
+    bool singleScan = true; // rows can be decoded without decoding the whole file first
     bool sawJfif = false;
     unsigned densityX = 0, densityY = 0, densityUnit = 0;
 };
 
-// Only plain data lives in this frame: libjpeg's errors come back here by longjmp, which must
-// not skip any destructor. Returns false with nothing left allocated when the toolkit should
-// load the file instead.
-bool DecodeInto(std::FILE* file, Decoded& result) {
+// One decoder's share of the rows [first, end) of the picture, written into `pixels`.
+struct Band {
+    const char* path;
+    uint8_t* pixels;
+    JDIMENSION first, end, height;
+};
+
+// The frames below hold plain data only: libjpeg's errors come back by longjmp, which must not
+// skip a destructor.
+
+// False when the file is not one this decoder takes on (the toolkit then loads it).
+bool ReadHeader(const char* path, Header& header) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    unsigned char start[2];
+    if (std::fread(start, 1, 2, file) != 2 || start[0] != 0xFF || start[1] != 0xD8) {
+        std::fclose(file);
+        return false;
+    }
+    std::rewind(file);
     jpeg_decompress_struct info;
     JumpingErrors errors;
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = JumpOut;
     errors.pub.output_message = Quiet;
-    // volatile: changed between setjmp and a possible longjmp.
-    uint8_t* volatile pixels = nullptr;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        std::free(pixels);
+        std::fclose(file);
         return false;
     }
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     // The toolkit turns CMYK into RGB its own way; those files stay its job.
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-        jpeg_destroy_decompress(&info);
-        return false;
+    bool taken = info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK;
+    if (taken) {
+        info.out_color_space = JCS_RGB;
+        jpeg_calc_output_dimensions(&info);
+        taken = info.output_components == 3;
+        header.width = info.output_width;
+        header.height = info.output_height;
+        header.rowsPerBand = info.max_v_samp_factor * DCTSIZE;
+        header.singleScan = !jpeg_has_multiple_scans(&info);
+        header.sawJfif = info.saw_JFIF_marker;
+        header.densityX = info.X_density;
+        header.densityY = info.Y_density;
+        header.densityUnit = info.density_unit;
     }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    if (info.output_components != 3) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    const size_t stride = size_t(info.output_width) * 3;
-    pixels = kernels::AllocPixels(stride * info.output_height);
-    if (!pixels) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    // Rows go straight into the image, several at a time where the decoder produces them so.
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[16];
-        const JDIMENSION left = info.output_height - info.output_scanline;
-        const JDIMENSION count = left < 16 ? left : 16;
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = pixels + size_t(info.output_scanline + i) * stride;
-        jpeg_read_scanlines(&info, rows, count);
-    }
-    jpeg_finish_decompress(&info);
-    result.pixels = pixels;
-    result.width = info.output_width;
-    result.height = info.output_height;
-    result.sawJfif = info.saw_JFIF_marker;
-    result.densityX = info.X_density;
-    result.densityY = info.Y_density;
-    result.densityUnit = info.density_unit;
     jpeg_destroy_decompress(&info);
-    return true;
+    std::fclose(file);
+    return taken;
 }
 
-bool StartsLikeJpeg(std::FILE* file) {
-    unsigned char start[2];
-    const bool jpeg = std::fread(start, 1, 2, file) == 2 && start[0] == 0xFF && start[1] == 0xD8;
-    std::rewind(file);
-    return jpeg;
+bool DecodeBand(const Band& band) {
+    std::FILE* file = std::fopen(band.path, "rb");
+    if (!file)
+        return false;
+    jpeg_decompress_struct info;
+    JumpingErrors errors;
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = JumpOut;
+    errors.pub.output_message = Quiet;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    // The file may have changed since its header was read.
+    const size_t stride = size_t(info.output_width) * 3;
+    bool same = info.output_height == band.height && info.output_components == 3;
+    if (same && band.first > 0)
+        same = jpeg_skip_scanlines(&info, band.first) == band.first;
+    // Rows go straight into the image, several at a time where the decoder produces them so.
+    while (same && info.output_scanline < band.end) {
+        JSAMPROW rows[16];
+        const JDIMENSION count = std::min<JDIMENSION>(16, band.end - info.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = band.pixels + size_t(info.output_scanline + i) * stride;
+        jpeg_read_scanlines(&info, rows, count);
+    }
+    // The last band reads to the end of the file, as the toolkit does, so a file the toolkit
+    // refuses there is refused here too.
+    if (same && band.end == band.height)
+        jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return same;
+}
+
+// Band borders that give each decoder about the same work: a band below the first one has to
+// entropy-decode the rows above it on the way down, at about a third of the cost of decoding a
+// row fully, so upper bands are taller. Borders fall on whole rows of MCUs.
+std::vector<JDIMENSION> BandBorders(const Header& header, int bands) {
+    constexpr double kSkipCost = 0.3;
+    std::vector<double> share(size_t(bands) + 1, 0.0);
+    double sum = 0.0, weight = 1.0;
+    for (int i = 0; i < bands; ++i, weight *= 1.0 - kSkipCost)
+        sum += weight;
+    for (int i = 0; i < bands; ++i)
+        share[size_t(i) + 1] = 1.0 / sum + (1.0 - kSkipCost) * share[size_t(i)];
+    std::vector<JDIMENSION> borders(size_t(bands) + 1, header.height);
+    borders[0] = 0;
+    const JDIMENSION step = JDIMENSION(header.rowsPerBand);
+    for (int i = 1; i < bands; ++i) {
+        const JDIMENSION row = JDIMENSION(share[size_t(i)] * header.height) / step * step;
+        borders[size_t(i)] = std::clamp(row, borders[size_t(i) - 1], header.height);
+    }
+    return borders;
 }
 
 } // namespace
@@ -99,28 +157,42 @@ bool DecodeJpegFast(const std::string& path, wxImage& out) {
     // Without the toolkit's JPEG handler the file would not load at all; keep it that way.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    Header header;
+    if (!ReadHeader(path.c_str(), header) || header.width > JDIMENSION(INT32_MAX / 3) ||
+        header.height > JDIMENSION(INT32_MAX))
         return false;
-    Decoded decoded;
-    const bool done = StartsLikeJpeg(file) && DecodeInto(file, decoded);
-    std::fclose(file);
-    if (!done)
+    uint8_t* pixels = kernels::AllocPixels(size_t(header.width) * 3 * header.height);
+    if (!pixels)
         return false;
-    if (decoded.width > JDIMENSION(INT32_MAX / 3) || decoded.height > JDIMENSION(INT32_MAX)) {
-        std::free(decoded.pixels);
+
+    // A file of one scan decodes in bands on several cores; one of several scans (progressive)
+    // needs all of them for every row, so it decodes in one piece.
+    constexpr JDIMENSION kMinBandRows = 256;
+    const int bands =
+        header.singleScan
+            ? std::max(1, std::min(kernels::ThreadCount(), int(header.height / kMinBandRows)))
+            : 1;
+    const std::vector<JDIMENSION> borders = BandBorders(header, bands);
+    std::atomic<bool> failed{false};
+    // Bands given to one thread together (when the workers are busy) are decoded in one go.
+    kernels::ParallelFor(size_t(bands), 1, [&](size_t first, size_t end) {
+        if (!DecodeBand({path.c_str(), pixels, borders[first], borders[end], header.height}))
+            failed = true;
+    });
+    if (failed) {
+        std::free(pixels);
         return false;
     }
-    wxImage image(int(decoded.width), int(decoded.height), decoded.pixels, false);
+    wxImage image(int(header.width), int(header.height), pixels, false);
     if (!image.IsOk()) {
-        std::free(decoded.pixels);
+        std::free(pixels);
         return false;
     }
     image.SetType(wxBITMAP_TYPE_JPEG);
-    if (decoded.sawJfif) {
-        image.SetOption(wxIMAGE_OPTION_RESOLUTIONX, int(decoded.densityX));
-        image.SetOption(wxIMAGE_OPTION_RESOLUTIONY, int(decoded.densityY));
-        image.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, int(decoded.densityUnit));
+    if (header.sawJfif) {
+        image.SetOption(wxIMAGE_OPTION_RESOLUTIONX, int(header.densityX));
+        image.SetOption(wxIMAGE_OPTION_RESOLUTIONY, int(header.densityY));
+        image.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, int(header.densityUnit));
     }
     out = image;
     return true;

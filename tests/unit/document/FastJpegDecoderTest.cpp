@@ -2,6 +2,8 @@
 // aside (return false) so the toolkit loads the file; never crash on a damaged file.
 #include "document/FastJpegDecoder.h"
 
+#include "effects/kernels/Parallel.h"
+
 #include "TestPaths.h"
 
 #include <cstdio>
@@ -127,17 +129,36 @@ const Encoding kDecodable[] = {
     {"rgb_no_jfif", 50, 20, Colours::Rgb, false, 0, 2, 2, false},
     {"grey_odd", 53, 41, Colours::Grey, false, 0, 1, 1, true},
     {"grey_progressive", 64, 33, Colours::Grey, true, 0, 1, 1, true},
+    // Tall enough to be decoded in bands on several threads, with every sampling.
+    {"rgb420_bands", 150, 1203, Colours::Rgb, false, 0, 2, 2, true},
+    {"rgb422_bands_restarts", 90, 777, Colours::Rgb, false, 3, 2, 1, true},
+    {"rgb412_bands", 70, 1030, Colours::Rgb, false, 0, 1, 2, true},
+    {"grey_bands", 64, 1100, Colours::Grey, false, 0, 1, 1, true},
     // Over 2 MB of pixels: the memory comes from the huge-page allocator.
     {"rgb_large", 1100, 700, Colours::Rgb, false, 4, 2, 2, true},
 };
+
+// Runs the check with the decoder on one thread and split over several (however many cores the
+// machine has), since the bands must meet without a seam.
+template <typename Check> void WithOneAndSeveralThreads(Check check) {
+    for (int threads : {1, 3}) {
+        kernels::SetThreadCount(threads);
+        check(threads);
+    }
+    kernels::SetThreadCount(0);
+}
 
 TEST(FastJpegDecoder, GivesTheToolkitsPixelsAndOptions) {
     const std::string dir = MakeTempDir("fastjpeg");
     for (const Encoding& e : kDecodable) {
         const std::string path = Encode(dir, e);
-        wxImage fast;
-        ASSERT_TRUE(DecodeJpegFast(path, fast)) << e.name;
-        ExpectSameImage(fast, ToolkitLoad(path), e.name);
+        const wxImage toolkit = ToolkitLoad(path);
+        WithOneAndSeveralThreads([&](int threads) {
+            wxImage fast;
+            ASSERT_TRUE(DecodeJpegFast(path, fast)) << e.name;
+            ExpectSameImage(fast, toolkit,
+                            e.name + std::string(" threads ") + std::to_string(threads));
+        });
     }
 }
 
@@ -161,7 +182,7 @@ TEST(FastJpegDecoder, LeavesCmykAndOtherFilesToTheToolkit) {
 TEST(FastJpegDecoder, DamagedFilesGiveTheToolkitsResultOrStepAside) {
     const std::string dir = MakeTempDir("fastjpeg-damaged");
     const std::vector<char> baseline =
-        ReadAll(Encode(dir, {"whole", 203, 151, Colours::Rgb, false, 1, 2, 2, true}));
+        ReadAll(Encode(dir, {"whole", 203, 601, Colours::Rgb, false, 1, 2, 2, true}));
     const std::vector<char> progressive =
         ReadAll(Encode(dir, {"whole_p", 203, 151, Colours::Rgb, true, 0, 2, 2, true}));
     struct Damage {
@@ -190,14 +211,16 @@ TEST(FastJpegDecoder, DamagedFilesGiveTheToolkitsResultOrStepAside) {
         const std::string path =
             WriteAll(dir + "/damaged" + std::to_string(index++) + ".jpg", d.bytes);
         const std::string what = std::string(d.name) + " " + path;
-        wxImage fast;
-        if (!DecodeJpegFast(path, fast)) {
-            EXPECT_FALSE(fast.IsOk()) << what;
-            continue;
-        }
         const wxImage toolkit = ToolkitLoad(path);
-        ASSERT_TRUE(toolkit.IsOk()) << what << ": decoded where the toolkit fails";
-        ExpectSameImage(fast, toolkit, what);
+        WithOneAndSeveralThreads([&](int threads) {
+            wxImage fast;
+            if (!DecodeJpegFast(path, fast)) {
+                EXPECT_FALSE(fast.IsOk()) << what;
+                return;
+            }
+            ASSERT_TRUE(toolkit.IsOk()) << what << ": decoded where the toolkit fails";
+            ExpectSameImage(fast, toolkit, what + " threads " + std::to_string(threads));
+        });
     }
 }
 
