@@ -2,6 +2,7 @@
 // against the direct decoder the editor opens photos with. The whole open, first paint included,
 // is measured in gui/PaintBench.cpp.
 #include "document/FastJpegDecoder.h"
+#include "effects/kernels/Parallel.h"
 
 #include "BenchPhoto.h"
 
@@ -43,9 +44,11 @@ void BM_DecodeJpeg24MP_Toolkit(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeJpeg24MP_Toolkit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument: threads (0: one per core).
 void BM_DecodeJpeg24MP_Direct(benchmark::State& state) {
     static RemovePhoto cleanup;
     const std::string path(PhotoJpeg().fn_str());
+    kernels::SetThreadCount(int(state.range(0)));
     for (auto _ : state) {
         wxImage image;
         if (!DecodeJpegFast(path, image)) {
@@ -54,7 +57,8 @@ void BM_DecodeJpeg24MP_Direct(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(image.GetData());
     }
+    kernels::SetThreadCount(0);
 }
-BENCHMARK(BM_DecodeJpeg24MP_Direct)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeJpeg24MP_Direct)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
