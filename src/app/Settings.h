@@ -15,4 +15,9 @@ std::size_t MaxResizePixels();
 // Memory the undo history may spend on cached intermediate images.
 std::size_t UndoCacheBudgetBytes();
 
+// zlib level for saved PNG files. The toolkit's default (6) spends most of a save's seconds on
+// a few percent of size; this level keeps files within a tenth of that size for a fraction of
+// the time.
+inline constexpr int kPngCompressionLevel = 3;
+
 } // namespace settings
