@@ -207,8 +207,10 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     wxImage copy = background ? PrivateCopy(m_ImageHandler.m_Current) : m_ImageHandler.m_Current;
     if (type == wxBITMAP_TYPE_JPEG && copy.IsOk())
         copy.SetOption("quality", 100);
-    if (type == wxBITMAP_TYPE_PNG && copy.IsOk())
+    if (type == wxBITMAP_TYPE_PNG && copy.IsOk()) {
         copy.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, settings::kPngCompressionLevel);
+        copy.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_STRATEGY, settings::kPngCompressionStrategy);
+    }
     const auto finish = CarryMetadata(type, copy);
     wxString why;
     bool saved = false;

@@ -121,6 +121,7 @@ TEST_F(BackgroundSaveTest, WrittenBytesEqualAPlainSaveOnTheGuiThread) {
         wxImage plain = picture.Copy();
         plain.SetOption("quality", 100);
         plain.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, settings::kPngCompressionLevel);
+        plain.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_STRATEGY, settings::kPngCompressionStrategy);
         wxString why;
         const fs::path reference = dir / (std::string("plain-") + c.name);
         ASSERT_TRUE(WriteImageSafely(plain, reference.string(), c.type, &why)) << why;
