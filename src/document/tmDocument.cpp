@@ -14,7 +14,9 @@
 #include <cstring>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
+#include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
+#include <wx/palette.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
@@ -91,6 +93,25 @@ wxImage PrivateCopy(const wxImage& image) {
     if (image.HasAlpha())
         std::memcpy(copy.GetAlpha(), image.GetAlpha(), pixels);
     CopyImageProperties(image, copy);
+    // What the PNG and JPEG encoders read besides the pixels, so the file comes out as from the
+    // image itself. The palette is shared: the encoder only asks whether there is one.
+    const wxString encoderOptions[] = {wxIMAGE_OPTION_QUALITY,
+                                       wxIMAGE_OPTION_RESOLUTION,
+                                       wxIMAGE_OPTION_RESOLUTIONX,
+                                       wxIMAGE_OPTION_RESOLUTIONY,
+                                       wxIMAGE_OPTION_RESOLUTIONUNIT,
+                                       wxIMAGE_OPTION_PNG_FORMAT,
+                                       wxIMAGE_OPTION_PNG_BITDEPTH,
+                                       wxIMAGE_OPTION_PNG_FILTER,
+                                       wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL,
+                                       wxIMAGE_OPTION_PNG_COMPRESSION_MEM_LEVEL,
+                                       wxIMAGE_OPTION_PNG_COMPRESSION_STRATEGY,
+                                       wxIMAGE_OPTION_PNG_COMPRESSION_BUFFER_SIZE};
+    for (const wxString& name : encoderOptions)
+        if (image.HasOption(name))
+            copy.SetOption(name, image.GetOption(name));
+    if (image.HasPalette())
+        copy.SetPalette(image.GetPalette());
     return copy;
 }
 

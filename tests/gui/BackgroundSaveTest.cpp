@@ -111,7 +111,11 @@ TEST_F(BackgroundSaveTest, WrittenBytesEqualAPlainSaveOnTheGuiThread) {
     };
     const Case cases[] = {{"photo.png", wxBITMAP_TYPE_PNG}, {"photo.jpg", wxBITMAP_TYPE_JPEG}};
     const fs::path dir = MakeTempDir("bg-bytes");
-    const tmImage picture = Noise(kWidth, kHeight);
+    tmImage picture = Noise(kWidth, kHeight);
+    // Settings that live beside the pixels reach the file too.
+    picture.SetOption(wxIMAGE_OPTION_RESOLUTIONX, 300);
+    picture.SetOption(wxIMAGE_OPTION_RESOLUTIONY, 150);
+    picture.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_RESOLUTION_INCHES);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tmDocument* doc = DocumentWith(picture);
@@ -128,6 +132,7 @@ TEST_F(BackgroundSaveTest, WrittenBytesEqualAPlainSaveOnTheGuiThread) {
         const std::string saved = ReadAll(dir / c.name);
         EXPECT_GT(saved.size(), 1000u);
         EXPECT_TRUE(saved == ReadAll(reference));
+        EXPECT_TRUE(wxImage((dir / c.name).string()).HasOption(wxIMAGE_OPTION_RESOLUTIONX));
         // The document's own picture is the one it had: the save worked on a copy.
         EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, picture));
         CloseAllDocuments();
