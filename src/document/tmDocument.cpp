@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <wx/app.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/imagjpeg.h>
@@ -127,6 +129,10 @@ class SaveInProgress {
 public:
     SaveInProgress(bool& running, wxWindow* window, const wxString& file) : m_Running(running) {
         m_Running = true;
+        // A document may be saved without any window (and without a display) at all.
+        if (!wxTheApp || !wxTheApp->IsGUI())
+            return;
+        m_Busy.emplace();
         wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
         m_Frame = top ? wxDynamicCast(top, wxFrame) : nullptr;
         if (m_Frame && !m_Frame->GetStatusBar())
@@ -146,7 +152,7 @@ public:
 private:
     bool& m_Running;
     wxFrame* m_Frame = nullptr;
-    wxBusyCursor m_Busy;
+    std::optional<wxBusyCursor> m_Busy;
 };
 
 } // namespace
@@ -236,7 +242,9 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     wxString why;
     bool saved = false;
     if (background) {
-        SaveInProgress busy(m_SaveRunning, GetDocumentWindow(), file);
+        // Not GetDocumentWindow(): without a view it asks the application for its top window.
+        wxView* view = GetFirstView();
+        SaveInProgress busy(m_SaveRunning, view ? view->GetFrame() : nullptr, file);
         // The worker sees the copy through a pointer only; it is destroyed here, after the join.
         const wxImage* image = &copy;
         RunWhileResponsive([&] { saved = WriteImageSafely(*image, file, type, &why, finish); });
