@@ -195,3 +195,34 @@ TEST_F(BackgroundSaveTest, CloseDuringASaveWaitsForItThenClosesWithoutAsking) {
     ASSERT_TRUE(written.IsOk());
     EXPECT_TRUE(SamePixels(written, picture));
 }
+
+TEST_F(BackgroundSaveTest, ExitDuringASaveWaitsForItThenClosesTheMainWindow) {
+    const fs::path target = fs::path(MakeTempDir("bg-exit")) / "noise.png";
+    tmDocument* doc = DocumentWith(Noise(kWidth, kHeight));
+    ASSERT_NE(doc, nullptr);
+
+    bool vetoed = false, stillOpen = false;
+    wxTheApp->CallAfter([&] {
+        wxCloseEvent exit(wxEVT_CLOSE_WINDOW, MainFrame()->GetId());
+        exit.SetEventObject(MainFrame());
+        exit.SetCanVeto(true);
+        MainFrame()->ProcessWindowEvent(exit);
+        vetoed = exit.GetVeto();
+        stillOpen = IsOpen(doc);
+    });
+    ASSERT_TRUE(doc->OnSaveDocument(target.string()));
+    EXPECT_TRUE(vetoed);
+    EXPECT_TRUE(stillOpen);
+
+    // The put-off exit arrives once the save is over; stop it here, or it would end the run.
+    wxEvtHandler guard;
+    int exitsAsked = 0;
+    guard.Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& event) {
+        ++exitsAsked;
+        event.Veto();
+    });
+    MainFrame()->PushEventHandler(&guard);
+    EXPECT_TRUE(WaitUntil([&] { return exitsAsked > 0; }));
+    MainFrame()->PopEventHandler();
+    EXPECT_TRUE(IsOpen(doc));
+}
