@@ -74,8 +74,7 @@ bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bo
         error = "this program cannot write that kind of file";
         return false;
     }
-    if (type == wxBITMAP_TYPE_JPEG)
-        image.SetOption("quality", jpegQuality);
+    SetSaveOptions(image, type, jpegQuality);
     const std::string written = replace ? path : TemporaryName(path);
     std::function<void(const std::string&)> carryMetadata;
     if (!metadata.Empty() && (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG)) {

@@ -1,7 +1,6 @@
 #include "document/tmDocument.h"
 
 #include "addons/cAddOnHandler.h"
-#include "app/Settings.h"
 #include "document/ImageFormats.h"
 #include "document/RunWhileResponsive.h"
 #include "document/SafeImageWriter.h"
@@ -232,12 +231,7 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     }
     const bool background = EncodesInBackground(type);
     wxImage copy = background ? PrivateCopy(m_ImageHandler.m_Current) : m_ImageHandler.m_Current;
-    if (type == wxBITMAP_TYPE_JPEG && copy.IsOk())
-        copy.SetOption("quality", 100);
-    if (type == wxBITMAP_TYPE_PNG && copy.IsOk()) {
-        copy.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, settings::kPngCompressionLevel);
-        copy.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_STRATEGY, settings::kPngCompressionStrategy);
-    }
+    SetSaveOptions(copy, type, 100);
     const auto finish = CarryMetadata(type, copy);
     wxString why;
     bool saved = false;
