@@ -160,8 +160,9 @@ cAddOnBase* AddOnNamed(const char* label) {
     return nullptr;
 }
 
-// One step of the brightness slider with the preview on: the tone table applied to the whole
-// current image, then the canvas repainted, as the dialog does for every slider move.
+// A tone table applied to the whole current image and shown as the preview image, then the
+// canvas repainted: what a preview step cost when it computed the whole image (the dialogs now
+// preview only what is on view; BM_SliderStep24MP measures that).
 void BM_BrightnessContrastStep24MP(benchmark::State& state) {
     cAddOnBase* addOn = AddOnNamed("Brightness and Contrast");
     if (!addOn) {
