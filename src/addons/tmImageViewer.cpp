@@ -47,8 +47,12 @@ void tmImageViewer::SetPreviewImage(tmImage image) {
 void tmImageViewer::SetPreviewEffect(const tmImage& source, cAddOnBase* addOn,
                                      const tmAddOnCommandExtend& record) {
     m_Effect.Set(source, addOn, record);
-    // Nothing keeps an earlier preview image alive beside the effect.
-    m_Preview.Destroy();
+    // Nothing keeps an earlier preview image alive beside the effect; when the record cannot
+    // even be copied, the picture shows unchanged rather than not at all.
+    if (m_Effect.IsSet())
+        m_Preview.Destroy();
+    else
+        m_Preview = source;
     PictureChanged();
 }
 
