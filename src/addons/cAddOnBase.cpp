@@ -22,6 +22,10 @@ short cAddOnBase::Execute(tmImageHandler*) {
     return 0;
 }
 
+int cAddOnBase::Reach(const tmCommandBase*) const {
+    return kWholeImage;
+}
+
 short cAddOnBase::SubmitCommand(tmAddOnCommand* record) {
     return Submit(record, tmCommandBase::kPlain);
 }

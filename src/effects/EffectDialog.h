@@ -71,8 +71,8 @@ protected:
     void OnClose(wxCloseEvent& event);
 };
 
-// A dialog that previews its effect: the preview is the add-on's own Apply on a share of the
-// current image with the very record that OK submits.
+// A dialog that previews its effect: the preview is the add-on's own Apply on the current image
+// with the very record that OK submits, computed by the views for what they show.
 class tmPreviewDialog : public tmEffectDialog {
 public:
     tmPreviewDialog(wxWindow* parent, const wxString& title, long style);
@@ -97,7 +97,6 @@ protected:
 
     // Set once the record holds values the user chose (or that are previewed from the start).
     bool m_HasPreviewValues = false;
-    tmImage m_WorkImage;
 
 private:
     void RunPendingPreview();
