@@ -1,0 +1,13 @@
+#pragma once
+// The one way the program reads an image file: the header check first (a file the toolkit's
+// readers cannot survive never reaches them), then the toolkit's load with its log kept quiet and
+// its assertions counted as failure. On failure `reason` (if given) ends the sentence
+// "The image ... cannot be opened: <reason>." and `out` is left as it was.
+#include <cstddef>
+#include <wx/image.h>
+#include <wx/string.h>
+
+bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason);
+
+// The same for a file's bytes already in memory.
+bool LoadImageBytesGuarded(const void* data, std::size_t size, wxImage& out, wxString* reason);

@@ -1,0 +1,473 @@
+#include "document/guard/LoadGuard.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+namespace loadguard {
+
+std::size_t MemorySource::Read(std::uint64_t offset, void* out, std::size_t size) const {
+    if (offset >= m_Size)
+        return 0;
+    const std::size_t n = std::min<std::uint64_t>(size, m_Size - offset);
+    std::memcpy(out, m_Data + offset, n);
+    return n;
+}
+
+namespace {
+
+// Fixed-width fields at absolute offsets; false when the file ends first.
+class Fields {
+public:
+    explicit Fields(const ByteSource& source) : m_Source(source) {}
+
+    bool Get(std::uint64_t at, void* out, std::size_t size) const {
+        return m_Source.Read(at, out, size) == size;
+    }
+    bool U8(std::uint64_t at, std::uint32_t& v) const {
+        std::uint8_t b;
+        if (!Get(at, &b, 1))
+            return false;
+        v = b;
+        return true;
+    }
+    bool U16(std::uint64_t at, bool bigEndian, std::uint32_t& v) const {
+        std::uint8_t b[2];
+        if (!Get(at, b, 2))
+            return false;
+        v = bigEndian ? (b[0] << 8 | b[1]) : (b[1] << 8 | b[0]);
+        return true;
+    }
+    bool U32(std::uint64_t at, bool bigEndian, std::uint32_t& v) const {
+        std::uint8_t b[4];
+        if (!Get(at, b, 4))
+            return false;
+        v = bigEndian ? std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 |
+                            std::uint32_t(b[2]) << 8 | b[3]
+                      : std::uint32_t(b[3]) << 24 | std::uint32_t(b[2]) << 16 |
+                            std::uint32_t(b[1]) << 8 | b[0];
+        return true;
+    }
+    bool StartsWith(const char* magic, std::uint64_t at = 0) const {
+        const std::size_t n = std::strlen(magic);
+        char buffer[16];
+        return n <= sizeof buffer && Get(at, buffer, n) && std::memcmp(buffer, magic, n) == 0;
+    }
+
+private:
+    const ByteSource& m_Source;
+};
+
+using Problem = std::optional<std::string>;
+
+std::string Size(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// The one rule every format shares: a size the program can hold.
+Problem SizeProblem(std::int64_t width, std::int64_t height, std::uint64_t pixelLimit) {
+    if (width < 0 || height < 0)
+        return "its header gives a negative size (" + Size(width, height) + ")";
+    if (width == 0 || height == 0)
+        return "its header gives a size of " + Size(width, height) + " pixels";
+    if (width > INT_MAX || height > INT_MAX ||
+        std::uint64_t(width) > pixelLimit / std::uint64_t(height))
+        return "its size of " + Size(width, height) + " pixels is more than the " +
+               std::to_string(pixelLimit / 1000000) + " million pixels this computer can open";
+    return std::nullopt;
+}
+
+// ---- PNG -----------------------------------------------------------------------------------
+
+Problem CheckPng(const Fields& f, std::uint64_t limit) {
+    std::uint32_t width, height;
+    if (!f.StartsWith("IHDR", 12) || !f.U32(16, true, width) || !f.U32(20, true, height))
+        return std::nullopt; // libpng refuses a file without a header by itself
+    return SizeProblem(width, height, limit);
+}
+
+// ---- JPEG ----------------------------------------------------------------------------------
+
+bool IsFrameMarker(std::uint32_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+Problem CheckJpeg(const Fields& f, std::uint64_t limit) {
+    // Walks the segments up to the frame header; a thumbnail in front may be large.
+    std::uint64_t at = 2;
+    for (int segment = 0; segment < 4096; ++segment) {
+        std::uint32_t byte;
+        if (!f.U8(at, byte) || byte != 0xFF)
+            return std::nullopt; // libjpeg reports a broken stream itself
+        std::uint32_t marker = 0xFF;
+        while (marker == 0xFF) {
+            if (!f.U8(++at, marker))
+                return std::nullopt;
+        }
+        ++at;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        if (marker == 0xD9 || marker == 0xDA)
+            return std::nullopt; // end of image or scan data before any frame header
+        std::uint32_t length;
+        if (!f.U16(at, true, length) || length < 2)
+            return std::nullopt;
+        if (IsFrameMarker(marker)) {
+            std::uint32_t height, width;
+            if (!f.U16(at + 3, true, height) || !f.U16(at + 5, true, width))
+                return std::nullopt;
+            return SizeProblem(width, height, limit);
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
+
+// ---- GIF -----------------------------------------------------------------------------------
+
+std::uint64_t ColourTableBytes(std::uint32_t flags) {
+    return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0;
+}
+
+// The toolkit's reader decodes every frame of the file, so every frame is checked.
+Problem CheckGif(const Fields& f, std::uint64_t limit) {
+    std::uint32_t screenWidth, screenHeight, flags;
+    if (!f.U16(6, false, screenWidth) || !f.U16(8, false, screenHeight) || !f.U8(10, flags))
+        return std::nullopt;
+    if (screenWidth * std::uint64_t(screenHeight) > limit)
+        return SizeProblem(screenWidth, screenHeight, limit);
+    std::uint64_t at = 13 + ColourTableBytes(flags);
+    for (int block = 0; block < 100000; ++block) {
+        std::uint32_t kind;
+        if (!f.U8(at, kind) || kind == 0x3B)
+            return std::nullopt;
+        if (kind == 0x21) { // extension: label, then data sub-blocks
+            at += 2;
+        } else if (kind == 0x2C) {
+            std::uint32_t width, height, frameFlags, codeSize;
+            if (!f.U16(at + 5, false, width) || !f.U16(at + 7, false, height) ||
+                !f.U8(at + 9, frameFlags))
+                return std::nullopt;
+            if (Problem p = SizeProblem(width, height, limit))
+                return p;
+            at += 10 + ColourTableBytes(frameFlags);
+            if (!f.U8(at, codeSize))
+                return std::nullopt;
+            if (codeSize < 2 || codeSize > 8)
+                return "its LZW code size " + std::to_string(codeSize) + " is outside 2 to 8";
+            at += 1;
+        } else {
+            return std::nullopt; // the reader stops at an unknown block
+        }
+        // Sub-blocks: a length byte, then that many bytes, until a length of 0.
+        for (;;) {
+            std::uint32_t length;
+            if (!f.U8(at, length))
+                return std::nullopt;
+            at += 1 + length;
+            if (length == 0)
+                break;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- BMP and the icon formats --------------------------------------------------------------
+
+// A device-independent bitmap header at `at` (a BMP file's, or one image of an icon, which stores
+// twice its height: image and mask).
+Problem CheckDib(const Fields& f, std::uint64_t at, bool iconHeight, std::uint64_t limit) {
+    std::uint32_t headerSize;
+    if (!f.U32(at, false, headerSize))
+        return std::nullopt;
+    std::int64_t width, height;
+    if (headerSize == 12) {
+        std::uint32_t w, h;
+        if (!f.U16(at + 4, false, w) || !f.U16(at + 6, false, h))
+            return std::nullopt;
+        width = w;
+        height = h;
+    } else {
+        std::uint32_t w, h;
+        if (!f.U32(at + 4, false, w) || !f.U32(at + 8, false, h))
+            return std::nullopt;
+        width = std::int32_t(w);
+        height = std::int32_t(h);
+        // A negative height only means the rows are stored top-down.
+        if (height < 0 && height != INT32_MIN)
+            height = -height;
+    }
+    if (iconHeight)
+        height /= 2;
+    return SizeProblem(width, height, limit);
+}
+
+Problem CheckIcon(const Fields& f, std::uint64_t limit) {
+    std::uint32_t count;
+    if (!f.U16(4, false, count))
+        return std::nullopt;
+    if (count == 0)
+        return std::string("it holds no image");
+    const std::uint32_t checked = std::min<std::uint32_t>(count, 256);
+    for (std::uint32_t i = 0; i < checked; ++i) {
+        const std::uint64_t entry = 6 + 16 * std::uint64_t(i);
+        std::uint32_t offset;
+        if (!f.U32(entry + 12, false, offset))
+            return std::nullopt;
+        if (f.StartsWith("\x89PNG", offset)) {
+            std::uint32_t width, height;
+            if (f.U32(offset + 16, true, width) && f.U32(offset + 20, true, height))
+                if (Problem p = SizeProblem(width, height, limit))
+                    return p;
+            continue;
+        }
+        if (Problem p = CheckDib(f, offset, true, limit))
+            return p;
+    }
+    return std::nullopt;
+}
+
+// ---- PNM -----------------------------------------------------------------------------------
+
+// The header's numbers, separated by white space and '#' comments.
+class PnmTokens {
+public:
+    PnmTokens(const Fields& f, std::uint64_t at) : m_F(f), m_At(at) {}
+
+    enum class Kind { Number, Negative, Missing };
+
+    Kind Next(std::uint64_t& value) {
+        std::uint32_t c;
+        for (;;) {
+            if (!Peek(c))
+                return Kind::Missing;
+            if (c == '#') {
+                while (Peek(c) && c != '\n' && c != '\r')
+                    ++m_At;
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
+                       c == '\f') {
+                ++m_At;
+            } else {
+                break;
+            }
+        }
+        if (c == '-')
+            return Kind::Negative;
+        if (c < '0' || c > '9')
+            return Kind::Missing;
+        value = 0;
+        while (Peek(c) && c >= '0' && c <= '9') {
+            // Anything past 2^40 is beyond every limit already.
+            value = std::min<std::uint64_t>(value * 10 + (c - '0'), std::uint64_t(1) << 40);
+            ++m_At;
+        }
+        return Kind::Number;
+    }
+
+    std::uint64_t Position() const { return m_At; }
+
+private:
+    bool Peek(std::uint32_t& c) const { return m_At < kPrefixBytes && m_F.U8(m_At, c); }
+    const Fields& m_F;
+    std::uint64_t m_At;
+};
+
+Problem CheckPnm(const Fields& f, std::uint64_t typeAt, std::uint64_t limit) {
+    std::uint32_t type = 0;
+    f.U8(typeAt, type);
+    const bool hasMaxValue = type != '1' && type != '4';
+    PnmTokens tokens(f, typeAt + 1);
+    std::uint64_t values[3] = {0, 0, 0};
+    const char* names[3] = {"width", "height", "maximum value"};
+    for (int i = 0; i < (hasMaxValue ? 3 : 2); ++i) {
+        switch (tokens.Next(values[i])) {
+        case PnmTokens::Kind::Negative:
+            return std::string("its header gives a negative ") + names[i];
+        case PnmTokens::Kind::Missing:
+            return std::string("its header has no ") + names[i];
+        case PnmTokens::Kind::Number:
+            break;
+        }
+    }
+    if (Problem p = SizeProblem(std::int64_t(values[0]), std::int64_t(values[1]), limit))
+        return p;
+    if (hasMaxValue && (values[2] == 0 || values[2] > 65535))
+        return "its maximum value " + std::to_string(values[2]) + " is outside 1 to 65535";
+    return std::nullopt;
+}
+
+// Where the 'P' of a PNM file is: the toolkit's reader skips white space and comments in front.
+std::optional<std::uint64_t> PnmTypeAt(const Fields& f) {
+    std::uint64_t at = 0;
+    std::uint32_t c;
+    while (at < 4096 && f.U8(at, c)) {
+        if (c == '#') {
+            while (f.U8(at, c) && c != '\n')
+                ++at;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            ++at;
+        } else {
+            std::uint32_t digit;
+            if (c == 'P' && f.U8(at + 1, digit) && digit >= '1' && digit <= '6')
+                return at + 1;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- XPM -----------------------------------------------------------------------------------
+
+// Longest pixel code accepted; real files use 1 to 4 characters per pixel.
+constexpr std::uint64_t kMaxXpmCharsPerPixel = 31;
+// More colours than 24 bits can tell apart cannot be meant.
+constexpr std::uint64_t kMaxXpmColours = std::uint64_t(1) << 24;
+
+Problem CheckXpm(const Fields& f, std::uint64_t limit) {
+    // The values line is the first quoted string.
+    std::uint64_t at = 9;
+    std::uint32_t c = 0;
+    while (at < kPrefixBytes && f.U8(at, c) && c != '"')
+        ++at;
+    if (c != '"')
+        return std::string("it has no values line");
+    ++at;
+    std::int64_t values[4];
+    const char* names[4] = {"width", "height", "number of colours", "characters per pixel"};
+    for (int i = 0; i < 4; ++i) {
+        while (f.U8(at, c) && (c == ' ' || c == '\t'))
+            ++at;
+        if (c == '-')
+            return std::string("its values give a negative ") + names[i];
+        if (c < '0' || c > '9')
+            return std::string("its values line has no ") + names[i];
+        std::uint64_t v = 0;
+        while (f.U8(at, c) && c >= '0' && c <= '9') {
+            v = std::min<std::uint64_t>(v * 10 + (c - '0'), std::uint64_t(1) << 40);
+            ++at;
+        }
+        values[i] = std::int64_t(v);
+    }
+    if (Problem p = SizeProblem(values[0], values[1], limit))
+        return p;
+    if (values[2] < 1 || std::uint64_t(values[2]) > kMaxXpmColours)
+        return "its number of colours " + std::to_string(values[2]) + " is outside 1 to " +
+               std::to_string(kMaxXpmColours);
+    if (values[3] < 1 || std::uint64_t(values[3]) > kMaxXpmCharsPerPixel)
+        return "its " + std::to_string(values[3]) + " characters per pixel are outside 1 to " +
+               std::to_string(kMaxXpmCharsPerPixel);
+    return std::nullopt;
+}
+
+// ---- PCX, TIFF, IFF, TGA -------------------------------------------------------------------
+
+Problem CheckPcx(const Fields& f, std::uint64_t limit) {
+    std::uint32_t xMin, yMin, xMax, yMax;
+    if (!f.U16(4, false, xMin) || !f.U16(6, false, yMin) || !f.U16(8, false, xMax) ||
+        !f.U16(10, false, yMax))
+        return std::string("its header is incomplete");
+    return SizeProblem(std::int64_t(xMax) - xMin + 1, std::int64_t(yMax) - yMin + 1, limit);
+}
+
+Problem CheckTiff(const Fields& f, bool bigEndian, std::uint64_t limit) {
+    std::uint32_t directory, entries;
+    if (!f.U32(4, bigEndian, directory) || !f.U16(directory, bigEndian, entries))
+        return std::nullopt; // libtiff reports a missing directory itself
+    std::optional<std::int64_t> width, height;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(entries, 4096); ++i) {
+        const std::uint64_t entry = std::uint64_t(directory) + 2 + 12 * std::uint64_t(i);
+        std::uint32_t tag, type, value;
+        if (!f.U16(entry, bigEndian, tag) || !f.U16(entry + 2, bigEndian, type))
+            break;
+        if (tag != 256 && tag != 257)
+            continue;
+        if (type == 3) { // SHORT, left-justified in the value field
+            if (!f.U16(entry + 8, bigEndian, value))
+                break;
+        } else if (!f.U32(entry + 8, bigEndian, value)) {
+            break;
+        }
+        (tag == 256 ? width : height) = value;
+    }
+    if (!width || !height)
+        return std::nullopt;
+    return SizeProblem(*width, *height, limit);
+}
+
+Problem CheckIff(const Fields& f, std::uint64_t limit) {
+    // The bitmap header chunk comes first in every ILBM the reader takes.
+    std::uint32_t width, height;
+    if (!f.StartsWith("BMHD", 12) || !f.U16(20, true, width) || !f.U16(22, true, height))
+        return std::nullopt;
+    return SizeProblem(width, height, limit);
+}
+
+// TGA has no signature: the toolkit takes a file whose header fields all make sense.
+bool LooksLikeTga(const Fields& f) {
+    std::uint32_t mapType, imageType, depth;
+    if (!f.U8(1, mapType) || !f.U8(2, imageType) || !f.U8(16, depth))
+        return false;
+    const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 ||
+                           imageType == 9 || imageType == 10 || imageType == 11;
+    const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return mapType <= 1 && knownType && knownDepth;
+}
+
+Problem CheckTga(const Fields& f, std::uint64_t limit) {
+    std::uint32_t width, height;
+    if (!f.U16(12, false, width) || !f.U16(14, false, height))
+        return std::nullopt;
+    return SizeProblem(width, height, limit);
+}
+
+Verdict Refused(const char* format, std::string reason) {
+    Verdict v;
+    v.allowed = false;
+    v.format = format;
+    v.reason = std::move(reason);
+    return v;
+}
+
+} // namespace
+
+Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
+    const Fields f(bytes);
+    // Every reader whose signature matches is checked: which of them the toolkit picks depends
+    // on the order its handlers were registered in.
+    Verdict result;
+    auto consider = [&](const char* format, bool matches, auto check) {
+        if (!matches || !result.allowed)
+            return;
+        if (result.format.empty())
+            result.format = format;
+        if (Problem p = check())
+            result = Refused(format, std::move(*p));
+    };
+    const std::uint64_t limit = pixelLimit;
+    consider("BMP", f.StartsWith("BM"), [&] { return CheckDib(f, 14, false, limit); });
+    consider("PNG", f.StartsWith("\x89PNG\r\n\x1a\n"), [&] { return CheckPng(f, limit); });
+    consider("JPEG", f.StartsWith("\xFF\xD8"), [&] { return CheckJpeg(f, limit); });
+    consider("GIF", f.StartsWith("GIF8"), [&] { return CheckGif(f, limit); });
+    const std::optional<std::uint64_t> pnmType = PnmTypeAt(f);
+    consider("PNM", pnmType.has_value(), [&] { return CheckPnm(f, *pnmType, limit); });
+    consider("PCX", f.StartsWith("\x0A"), [&] { return CheckPcx(f, limit); });
+    consider("TIFF", f.StartsWith("II*\0") || f.StartsWith("MM\0*"),
+             [&] { return CheckTiff(f, f.StartsWith("MM"), limit); });
+    consider("IFF", f.StartsWith("FORM") && f.StartsWith("ILBM", 8),
+             [&] { return CheckIff(f, limit); });
+    std::uint32_t reserved = 1, iconType = 0;
+    const bool icon = f.U16(0, false, reserved) && reserved == 0 && f.U16(2, false, iconType) &&
+                      (iconType == 1 || iconType == 2);
+    consider(iconType == 2 ? "CUR" : "ICO", icon, [&] { return CheckIcon(f, limit); });
+    consider("XPM", f.StartsWith("/* XPM */"), [&] { return CheckXpm(f, limit); });
+    if (result.format.empty())
+        consider("TGA", LooksLikeTga(f), [&] { return CheckTga(f, limit); });
+    return result;
+}
+
+Verdict CheckImageHeader(const void* data, std::size_t size, std::uint64_t pixelLimit) {
+    return CheckImageHeader(MemorySource(data, size), pixelLimit);
+}
+
+} // namespace loadguard
