@@ -61,8 +61,8 @@ private:
         slot.bytes.resize(kChunk);
         std::size_t got = 0;
         while (got < kChunk) {
-            const ssize_t n = ::pread(m_Fd, slot.bytes.data() + got, kChunk - got,
-                                      off_t(index * kChunk + got));
+            const ssize_t n =
+                ::pread(m_Fd, slot.bytes.data() + got, kChunk - got, off_t(index * kChunk + got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

@@ -207,8 +207,6 @@ Problem CheckIcon(const Fields& f, std::uint64_t limit) {
     std::uint32_t count;
     if (!f.U16(4, false, count))
         return std::nullopt;
-    if (count == 0)
-        return std::string("it holds no image");
     const std::uint32_t checked = std::min<std::uint32_t>(count, 256);
     for (std::uint32_t i = 0; i < checked; ++i) {
         const std::uint64_t entry = 6 + 16 * std::uint64_t(i);
@@ -245,8 +243,7 @@ public:
             if (c == '#') {
                 while (Peek(c) && c != '\n' && c != '\r')
                     ++m_At;
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
-                       c == '\f') {
+            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
                 ++m_At;
             } else {
                 break;
@@ -408,8 +405,8 @@ bool LooksLikeTga(const Fields& f) {
     std::uint32_t mapType, imageType, depth;
     if (!f.U8(1, mapType) || !f.U8(2, imageType) || !f.U8(16, depth))
         return false;
-    const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 ||
-                           imageType == 9 || imageType == 10 || imageType == 11;
+    const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 ||
+                           imageType == 10 || imageType == 11;
     const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
     return mapType <= 1 && knownType && knownDepth;
 }
@@ -456,9 +453,12 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
              [&] { return CheckTiff(f, f.StartsWith("MM"), limit); });
     consider("IFF", f.StartsWith("FORM") && f.StartsWith("ILBM", 8),
              [&] { return CheckIff(f, limit); });
-    std::uint32_t reserved = 1, iconType = 0;
+    // The toolkit takes a file as an icon only when it lists at least one image; an uncompressed
+    // TGA starts with the same four bytes.
+    std::uint32_t reserved = 1, iconType = 0, iconCount = 0;
     const bool icon = f.U16(0, false, reserved) && reserved == 0 && f.U16(2, false, iconType) &&
-                      (iconType == 1 || iconType == 2);
+                      (iconType == 1 || iconType == 2) && f.U16(4, false, iconCount) &&
+                      iconCount > 0;
     consider(iconType == 2 ? "CUR" : "ICO", icon, [&] { return CheckIcon(f, limit); });
     consider("XPM", f.StartsWith("/* XPM */"), [&] { return CheckXpm(f, limit); });
     if (result.format.empty())

@@ -1,0 +1,186 @@
+// The header check decides from bytes alone; every case is a small file built here.
+#include "document/guard/LoadGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::string;
+constexpr std::uint64_t kLimit = 64ull << 20; // 64 million pixels
+
+Bytes Le16(unsigned v) {
+    return Bytes{char(v & 0xFF), char(v >> 8 & 0xFF)};
+}
+Bytes Le32(std::uint32_t v) {
+    return Le16(v & 0xFFFF) + Le16(v >> 16);
+}
+Bytes Be16(unsigned v) {
+    return Bytes{char(v >> 8 & 0xFF), char(v & 0xFF)};
+}
+Bytes Be32(std::uint32_t v) {
+    return Be16(v >> 16) + Be16(v & 0xFFFF);
+}
+
+Bytes Png(std::uint32_t w, std::uint32_t h) {
+    return Bytes("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) +
+           Bytes("\x08\x02\0\0\0", 5) + Be32(0);
+}
+
+Bytes Bmp(std::int32_t w, std::int32_t h) {
+    return "BM" + Le32(54) + Le32(0) + Le32(54) + Le32(40) + Le32(std::uint32_t(w)) +
+           Le32(std::uint32_t(h)) + Le16(1) + Le16(24) + Bytes(24, '\0');
+}
+
+Bytes Gif(unsigned sw, unsigned sh, unsigned fw, unsigned fh, int codeSize) {
+    return "GIF89a" + Le16(sw) + Le16(sh) + Bytes(3, '\0') + "\x2c" + Le16(0) + Le16(0) + Le16(fw) +
+           Le16(fh) + Bytes(1, '\0') + Bytes(1, char(codeSize)) + Bytes("\x02\x44\x01\x00\x3b", 5);
+}
+
+// A JPEG whose frame header follows an APP1 segment of `app1` bytes.
+Bytes Jpeg(unsigned w, unsigned h, std::size_t app1 = 16) {
+    Bytes out("\xFF\xD8", 2);
+    out += Bytes("\xFF\xE1", 2) + Be16(unsigned(app1 + 2)) + Bytes(app1, 'x');
+    out += Bytes("\xFF\xC0", 2) + Be16(11) + Bytes(1, 8) + Be16(h) + Be16(w) + Bytes(1, 1) +
+           Bytes("\x01\x11\x00", 3);
+    return out + Bytes("\xFF\xD9", 2);
+}
+
+// A little-endian TIFF whose directory lies `gap` bytes after the header.
+Bytes Tiff(std::uint32_t w, std::uint32_t h, std::size_t gap = 0) {
+    Bytes out = Bytes("II*\0", 4) + Le32(std::uint32_t(8 + gap)) + Bytes(gap, '\0');
+    out += Le16(2);
+    out += Le16(256) + Le16(4) + Le32(1) + Le32(w);
+    out += Le16(257) + Le16(3) + Le32(1) + Le16(h) + Le16(0);
+    return out + Le32(0);
+}
+
+Bytes Pcx(unsigned xMin, unsigned yMin, unsigned xMax, unsigned yMax) {
+    return Bytes("\x0A\x05\x01\x08", 4) + Le16(xMin) + Le16(yMin) + Le16(xMax) + Le16(yMax) +
+           Bytes(116, '\0');
+}
+
+Bytes Icon(int type, std::int32_t w, std::int32_t h2) {
+    return Le16(0) + Le16(unsigned(type)) + Le16(1) + Bytes(8, '\0') + Le32(40) + Le32(22) +
+           Le32(40) + Le32(std::uint32_t(w)) + Le32(std::uint32_t(h2)) + Le16(1) + Le16(32) +
+           Bytes(24, '\0');
+}
+
+Bytes Xpm(const char* values) {
+    return Bytes("/* XPM */\nstatic char *x[] = {\n\"") + values +
+           "\",\n\"a c #000000\",\n\"a\"};\n";
+}
+
+Bytes Tga(unsigned w, unsigned h) {
+    return Bytes(2, '\0') + Bytes(1, 2) + Bytes(9, '\0') + Le16(w) + Le16(h) + Bytes(1, 24) +
+           Bytes(1, '\0') + Bytes(3, '\xFF');
+}
+
+struct Case {
+    const char* name;
+    Bytes bytes;
+    bool allowed;
+    const char* format;
+    const char* reasonPart; // a piece of the reason when refused
+};
+
+} // namespace
+
+TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
+    const std::vector<Case> cases = {
+        // PNM: the maximum value divides; sizes must be plain positive numbers.
+        {"pnm maxval 0", Bytes("P6\n2 2\n0\n") + Bytes(12, '\0'), false, "PNM", "maximum value 0"},
+        {"pnm maxval 65536", "P5\n2 2\n65536\n" + Bytes(8, '\0'), false, "PNM", "65536"},
+        {"pnm maxval 65535", "P5\n2 2\n65535\n" + Bytes(8, '\0'), true, "PNM", ""},
+        {"pnm 0 x 0", "P6\n0 0\n255\n", false, "PNM", "0 x 0"},
+        {"pnm negative", "P6\n-2 2\n255\n" + Bytes(12, '\0'), false, "PNM", "negative width"},
+        {"pnm huge", "P6\n100000 100000\n255\n", false, "PNM", "100000 x 100000"},
+        {"pnm no maxval", "P6\n2 2\n", false, "PNM", "no maximum value"},
+        {"pnm comments", "P6\n# made by hand\n2 # w\n2\n255\n" + Bytes(12, '\0'), true, "PNM", ""},
+        {"pnm comment first", "# c\nP6 2 2 0\n", false, "PNM", "maximum value 0"},
+        {"pbm has no maxval", "P4\n8 1\n\xFF", true, "PNM", ""},
+        // BMP
+        {"bmp 0 x 0", Bmp(0, 0), false, "BMP", "0 x 0"},
+        {"bmp negative width", Bmp(-3, 2), false, "BMP", "negative"},
+        {"bmp top-down", Bmp(3, -2), true, "BMP", ""},
+        {"bmp lowest height", Bmp(3, INT32_MIN), false, "BMP", "negative"},
+        {"bmp 3 x 2", Bmp(3, 2), true, "BMP", ""},
+        {"bmp over the limit", Bmp(9000, 9000), false, "BMP", "million pixels"},
+        // GIF: every frame, the screen, the LZW code size
+        {"gif 1 x 1", Gif(1, 1, 1, 1, 2), true, "GIF", ""},
+        {"gif 65535 square", Gif(65535, 65535, 65535, 65535, 2), false, "GIF", "65535 x 65535"},
+        {"gif frame 0 x 0", Gif(1, 1, 0, 0, 2), false, "GIF", "0 x 0"},
+        {"gif lzw 12", Gif(1, 1, 1, 1, 12), false, "GIF", "LZW code size 12"},
+        {"gif lzw 8", Gif(1, 1, 1, 1, 8), true, "GIF", ""},
+        {"gif second frame bad", Gif(2, 2, 1, 1, 2).substr(0, 28) + Gif(2, 2, 1, 1, 9).substr(13),
+         false, "GIF", "LZW code size 9"},
+        // XPM: the toolkit stops at 64 characters per pixel
+        {"xpm 1 cpp", Xpm("1 1 1 1"), true, "XPM", ""},
+        {"xpm 99999 cpp", Xpm("1 1 1 99999"), false, "XPM", "99999 characters per pixel"},
+        {"xpm 64 cpp", Xpm("1 1 1 64"), false, "XPM", "64 characters"},
+        {"xpm no colours", Xpm("1 1 0 1"), false, "XPM", "number of colours 0"},
+        {"xpm 0 wide", Xpm("0 1 1 1"), false, "XPM", "0 x 1"},
+        {"xpm values missing", Xpm("1 1"), false, "XPM", "no number of colours"},
+        // PNG, JPEG, TIFF, PCX, ICO/CUR, TGA: sizes
+        {"png 4 x 3", Png(4, 3), true, "PNG", ""},
+        {"png 0 wide", Png(0, 3), false, "PNG", "0 x 3"},
+        {"png beyond int", Png(0x80000000u, 1), false, "PNG", "million pixels"},
+        {"png over the limit", Png(20000, 20000), false, "PNG", "20000 x 20000"},
+        {"jpeg 4 x 3", Jpeg(4, 3), true, "JPEG", ""},
+        {"jpeg 0 high", Jpeg(4, 0), false, "JPEG", "4 x 0"},
+        {"jpeg huge after a big thumbnail", Jpeg(65535, 65535, 65000), false, "JPEG", "65535"},
+        {"tiff 5 x 4", Tiff(5, 4), true, "TIFF", ""},
+        {"tiff 0 wide", Tiff(0, 4), false, "TIFF", "0 x 4"},
+        {"tiff directory far in", Tiff(100000, 100000, 200000), false, "TIFF", "100000"},
+        {"pcx 10 x 10", Pcx(0, 0, 9, 9), true, "PCX", ""},
+        {"pcx inverted", Pcx(5, 0, 2, 9), false, "PCX", "negative"},
+        {"ico 16 x 16", Icon(1, 16, 32), true, "ICO", ""},
+        {"ico 0 x 0", Icon(1, 0, 0), false, "ICO", "0 x 0"},
+        {"cur huge", Icon(2, 100000, 200000), false, "CUR", "100000 x 100000"},
+        {"ico listing no image is no icon", Le16(0) + Le16(1) + Le16(0), true, "", ""},
+        {"tga 2 x 1", Tga(2, 1), true, "TGA", ""},
+        {"tga 0 x 1", Tga(0, 1), false, "TGA", "0 x 1"},
+        // Not an image of any kind: left to the readers, which refuse it cleanly.
+        {"text", "not a picture", true, "", ""},
+        {"empty", "", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const loadguard::Verdict v =
+            loadguard::CheckImageHeader(c.bytes.data(), c.bytes.size(), kLimit);
+        EXPECT_EQ(v.allowed, c.allowed) << v.reason;
+        EXPECT_EQ(v.format, c.format);
+        if (!c.allowed) {
+            EXPECT_NE(v.reason.find(c.reasonPart), std::string::npos) << v.reason;
+        } else {
+            EXPECT_TRUE(v.reason.empty()) << v.reason;
+        }
+    }
+}
+
+TEST(LoadGuardTest, PixelLimitIsTheCallersAndExactAtItsEdge) {
+    const Bytes png = Png(1000, 1000);
+    EXPECT_TRUE(loadguard::CheckImageHeader(png.data(), png.size(), 1000000).allowed);
+    const loadguard::Verdict over = loadguard::CheckImageHeader(png.data(), png.size(), 999999);
+    EXPECT_FALSE(over.allowed);
+    EXPECT_NE(over.reason.find("1000 x 1000"), std::string::npos) << over.reason;
+}
+
+TEST(LoadGuardTest, EveryTruncationOfARefusedHeaderIsHandledWithoutReadingPastTheEnd) {
+    // Cut short at every length, each header must give an answer from the bytes it has; the
+    // PNM one, whose reader divides by a missing maximum value, must never pass.
+    for (const Bytes& full : {Bytes("P6\n2 2\n0\n") + Bytes(12, '\0'), Gif(1, 1, 1, 1, 12),
+                              Xpm("1 1 1 99999"), Jpeg(0, 0, 300), Tiff(0, 0, 40)}) {
+        for (std::size_t n = 0; n <= full.size(); ++n) {
+            const std::vector<char> exact(full.begin(), full.begin() + long(n));
+            const loadguard::Verdict v =
+                loadguard::CheckImageHeader(exact.data(), exact.size(), kLimit);
+            if (full[0] == 'P' && n >= 2) {
+                EXPECT_FALSE(v.allowed) << n;
+            }
+        }
+    }
+}
