@@ -15,4 +15,19 @@ public:
     // Opens an existing file without any dialog; null when it is not a file or no template
     // lists its extension, or it could not be opened.
     wxDocument* OpenSilently(const wxString& path);
+
+    // A file that cannot be read at all is refused here, with one message, before a document or
+    // its window exists (no window flashes, no title number or cascade slot is spent).
+    wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+
+    // Why the file cannot be read, as the end of a sentence; empty when it can.
+    static wxString UnreadableReason(const wxString& path);
+
+protected:
+    // While CreateDocument hands on a file chosen in the Open dialog, the row chosen there.
+    wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int count,
+                                      bool sort = false) override;
+
+private:
+    wxDocTemplate* m_ChosenTemplate = nullptr;
 };

@@ -7,7 +7,13 @@
 #include "document/tmCanvas.h"
 #include "document/tmDocument.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <wx/filedlg.h>
 #include <wx/cmdproc.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
@@ -27,9 +33,100 @@ std::string ReadAll(const wxString& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Root (as CI runs) reads even a file of mode 000: the file system identity is dropped to an
+// ordinary user's while the program tries. Without root this changes nothing, and such a user
+// cannot read the file anyway.
+class OrdinaryUser {
+public:
+    OrdinaryUser() : m_Previous(setfsuid(65534)) {}
+    ~OrdinaryUser() { setfsuid(m_Previous); }
+
+private:
+    int m_Previous;
+};
+
+// The one message a refused file gives; its text and caption are kept.
+class KeepMessage : public wxExpectModalBase<wxMessageDialog, KeepMessage> {
+public:
+    KeepMessage(wxString* message, wxString* caption) : m_Message(message), m_Caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *m_Message = dialog->GetMessage();
+        *m_Caption = dialog->GetTitle();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_Message;
+    wxString* m_Caption;
+};
+
+// Chooses a file in the Open dialog (GetPath of the GTK chooser only follows once it is shown),
+// then drops the file system identity for what the program does with it.
+class ChooseFileAsOrdinaryUser : public wxExpectModalBase<wxFileDialog, ChooseFileAsOrdinaryUser> {
+public:
+    ChooseFileAsOrdinaryUser(const wxString& path, std::unique_ptr<OrdinaryUser>* user)
+        : m_Path(path), m_User(user) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        dialog->SetPath(m_Path);
+        dialog->Show();
+        WaitUntil([&] { return dialog->GetPath() == m_Path; });
+        dialog->Hide();
+        m_User->reset(new OrdinaryUser);
+        return wxID_OK;
+    }
+
+private:
+    wxString m_Path;
+    std::unique_ptr<OrdinaryUser>* m_User;
+};
+
 } // namespace
 
 using DocumentWindowTest = GuiTest;
+
+// A file without read permission is refused before a document exists: one message naming it and
+// the system's reason, no document, no window, no title number spent; from the command line or a
+// drop (silent) and from the Open dialog alike.
+TEST_F(DocumentWindowTest, AnUnreadableFileIsRefusedBeforeAnyWindowOpens) {
+    // The folder stays open to everyone: only the file itself is unreadable.
+    const wxString dir = MakeTempDir("locked");
+    ASSERT_EQ(chmod(dir.fn_str(), 0755), 0);
+    const wxString path = dir + "/locked.png";
+    ASSERT_TRUE(Solid(6, 6, 9, 9, 9).SaveFile(path, wxBITMAP_TYPE_PNG));
+    ASSERT_EQ(chmod(path.fn_str(), 0), 0);
+    wxString reason(std::strerror(EACCES));
+    const wxString expected = "The image \"locked.png\" cannot be opened: ";
+    for (const bool throughDialog : {false, true}) {
+        SCOPED_TRACE(throughDialog ? "Open dialog" : "silent");
+        const int number = NextNewPhotoNumber();
+        const size_t windows = wxTopLevelWindows.GetCount();
+        const size_t children = MainFrame()->GetChildren().GetCount();
+        wxString message, caption;
+        if (throughDialog) {
+            std::unique_ptr<OrdinaryUser> user;
+            wxTEST_DIALOG(DocManager()->CreateDocument(wxString(), 0),
+                          ChooseFileAsOrdinaryUser(path, &user), KeepMessage(&message, &caption));
+        } else {
+            OrdinaryUser user;
+            wxTEST_DIALOG(EXPECT_EQ(OpenDocument(path), nullptr), KeepMessage(&message, &caption));
+        }
+        PumpEvents(20);
+        EXPECT_TRUE(message.StartsWith(expected)) << message;
+        EXPECT_EQ(message.Mid(expected.length()).Lower(), reason.Lower() + ".");
+        EXPECT_EQ(caption, "Open Error");
+        EXPECT_EQ(DocManager()->GetDocuments().GetCount(), 0u);
+        EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
+        EXPECT_EQ(MainFrame()->GetChildren().GetCount(), children);
+        EXPECT_EQ(NextNewPhotoNumber(), number);
+    }
+    // Readable again, it opens as any other file.
+    ASSERT_EQ(chmod(path.fn_str(), 0644), 0);
+    EXPECT_NE(OpenDocument(path), nullptr);
+}
 
 TEST_F(DocumentWindowTest, NewMakesABlackImageTitledWithTheNextNumber) {
     const int number = NextNewPhotoNumber();
