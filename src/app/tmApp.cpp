@@ -120,7 +120,7 @@ bool tmApp::OnInit() {
         // Absolute from the start: a later change of the working directory must not move it.
         wxFileName first(argv[1]);
         first.MakeAbsolute();
-        static_cast<tmDocManager*>(m_DocManager)->OpenSilently(first.GetFullPath());
+        static_cast<tmDocManager*>(m_DocManager)->OpenFromCommandLine(first.GetFullPath());
     }
     return true;
 }

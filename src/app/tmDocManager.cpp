@@ -1,6 +1,7 @@
 #include "app/tmDocManager.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -35,6 +36,37 @@ wxDocument* tmDocManager::OpenSilently(const wxString& path) {
     if (!FindTemplateForPath(absolute))
         return nullptr;
     return CreateDocument(absolute, wxDOC_SILENT);
+}
+
+wxString tmDocManager::CommandLineProblem(const wxString& path) {
+    struct stat link, target;
+    const wxCharBuffer name = path.fn_str();
+    if (::lstat(name, &link) != 0)
+        return "it does not exist";
+    if (::stat(name, &target) != 0)
+        return S_ISLNK(link.st_mode) ? "it is a link to a file that does not exist"
+                                     : "it cannot be reached";
+    if (S_ISDIR(target.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(target.st_mode))
+        return "it is not a regular file";
+    if (!FindTemplateForPath(path)) {
+        const wxString extension = wxFileName(path).GetExt();
+        return extension.empty()
+                   ? wxString("it has no extension of an image file")
+                   : "the extension \"" + extension + "\" is not one of an image file";
+    }
+    return wxString();
+}
+
+wxDocument* tmDocManager::OpenFromCommandLine(const wxString& path) {
+    const wxString problem = CommandLineProblem(path);
+    if (!problem.empty()) {
+        const wxString line = "tavrin-mirova: \"" + path + "\" is not opened: " + problem + ".\n";
+        std::fputs(line.utf8_str(), stderr);
+        return nullptr;
+    }
+    return OpenSilently(path);
 }
 
 wxString tmDocManager::UnreadableReason(const wxString& path) {

@@ -16,6 +16,13 @@ public:
     // lists its extension, or it could not be opened.
     wxDocument* OpenSilently(const wxString& path);
 
+    // Opens a file named on the command line. One that cannot be opened as an image (a folder, a
+    // link to nothing, a missing file, an extension no template lists) is named on standard
+    // error with the reason, once, and skipped.
+    wxDocument* OpenFromCommandLine(const wxString& path);
+    // The reason OpenFromCommandLine gives for skipping `path`; empty when it would open it.
+    wxString CommandLineProblem(const wxString& path);
+
     // A file that cannot be read at all is refused here, with one message, before a document or
     // its window exists (no window flashes, no title number or cascade slot is spent).
     wxDocument* CreateDocument(const wxString& path, long flags = 0) override;

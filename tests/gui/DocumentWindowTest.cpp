@@ -2,6 +2,7 @@
 
 #include "TestPaths.h"
 #include "app/tmApp.h"
+#include "app/tmDocManager.h"
 #include "app/tmFrame.h"
 #include "document/CMirovaView.h"
 #include "document/tmCanvas.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/filedlg.h>
 #include <wx/cmdproc.h>
 #include <wx/docview.h>
@@ -301,4 +303,40 @@ TEST_F(DocumentWindowTest, RecentFilesStayInMemory) {
     PumpEvents(300);
     const wxString published = wxString(getenv("XDG_DATA_HOME")) + "/recently-used.xbel";
     EXPECT_EQ(ReadAll(published).find("recent.png"), std::string::npos);
+}
+
+TEST_F(DocumentWindowTest, CommandLineArgumentsThatCannotOpenAreNamedWithTheirReason) {
+    auto* manager = static_cast<tmDocManager*>(DocManager());
+    const wxString dir = MakeTempDir("arguments");
+    const wxString image = dir + "/photo.png";
+    ASSERT_TRUE(Solid(3, 3, 1, 1, 1).SaveFile(image, wxBITMAP_TYPE_PNG));
+    std::ofstream((dir + "/notes.txt").utf8_string()) << "text";
+    ASSERT_EQ(symlink((dir + "/gone.png").fn_str(), (dir + "/dangling.png").fn_str()), 0);
+    ASSERT_EQ(symlink(image.fn_str(), (dir + "/link.png").fn_str()), 0);
+    const struct {
+        wxString path;
+        const char* problem; // empty: it opens
+    } cases[] = {
+        {dir, "it is a folder"},
+        {dir + "/dangling.png", "it is a link to a file that does not exist"},
+        {dir + "/missing.png", "it does not exist"},
+        {dir + "/notes.txt", "the extension \"txt\" is not one of an image file"},
+        {image, ""},
+        {dir + "/link.png", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(manager->CommandLineProblem(c.path), c.problem);
+    }
+
+    // And the program says so on standard error, once, and starts without a document.
+    const wxString out = dir + "/stderr.txt";
+    const wxString command =
+        wxString::Format("timeout 5 '%s' '%s' 2>'%s'", TM_EDITOR_PATH, dir + "/notes.txt", out);
+    EXPECT_NE(system(command.utf8_str()), 0) << "it runs until stopped";
+    const std::string text = ReadAll(out);
+    const std::string line = "tavrin-mirova: \"" + (dir + "/notes.txt").utf8_string() +
+                             "\" is not opened: the extension \"txt\" is not one of an image file.";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << "said once";
 }
