@@ -178,8 +178,9 @@ bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason) {
         [&](wxImage& image) { return image.LoadFile(path, wxBITMAP_TYPE_ANY, -1); }, out, reason);
 }
 
-bool LoadImageBytesGuarded(const void* data, std::size_t size, wxImage& out, wxString* reason) {
-    if (Refused(loadguard::CheckImageHeader(data, size, settings::MaxResizePixels()), reason))
+bool LoadImageBytesGuarded(const void* data, std::size_t size, std::uint64_t pixelLimit,
+                           wxImage& out, wxString* reason) {
+    if (Refused(loadguard::CheckImageHeader(data, size, pixelLimit), reason))
         return false;
     return RunToolkitLoad(
         [&](wxImage& image) {

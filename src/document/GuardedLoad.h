@@ -4,10 +4,13 @@
 // its assertions counted as failure. On failure `reason` (if given) ends the sentence
 // "The image ... cannot be opened: <reason>." and `out` is left as it was.
 #include <cstddef>
+#include <cstdint>
 #include <wx/image.h>
 #include <wx/string.h>
 
 bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason);
 
-// The same for a file's bytes already in memory.
-bool LoadImageBytesGuarded(const void* data, std::size_t size, wxImage& out, wxString* reason);
+// The same for a file's bytes already in memory, with the largest width x height accepted given
+// (the file form takes settings::MaxResizePixels()).
+bool LoadImageBytesGuarded(const void* data, std::size_t size, std::uint64_t pixelLimit,
+                           wxImage& out, wxString* reason);

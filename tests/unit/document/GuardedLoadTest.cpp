@@ -1,6 +1,7 @@
 // Loading through the header check and the toolkit's readers: hostile files are refused with a
 // reason and without any assertion, real images of every readable format load, and whatever a
 // reader asserts or logs during a load makes it fail quietly.
+#include "app/Settings.h"
 #include "document/GuardedLoad.h"
 #include "document/ScopedAssertRecorder.h"
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+const std::uint64_t kLimit = settings::MaxResizePixels();
 int g_Asserts = 0;
 void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) {
     ++g_Asserts;
@@ -122,7 +124,7 @@ TEST(GuardedLoadTest, HostileFilesAreRefusedBeforeAnyReaderAsserts) {
         Watch watch;
         wxImage image(2, 2);
         wxString reason;
-        EXPECT_FALSE(LoadImageBytesGuarded(c.bytes.data(), c.bytes.size(), image, &reason));
+        EXPECT_FALSE(LoadImageBytesGuarded(c.bytes.data(), c.bytes.size(), kLimit, image, &reason));
         EXPECT_TRUE(reason.Contains(c.reasonPart)) << reason;
         EXPECT_EQ(image.GetSize(), wxSize(2, 2)) << "the image given must stay as it was";
         EXPECT_EQ(g_Asserts, 0);
@@ -162,7 +164,7 @@ TEST(GuardedLoadTest, EveryWritableFormatLoadsBackThroughTheGuard) {
     // And a GIF, which the toolkit cannot write in colour.
     const std::string gif = Gif(1, 1, 2);
     wxImage loaded;
-    EXPECT_TRUE(LoadImageBytesGuarded(gif.data(), gif.size(), loaded, nullptr));
+    EXPECT_TRUE(LoadImageBytesGuarded(gif.data(), gif.size(), kLimit, loaded, nullptr));
     EXPECT_EQ(loaded.GetSize(), wxSize(1, 1));
 }
 
@@ -182,7 +184,7 @@ TEST(GuardedLoadTest, AReaderThatAssertsOrLogsFailsTheLoadQuietly) {
         Watch watch;
         wxImage image;
         wxString reason;
-        EXPECT_FALSE(LoadImageBytesGuarded(c.bytes.data(), c.bytes.size(), image, &reason));
+        EXPECT_FALSE(LoadImageBytesGuarded(c.bytes.data(), c.bytes.size(), kLimit, image, &reason));
         EXPECT_FALSE(image.IsOk());
         EXPECT_EQ(reason, c.reason);
         // The assertion still reaches the handler in force (the program's, or a test's).
