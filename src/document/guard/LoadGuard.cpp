@@ -158,7 +158,8 @@ Problem CheckGif(const Fields& f, std::uint64_t limit) {
                 return "its LZW code size " + std::to_string(codeSize) + " is outside 2 to 8";
             at += 1;
         } else {
-            return std::nullopt; // the reader stops at an unknown block
+            ++at; // the reader skips a byte that starts no block, and so does this walk
+            continue;
         }
         // Sub-blocks: a length byte, then that many bytes, until a length of 0.
         for (;;) {
@@ -394,10 +395,16 @@ Problem CheckTiff(const Fields& f, bool bigEndian, std::uint64_t limit) {
 
 Problem CheckIff(const Fields& f, std::uint64_t limit) {
     // The bitmap header chunk comes first in every ILBM the reader takes.
-    std::uint32_t width, height;
-    if (!f.StartsWith("BMHD", 12) || !f.U16(20, true, width) || !f.U16(22, true, height))
+    std::uint32_t width, height, planes;
+    if (!f.StartsWith("BMHD", 12) || !f.U16(20, true, width) || !f.U16(22, true, height) ||
+        !f.U8(28, planes))
         return std::nullopt;
-    return SizeProblem(width, height, limit);
+    if (Problem p = SizeProblem(width, height, limit))
+        return p;
+    // The reader divides by the number of bit planes.
+    if (planes == 0)
+        return std::string("it has no bit planes");
+    return std::nullopt;
 }
 
 // TGA has no signature: the toolkit takes a file whose header fields all make sense.

@@ -79,6 +79,11 @@ Bytes Tga(unsigned w, unsigned h) {
            Bytes(1, '\0') + Bytes(3, '\xFF');
 }
 
+Bytes Iff(unsigned w, unsigned h, int planes) {
+    return "FORM" + Be32(46) + "ILBMBMHD" + Be32(20) + Be16(w) + Be16(h) + Bytes(4, '\0') +
+           Bytes(1, char(planes)) + Bytes(11, '\0') + "BODY" + Be32(4) + Bytes("\x40\0\x80\0", 4);
+}
+
 struct Case {
     const char* name;
     Bytes bytes;
@@ -115,6 +120,9 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"gif frame 0 x 0", Gif(1, 1, 0, 0, 2), false, "GIF", "0 x 0"},
         {"gif lzw 12", Gif(1, 1, 1, 1, 12), false, "GIF", "LZW code size 12"},
         {"gif lzw 8", Gif(1, 1, 1, 1, 8), true, "GIF", ""},
+        {"gif frame after stray bytes", Gif(1, 1, 1, 1, 2).substr(0, 13) + "\xff\xb1" +
+                                            Gif(1, 1, 6, 0, 2).substr(13),
+         false, "GIF", "6 x 0"},
         {"gif second frame bad", Gif(2, 2, 1, 1, 2).substr(0, 28) + Gif(2, 2, 1, 1, 9).substr(13),
          false, "GIF", "LZW code size 9"},
         // XPM: the toolkit stops at 64 characters per pixel
@@ -143,6 +151,9 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"ico listing no image is no icon", Le16(0) + Le16(1) + Le16(0), true, "", ""},
         {"tga 2 x 1", Tga(2, 1), true, "TGA", ""},
         {"tga 0 x 1", Tga(0, 1), false, "TGA", "0 x 1"},
+        {"iff 2 x 2", Iff(2, 2, 1), true, "IFF", ""},
+        {"iff without bit planes", Iff(2, 2, 0), false, "IFF", "no bit planes"},
+        {"iff 0 wide", Iff(0, 2, 1), false, "IFF", "0 x 2"},
         // Not an image of any kind: left to the readers, which refuse it cleanly.
         {"text", "not a picture", true, "", ""},
         {"empty", "", true, "", ""},
