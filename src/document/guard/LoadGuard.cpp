@@ -395,15 +395,20 @@ Problem CheckTiff(const Fields& f, bool bigEndian, std::uint64_t limit) {
 
 Problem CheckIff(const Fields& f, std::uint64_t limit) {
     // The bitmap header chunk comes first in every ILBM the reader takes.
-    std::uint32_t width, height, planes;
+    std::uint32_t width, height, planes, masking, compression;
     if (!f.StartsWith("BMHD", 12) || !f.U16(20, true, width) || !f.U16(22, true, height) ||
-        !f.U8(28, planes))
+        !f.U8(28, planes) || !f.U8(29, masking) || !f.U8(30, compression))
         return std::nullopt;
     if (Problem p = SizeProblem(width, height, limit))
         return p;
-    // The reader divides by the number of bit planes.
-    if (planes == 0)
-        return std::string("it has no bit planes");
+    // The reader divides by the number of bit planes, and writes past its buffers for masking
+    // and compression kinds that no ILBM defines.
+    if (planes == 0 || (planes > 8 && planes != 24 && planes != 32))
+        return "its " + std::to_string(planes) + " bit planes are none of 1 to 8, 24 or 32";
+    if (masking > 3)
+        return "its masking kind " + std::to_string(masking) + " is outside 0 to 3";
+    if (compression > 1)
+        return "its compression kind " + std::to_string(compression) + " is outside 0 to 1";
     return std::nullopt;
 }
 

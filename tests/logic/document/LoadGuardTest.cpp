@@ -79,9 +79,10 @@ Bytes Tga(unsigned w, unsigned h) {
            Bytes(1, '\0') + Bytes(3, '\xFF');
 }
 
-Bytes Iff(unsigned w, unsigned h, int planes) {
+Bytes Iff(unsigned w, unsigned h, int planes, int masking = 0, int compression = 0) {
     return "FORM" + Be32(46) + "ILBMBMHD" + Be32(20) + Be16(w) + Be16(h) + Bytes(4, '\0') +
-           Bytes(1, char(planes)) + Bytes(11, '\0') + "BODY" + Be32(4) + Bytes("\x40\0\x80\0", 4);
+           Bytes(1, char(planes)) + Bytes(1, char(masking)) + Bytes(1, char(compression)) +
+           Bytes(9, '\0') + "BODY" + Be32(4) + Bytes("\x40\0\x80\0", 4);
 }
 
 struct Case {
@@ -152,7 +153,11 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"tga 2 x 1", Tga(2, 1), true, "TGA", ""},
         {"tga 0 x 1", Tga(0, 1), false, "TGA", "0 x 1"},
         {"iff 2 x 2", Iff(2, 2, 1), true, "IFF", ""},
-        {"iff without bit planes", Iff(2, 2, 0), false, "IFF", "no bit planes"},
+        {"iff without bit planes", Iff(2, 2, 0), false, "IFF", "0 bit planes"},
+        {"iff 24 bit planes", Iff(2, 2, 24), true, "IFF", ""},
+        {"iff 9 bit planes", Iff(2, 2, 9), false, "IFF", "9 bit planes"},
+        {"iff unknown masking", Iff(2, 2, 1, 0xEC), false, "IFF", "masking kind 236"},
+        {"iff unknown compression", Iff(2, 2, 1, 0, 0xFF), false, "IFF", "compression kind 255"},
         {"iff 0 wide", Iff(0, 2, 1), false, "IFF", "0 x 2"},
         // Not an image of any kind: left to the readers, which refuse it cleanly.
         {"text", "not a picture", true, "", ""},
