@@ -393,12 +393,11 @@ Problem CheckTiff(const Fields& f, bool bigEndian, std::uint64_t limit) {
     return SizeProblem(*width, *height, limit);
 }
 
-Problem CheckIff(const Fields& f, std::uint64_t limit) {
-    // The bitmap header chunk comes first in every ILBM the reader takes.
+Problem CheckBitmapHeader(const Fields& f, std::uint64_t at, std::uint64_t limit) {
     std::uint32_t width, height, planes, masking, compression;
-    if (!f.StartsWith("BMHD", 12) || !f.U16(20, true, width) || !f.U16(22, true, height) ||
-        !f.U8(28, planes) || !f.U8(29, masking) || !f.U8(30, compression))
-        return std::nullopt;
+    if (!f.U16(at, true, width) || !f.U16(at + 2, true, height) || !f.U8(at + 8, planes) ||
+        !f.U8(at + 9, masking) || !f.U8(at + 10, compression))
+        return std::string("its bitmap header is incomplete");
     if (Problem p = SizeProblem(width, height, limit))
         return p;
     // The reader divides by the number of bit planes, and writes past its buffers for masking
@@ -409,6 +408,30 @@ Problem CheckIff(const Fields& f, std::uint64_t limit) {
         return "its masking kind " + std::to_string(masking) + " is outside 0 to 3";
     if (compression > 1)
         return "its compression kind " + std::to_string(compression) + " is outside 0 to 1";
+    return std::nullopt;
+}
+
+// The reader walks the chunks by name and trusts what it finds: the walk here does the same.
+Problem CheckIff(const Fields& f, std::uint64_t limit) {
+    std::uint64_t at = 12;
+    bool header = false;
+    for (int chunk = 0; chunk < 4096; ++chunk) {
+        char name[4];
+        std::uint32_t length;
+        if (!f.Get(at, name, 4) || !f.U32(at + 4, true, length))
+            return header ? Problem() : Problem("it has no bitmap header");
+        for (char c : name)
+            if (c < 0x20 || c > 0x7E)
+                return std::string("its chunk names are not text");
+        if (std::memcmp(name, "BMHD", 4) == 0) {
+            if (Problem p = CheckBitmapHeader(f, at + 8, limit))
+                return p;
+            header = true;
+        } else if (std::memcmp(name, "BODY", 4) == 0 && !header) {
+            return std::string("its pixels come before its bitmap header");
+        }
+        at += 8 + std::uint64_t(length) + (length & 1);
+    }
     return std::nullopt;
 }
 

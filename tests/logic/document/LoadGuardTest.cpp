@@ -159,6 +159,14 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"iff unknown masking", Iff(2, 2, 1, 0xEC), false, "IFF", "masking kind 236"},
         {"iff unknown compression", Iff(2, 2, 1, 0, 0xFF), false, "IFF", "compression kind 255"},
         {"iff 0 wide", Iff(0, 2, 1), false, "IFF", "0 x 2"},
+        {"iff chunk name not text", Iff(2, 2, 1).substr(0, 12) + "Q\x89" "BM" + Be32(0) +
+                                        Iff(2, 2, 1).substr(12),
+         false, "IFF", "not text"},
+        {"iff header after an unknown chunk", Iff(2, 2, 1).substr(0, 12) + "ANNO" + Be32(3) +
+                                                  "abc" + Bytes(1, '\0') + Iff(2, 2, 0).substr(12),
+         false, "IFF", "0 bit planes"},
+        {"iff body first", Bytes("FORM") + Be32(12) + "ILBMBODY" + Be32(0), false, "IFF",
+         "before its bitmap header"},
         // Not an image of any kind: left to the readers, which refuse it cleanly.
         {"text", "not a picture", true, "", ""},
         {"empty", "", true, "", ""},
