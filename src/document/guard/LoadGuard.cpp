@@ -229,89 +229,109 @@ Problem CheckIcon(const Fields& f, std::uint64_t limit) {
 
 // ---- PNM -----------------------------------------------------------------------------------
 
-// The header's numbers, separated by white space and '#' comments.
-class PnmTokens {
+// The toolkit's reader takes the line of the 'P' as read, then words separated by spaces, tabs
+// and line ends, with '#' comment lines only before the width and before the maximum value. A
+// word is read as far as it is a number, and a missing one as 0: so everything here must be a
+// plain number where that reader expects one.
+class PnmHeader {
 public:
-    PnmTokens(const Fields& f, std::uint64_t at) : m_F(f), m_At(at) {}
+    PnmHeader(const Fields& f, std::uint64_t at) : m_F(f), m_At(at) {}
 
-    enum class Kind { Number, Negative, Missing };
-
-    Kind Next(std::uint64_t& value) {
+    void SkipLine() {
         std::uint32_t c;
-        for (;;) {
-            if (!Peek(c))
-                return Kind::Missing;
-            if (c == '#') {
-                while (Peek(c) && c != '\n' && c != '\r')
-                    ++m_At;
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-                ++m_At;
-            } else {
-                break;
-            }
-        }
-        if (c == '-')
-            return Kind::Negative;
-        if (c < '0' || c > '9')
-            return Kind::Missing;
-        value = 0;
-        while (Peek(c) && c >= '0' && c <= '9') {
-            // Anything past 2^40 is beyond every limit already.
-            value = std::min<std::uint64_t>(value * 10 + (c - '0'), std::uint64_t(1) << 40);
+        while (Peek(c)) {
             ++m_At;
+            if (c == '\n')
+                return;
         }
-        return Kind::Number;
+    }
+    void SkipComments() {
+        std::uint32_t c;
+        while (Peek(c) && c == '#')
+            SkipLine();
     }
 
-    std::uint64_t Position() const { return m_At; }
+    enum class Word { Number, Negative, NotANumber, Missing };
+
+    Word Next(std::uint64_t& value) {
+        std::uint32_t c;
+        while (Peek(c) && IsSeparator(c))
+            ++m_At;
+        if (!Peek(c))
+            return Word::Missing;
+        const bool negative = c == '-';
+        bool digitsOnly = true;
+        value = 0;
+        while (Peek(c) && !IsSeparator(c)) {
+            if (c >= '0' && c <= '9')
+                // Anything past 2^40 is beyond every limit already.
+                value = std::min<std::uint64_t>(value * 10 + (c - '0'), std::uint64_t(1) << 40);
+            else
+                digitsOnly = false;
+            ++m_At;
+        }
+        // The separator that ends a word goes with it (a "\r\n" as one).
+        if (Peek(c)) {
+            ++m_At;
+            std::uint32_t next;
+            if (c == '\r' && Peek(next) && next == '\n')
+                ++m_At;
+        }
+        if (negative)
+            return Word::Negative;
+        return digitsOnly ? Word::Number : Word::NotANumber;
+    }
 
 private:
+    static bool IsSeparator(std::uint32_t c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
     bool Peek(std::uint32_t& c) const { return m_At < kPrefixBytes && m_F.U8(m_At, c); }
     const Fields& m_F;
     std::uint64_t m_At;
 };
 
 Problem CheckPnm(const Fields& f, std::uint64_t typeAt, std::uint64_t limit) {
-    std::uint32_t type = 0;
-    f.U8(typeAt, type);
-    const bool hasMaxValue = type != '1' && type != '4';
-    PnmTokens tokens(f, typeAt + 1);
+    PnmHeader header(f, typeAt + 1);
+    header.SkipLine();
     std::uint64_t values[3] = {0, 0, 0};
     const char* names[3] = {"width", "height", "maximum value"};
-    for (int i = 0; i < (hasMaxValue ? 3 : 2); ++i) {
-        switch (tokens.Next(values[i])) {
-        case PnmTokens::Kind::Negative:
+    for (int i = 0; i < 3; ++i) {
+        if (i != 1)
+            header.SkipComments();
+        switch (header.Next(values[i])) {
+        case PnmHeader::Word::Negative:
             return std::string("its header gives a negative ") + names[i];
-        case PnmTokens::Kind::Missing:
+        case PnmHeader::Word::NotANumber:
+            return std::string("its header's ") + names[i] + " is not a number";
+        case PnmHeader::Word::Missing:
             return std::string("its header has no ") + names[i];
-        case PnmTokens::Kind::Number:
+        case PnmHeader::Word::Number:
             break;
         }
     }
     if (Problem p = SizeProblem(std::int64_t(values[0]), std::int64_t(values[1]), limit))
         return p;
-    if (hasMaxValue && (values[2] == 0 || values[2] > 65535))
+    // The reader keeps it in 16 bits and divides by it.
+    if (values[2] == 0 || values[2] > 65535)
         return "its maximum value " + std::to_string(values[2]) + " is outside 1 to 65535";
     return std::nullopt;
 }
 
-// Where the 'P' of a PNM file is: the toolkit's reader skips white space and comments in front.
+// Where the type digit of a PNM file is: the reader skips '#' comment lines in front of the 'P'
+// and reads types 2, 3, 5 and 6.
 std::optional<std::uint64_t> PnmTypeAt(const Fields& f) {
     std::uint64_t at = 0;
     std::uint32_t c;
-    while (at < 4096 && f.U8(at, c)) {
-        if (c == '#') {
-            while (f.U8(at, c) && c != '\n')
-                ++at;
-        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+    while (at < kPrefixBytes && f.U8(at, c) && c == '#') {
+        while (f.U8(at, c) && c != '\n')
             ++at;
-        } else {
-            std::uint32_t digit;
-            if (c == 'P' && f.U8(at + 1, digit) && digit >= '1' && digit <= '6')
-                return at + 1;
-            return std::nullopt;
-        }
+        ++at;
     }
+    std::uint32_t digit;
+    if (f.U8(at, c) && c == 'P' && f.U8(at + 1, digit) &&
+        (digit == '2' || digit == '3' || digit == '5' || digit == '6'))
+        return at + 1;
     return std::nullopt;
 }
 

@@ -105,9 +105,15 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"pnm negative", "P6\n-2 2\n255\n" + Bytes(12, '\0'), false, "PNM", "negative width"},
         {"pnm huge", "P6\n100000 100000\n255\n", false, "PNM", "100000 x 100000"},
         {"pnm no maxval", "P6\n2 2\n", false, "PNM", "no maximum value"},
-        {"pnm comments", "P6\n# made by hand\n2 # w\n2\n255\n" + Bytes(12, '\0'), true, "PNM", ""},
-        {"pnm comment first", "# c\nP6 2 2 0\n", false, "PNM", "maximum value 0"},
-        {"pbm has no maxval", "P4\n8 1\n\xFF", true, "PNM", ""},
+        {"pnm comment lines", "P6\n# made by hand\n2 2\n# most\n255\n" + Bytes(12, '\0'), true,
+         "PNM", ""},
+        {"pnm comment between sizes", "P6\n2 # w\n2\n255\n" + Bytes(12, '\0'), false, "PNM",
+         "height is not a number"},
+        {"pnm sizes on the type line are skipped", "P6 2 2 255\n", false, "PNM", "no width"},
+        {"pnm comment first", "# c\nP6\n2 2\n0\n", false, "PNM", "maximum value 0"},
+        {"pnm vertical tab", "P6\n04\v8 65\n", false, "PNM", "width is not a number"},
+        {"pnm maxval past 16 bits", "P6\n1 1\n65536\n", false, "PNM", "65536"},
+        {"pbm is not read as pnm", "P4\n8 1\n\xFF", true, "", ""},
         // BMP
         {"bmp 0 x 0", Bmp(0, 0), false, "BMP", "0 x 0"},
         {"bmp negative width", Bmp(-3, 2), false, "BMP", "negative"},
@@ -121,9 +127,9 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"gif frame 0 x 0", Gif(1, 1, 0, 0, 2), false, "GIF", "0 x 0"},
         {"gif lzw 12", Gif(1, 1, 1, 1, 12), false, "GIF", "LZW code size 12"},
         {"gif lzw 8", Gif(1, 1, 1, 1, 8), true, "GIF", ""},
-        {"gif frame after stray bytes", Gif(1, 1, 1, 1, 2).substr(0, 13) + "\xff\xb1" +
-                                            Gif(1, 1, 6, 0, 2).substr(13),
-         false, "GIF", "6 x 0"},
+        {"gif frame after stray bytes",
+         Gif(1, 1, 1, 1, 2).substr(0, 13) + "\xff\xb1" + Gif(1, 1, 6, 0, 2).substr(13), false,
+         "GIF", "6 x 0"},
         {"gif second frame bad", Gif(2, 2, 1, 1, 2).substr(0, 28) + Gif(2, 2, 1, 1, 9).substr(13),
          false, "GIF", "LZW code size 9"},
         // XPM: the toolkit stops at 64 characters per pixel
@@ -159,11 +165,15 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"iff unknown masking", Iff(2, 2, 1, 0xEC), false, "IFF", "masking kind 236"},
         {"iff unknown compression", Iff(2, 2, 1, 0, 0xFF), false, "IFF", "compression kind 255"},
         {"iff 0 wide", Iff(0, 2, 1), false, "IFF", "0 x 2"},
-        {"iff chunk name not text", Iff(2, 2, 1).substr(0, 12) + "Q\x89" "BM" + Be32(0) +
-                                        Iff(2, 2, 1).substr(12),
+        {"iff chunk name not text",
+         Iff(2, 2, 1).substr(0, 12) +
+             "Q\x89"
+             "BM" +
+             Be32(0) + Iff(2, 2, 1).substr(12),
          false, "IFF", "not text"},
-        {"iff header after an unknown chunk", Iff(2, 2, 1).substr(0, 12) + "ANNO" + Be32(3) +
-                                                  "abc" + Bytes(1, '\0') + Iff(2, 2, 0).substr(12),
+        {"iff header after an unknown chunk",
+         Iff(2, 2, 1).substr(0, 12) + "ANNO" + Be32(3) + "abc" + Bytes(1, '\0') +
+             Iff(2, 2, 0).substr(12),
          false, "IFF", "0 bit planes"},
         {"iff body first", Bytes("FORM") + Be32(12) + "ILBMBODY" + Be32(0), false, "IFF",
          "before its bitmap header"},
