@@ -500,7 +500,8 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
     consider("BMP", f.StartsWith("BM"), [&] { return CheckDib(f, 14, false, limit); });
     consider("PNG", f.StartsWith("\x89PNG\r\n\x1a\n"), [&] { return CheckPng(f, limit); });
     consider("JPEG", f.StartsWith("\xFF\xD8"), [&] { return CheckJpeg(f, limit); });
-    consider("GIF", f.StartsWith("GIF8"), [&] { return CheckGif(f, limit); });
+    // The reader takes any version after "GIF".
+    consider("GIF", f.StartsWith("GIF"), [&] { return CheckGif(f, limit); });
     const std::optional<std::uint64_t> pnmType = PnmTypeAt(f);
     consider("PNM", pnmType.has_value(), [&] { return CheckPnm(f, *pnmType, limit); });
     consider("PCX", f.StartsWith("\x0A"), [&] { return CheckPcx(f, limit); });
