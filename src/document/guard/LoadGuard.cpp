@@ -145,12 +145,18 @@ Problem CheckGif(const Fields& f, std::uint64_t limit) {
         if (kind == 0x21) { // extension: label, then data sub-blocks
             at += 2;
         } else if (kind == 0x2C) {
-            std::uint32_t width, height, frameFlags, codeSize;
-            if (!f.U16(at + 5, false, width) || !f.U16(at + 7, false, height) ||
+            std::uint32_t left, top, width, height, frameFlags, codeSize;
+            if (!f.U16(at + 1, false, left) || !f.U16(at + 3, false, top) ||
+                !f.U16(at + 5, false, width) || !f.U16(at + 7, false, height) ||
                 !f.U8(at + 9, frameFlags))
                 return std::nullopt;
             if (Problem p = SizeProblem(width, height, limit))
                 return p;
+            // The reader's decoder reads outside its buffers for a frame the screen cannot hold.
+            if (left + width > screenWidth || top + height > screenHeight)
+                return "its frame of " + Size(width, height) + " pixels at " +
+                       std::to_string(left) + ", " + std::to_string(top) +
+                       " reaches outside its screen of " + Size(screenWidth, screenHeight);
             at += 10 + ColourTableBytes(frameFlags);
             if (!f.U8(at, codeSize))
                 return std::nullopt;

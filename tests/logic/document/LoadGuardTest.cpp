@@ -127,6 +127,8 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"gif frame 0 x 0", Gif(1, 1, 0, 0, 2), false, "GIF", "0 x 0"},
         {"gif lzw 12", Gif(1, 1, 1, 1, 12), false, "GIF", "LZW code size 12"},
         {"gif lzw 8", Gif(1, 1, 1, 1, 8), true, "GIF", ""},
+        {"gif frame taller than the screen", Gif(2, 2, 2, 6, 2), false, "GIF", "outside"},
+        {"gif frame filling the screen", Gif(2, 6, 2, 6, 2), true, "GIF", ""},
         {"gif of no known version", "GIF78a" + Gif(1, 1, 0, 1, 2).substr(6), false, "GIF", "0 x 1"},
         {"gif frame after stray bytes",
          Gif(1, 1, 1, 1, 2).substr(0, 13) + "\xff\xb1" + Gif(1, 1, 6, 0, 2).substr(13), false,
