@@ -239,6 +239,10 @@ Problem CheckIcon(const Fields& f, std::uint64_t limit) {
 // and line ends, with '#' comment lines only before the width and before the maximum value. A
 // word is read as far as it is a number, and a missing one as 0: so everything here must be a
 // plain number where that reader expects one.
+bool IsHeaderText(std::uint32_t c) {
+    return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\n' || c == '\r';
+}
+
 class PnmHeader {
 public:
     PnmHeader(const Fields& f, std::uint64_t at) : m_F(f), m_At(at) {}
@@ -292,9 +296,23 @@ private:
     static bool IsSeparator(std::uint32_t c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r';
     }
-    bool Peek(std::uint32_t& c) const { return m_At < kPrefixBytes && m_F.U8(m_At, c); }
+    // The reader decodes the header as text and stops early on bytes no text holds: such a
+    // header ends here, and says so.
+    bool Peek(std::uint32_t& c) const {
+        if (m_At >= kPrefixBytes || !m_F.U8(m_At, c))
+            return false;
+        if (!IsHeaderText(c)) {
+            m_NotText = true;
+            return false;
+        }
+        return true;
+    }
     const Fields& m_F;
     std::uint64_t m_At;
+    mutable bool m_NotText = false;
+
+public:
+    bool NotText() const { return m_NotText; }
 };
 
 Problem CheckPnm(const Fields& f, std::uint64_t typeAt, std::uint64_t limit) {
@@ -305,7 +323,10 @@ Problem CheckPnm(const Fields& f, std::uint64_t typeAt, std::uint64_t limit) {
     for (int i = 0; i < 3; ++i) {
         if (i != 1)
             header.SkipComments();
-        switch (header.Next(values[i])) {
+        const PnmHeader::Word word = header.Next(values[i]);
+        if (header.NotText())
+            return std::string("its header is not plain text");
+        switch (word) {
         case PnmHeader::Word::Negative:
             return std::string("its header gives a negative ") + names[i];
         case PnmHeader::Word::NotANumber:
@@ -324,14 +345,20 @@ Problem CheckPnm(const Fields& f, std::uint64_t typeAt, std::uint64_t limit) {
     return std::nullopt;
 }
 
+// Leading comment lines hold bytes no text does: the reader's view of the file is unknowable.
+constexpr std::uint64_t kPnmCommentNotText = ~std::uint64_t(0);
+
 // Where the type digit of a PNM file is: the reader skips '#' comment lines in front of the 'P'
 // and reads types 2, 3, 5 and 6.
 std::optional<std::uint64_t> PnmTypeAt(const Fields& f) {
     std::uint64_t at = 0;
     std::uint32_t c;
     while (at < kPrefixBytes && f.U8(at, c) && c == '#') {
-        while (f.U8(at, c) && c != '\n')
+        while (f.U8(at, c) && c != '\n') {
+            if (!IsHeaderText(c))
+                return kPnmCommentNotText;
             ++at;
+        }
         ++at;
     }
     std::uint32_t digit;
@@ -509,7 +536,10 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
     // The reader takes any version after "GIF".
     consider("GIF", f.StartsWith("GIF"), [&] { return CheckGif(f, limit); });
     const std::optional<std::uint64_t> pnmType = PnmTypeAt(f);
-    consider("PNM", pnmType.has_value(), [&] { return CheckPnm(f, *pnmType, limit); });
+    consider("PNM", pnmType.has_value(), [&] {
+        return *pnmType == kPnmCommentNotText ? Problem("its header is not plain text")
+                                              : CheckPnm(f, *pnmType, limit);
+    });
     consider("PCX", f.StartsWith("\x0A"), [&] { return CheckPcx(f, limit); });
     consider("TIFF", f.StartsWith("II*\0") || f.StartsWith("MM\0*"),
              [&] { return CheckTiff(f, f.StartsWith("MM"), limit); });

@@ -111,7 +111,11 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
          "height is not a number"},
         {"pnm sizes on the type line are skipped", "P6 2 2 255\n", false, "PNM", "no width"},
         {"pnm comment first", "# c\nP6\n2 2\n0\n", false, "PNM", "maximum value 0"},
-        {"pnm vertical tab", "P6\n04\v8 65\n", false, "PNM", "width is not a number"},
+        {"pnm vertical tab", "P6\n04\v8 65\n", false, "PNM", "not plain text"},
+        {"pnm comment with nul bytes", Bytes("P5\n# g\0\0\x1e# grey\n3 2\n255\n", 20) + "abcdef",
+         false, "PNM", "not plain text"},
+        {"pnm leading comment not text", Bytes("#\x01\nP6\n1 1\n255\n...", 18), false, "PNM",
+         "not plain text"},
         {"pnm maxval past 16 bits", "P6\n1 1\n65536\n", false, "PNM", "65536"},
         {"pbm is not read as pnm", "P4\n8 1\n\xFF", true, "", ""},
         // BMP
