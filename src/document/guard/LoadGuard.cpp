@@ -22,6 +22,9 @@ class Fields {
 public:
     explicit Fields(const ByteSource& source) : m_Source(source) {}
 
+    std::size_t Read(std::uint64_t at, void* out, std::size_t size) const {
+        return m_Source.Read(at, out, size);
+    }
     bool Get(std::uint64_t at, void* out, std::size_t size) const {
         return m_Source.Read(at, out, size) == size;
     }
@@ -376,6 +379,17 @@ constexpr std::uint64_t kMaxXpmCharsPerPixel = 31;
 constexpr std::uint64_t kMaxXpmColours = std::uint64_t(1) << 24;
 
 Problem CheckXpm(const Fields& f, std::uint64_t limit) {
+    // The reader's clean-up of the text copies overlapping memory once it meets bytes no text
+    // holds; an XPM file is C source and plain text throughout.
+    std::uint8_t block[4096];
+    for (std::uint64_t at = 0;; at += sizeof block) {
+        const std::size_t n = f.Read(at, block, sizeof block);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!IsHeaderText(block[i]))
+                return std::string("it is not plain text");
+        if (n < sizeof block)
+            break;
+    }
     // The values line is the first quoted string.
     std::uint64_t at = 9;
     std::uint32_t c = 0;

@@ -146,6 +146,8 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"xpm no colours", Xpm("1 1 0 1"), false, "XPM", "number of colours 0"},
         {"xpm 0 wide", Xpm("0 1 1 1"), false, "XPM", "0 x 1"},
         {"xpm values missing", Xpm("1 1"), false, "XPM", "no number of colours"},
+        {"xpm with bytes no text holds", Xpm("1 1 1 1") + "/* \x02\x18 */", false, "XPM",
+         "not plain text"},
         // PNG, JPEG, TIFF, PCX, ICO/CUR, TGA: sizes
         {"png 4 x 3", Png(4, 3), true, "PNG", ""},
         {"png 0 wide", Png(0, 3), false, "PNG", "0 x 3"},
