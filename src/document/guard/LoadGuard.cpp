@@ -152,7 +152,7 @@ Problem CheckGif(const Fields& f, std::uint64_t limit) {
             if (!f.U16(at + 1, false, left) || !f.U16(at + 3, false, top) ||
                 !f.U16(at + 5, false, width) || !f.U16(at + 7, false, height) ||
                 !f.U8(at + 9, frameFlags))
-                return std::nullopt;
+                return std::string("it ends inside a frame header");
             if (Problem p = SizeProblem(width, height, limit))
                 return p;
             // The reader's decoder reads outside its buffers for a frame the screen cannot hold.
@@ -161,8 +161,9 @@ Problem CheckGif(const Fields& f, std::uint64_t limit) {
                        std::to_string(left) + ", " + std::to_string(top) +
                        " reaches outside its screen of " + Size(screenWidth, screenHeight);
             at += 10 + ColourTableBytes(frameFlags);
+            // The reader takes the end of the file for a code size.
             if (!f.U8(at, codeSize))
-                return std::nullopt;
+                return std::string("it ends inside a frame header");
             if (codeSize < 2 || codeSize > 8)
                 return "its LZW code size " + std::to_string(codeSize) + " is outside 2 to 8";
             at += 1;

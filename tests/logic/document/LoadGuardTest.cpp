@@ -133,6 +133,8 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"gif lzw 8", Gif(1, 1, 1, 1, 8), true, "GIF", ""},
         {"gif frame taller than the screen", Gif(2, 2, 2, 6, 2), false, "GIF", "outside"},
         {"gif frame filling the screen", Gif(2, 6, 2, 6, 2), true, "GIF", ""},
+        {"gif ending before the code size", Gif(2, 2, 2, 2, 2).substr(0, 23), false, "GIF",
+         "ends inside a frame header"},
         {"gif of no known version", "GIF78a" + Gif(1, 1, 0, 1, 2).substr(6), false, "GIF", "0 x 1"},
         {"gif frame after stray bytes",
          Gif(1, 1, 1, 1, 2).substr(0, 13) + "\xff\xb1" + Gif(1, 1, 6, 0, 2).substr(13), false,
