@@ -379,18 +379,72 @@ constexpr std::uint64_t kMaxXpmCharsPerPixel = 31;
 // More colours than 24 bits can tell apart cannot be meant.
 constexpr std::uint64_t kMaxXpmColours = std::uint64_t(1) << 24;
 
-Problem CheckXpm(const Fields& f, std::uint64_t limit) {
-    // The reader's clean-up of the text copies overlapping memory once it meets bytes no text
-    // holds; an XPM file is C source and plain text throughout.
+// Plain text; after the '{' only strings, commas, comments and white space, then "}".
+Problem XpmShapeProblem(const Fields& f) {
+    enum class State { Declaration, BeforeItem, InString, AfterItem, InComment, Done };
+    const Problem outside = std::string("it holds text outside the strings of its array");
+    State state = State::Declaration, afterComment = State::Declaration;
+    bool slash = false, star = false;
     std::uint8_t block[4096];
     for (std::uint64_t at = 0;; at += sizeof block) {
         const std::size_t n = f.Read(at, block, sizeof block);
-        for (std::size_t i = 0; i < n; ++i)
-            if (!IsHeaderText(block[i]))
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t c = block[i];
+            if (!IsHeaderText(c))
                 return std::string("it is not plain text");
+            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            switch (state) {
+            case State::Declaration:
+                if (c == '{')
+                    state = State::BeforeItem;
+                break;
+            case State::BeforeItem:
+            case State::AfterItem:
+                if (slash) {
+                    if (c != '*')
+                        return outside;
+                    slash = star = false;
+                    afterComment = state;
+                    state = State::InComment;
+                } else if (c == '/') {
+                    slash = true;
+                } else if (space) {
+                } else if (c == '"' && state == State::BeforeItem) {
+                    state = State::InString;
+                } else if (c == ',' && state == State::AfterItem) {
+                    state = State::BeforeItem;
+                } else if (c == '}') {
+                    state = State::Done;
+                } else {
+                    return outside;
+                }
+                break;
+            case State::InString:
+                if (c == '"')
+                    state = State::AfterItem;
+                else if (c == '\n')
+                    return std::string("a string of its array runs past the end of a line");
+                break;
+            case State::InComment:
+                if (star && c == '/')
+                    state = afterComment;
+                star = c == '*';
+                break;
+            case State::Done:
+                break;
+            }
+        }
         if (n < sizeof block)
             break;
     }
+    return std::nullopt;
+}
+
+Problem CheckXpm(const Fields& f, std::uint64_t limit) {
+    // The reader's clean-up of the text copies overlapping memory once it meets bytes no text
+    // holds or text outside the strings of the array; an XPM file is a C array of strings.
+    if (Problem p = XpmShapeProblem(f))
+        return p;
     // The values line is the first quoted string.
     std::uint64_t at = 9;
     std::uint32_t c = 0;

@@ -148,6 +148,13 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"xpm no colours", Xpm("1 1 0 1"), false, "XPM", "number of colours 0"},
         {"xpm 0 wide", Xpm("0 1 1 1"), false, "XPM", "0 x 1"},
         {"xpm values missing", Xpm("1 1"), false, "XPM", "no number of colours"},
+        {"xpm text outside strings",
+         "/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"a c #000000\"<\n\"a\"};\n", false, "XPM",
+         "outside the strings"},
+        {"xpm comments between strings",
+         "/* XPM */\nstatic char *x[] = {\n/* v */\n\"1 1 1 1\",\n/* c */ \"a c "
+         "#000000\",\n\"a\"\n};\n",
+         true, "XPM", ""},
         {"xpm with bytes no text holds", Xpm("1 1 1 1") + "/* \x02\x18 */", false, "XPM",
          "not plain text"},
         // PNG, JPEG, TIFF, PCX, ICO/CUR, TGA: sizes
