@@ -133,6 +133,59 @@ std::uint64_t ColourTableBytes(std::uint32_t flags) {
     return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0;
 }
 
+// The reader's decoder follows any code it is given into its table, also one that names no
+// entry yet, and then reads far outside it. So every code of a frame is checked the way a careful
+// decoder would: a literal after each clear, then nothing beyond the next free entry. `at` moves
+// past the frame's data sub-blocks.
+Problem CheckLzwCodes(const Fields& f, std::uint64_t& at, std::uint32_t codeSize) {
+    const std::uint32_t clear = 1u << codeSize, end = clear + 1;
+    std::uint32_t width = codeSize + 1, next = clear + 2;
+    bool havePrevious = false, ended = false;
+    std::uint32_t bits = 0, bitCount = 0;
+    std::uint8_t block[256];
+    for (;;) {
+        std::uint32_t length;
+        if (!f.U8(at, length))
+            return std::nullopt; // the data ran out: the reader stops there
+        ++at;
+        if (length == 0)
+            return std::nullopt;
+        const std::size_t got = f.Read(at, block, length);
+        at += length;
+        for (std::size_t i = 0; i < got && !ended; ++i) {
+            bits |= std::uint32_t(block[i]) << bitCount;
+            bitCount += 8;
+            while (bitCount >= width && !ended) {
+                const std::uint32_t code = bits & ((1u << width) - 1);
+                bits >>= width;
+                bitCount -= width;
+                if (code == clear) {
+                    width = codeSize + 1;
+                    next = clear + 2;
+                    havePrevious = false;
+                } else if (code == end) {
+                    ended = true;
+                } else if (!havePrevious) {
+                    if (code >= clear)
+                        return "its picture data starts with the code " + std::to_string(code) +
+                               ", which names no colour";
+                    havePrevious = true;
+                } else {
+                    if (code > next || (code == next && next >= 4096))
+                        return "its picture data uses the code " + std::to_string(code) +
+                               " before it is defined";
+                    if (next < 4096)
+                        ++next;
+                    if (next == (1u << width) && width < 12)
+                        ++width;
+                }
+            }
+        }
+        if (got < length)
+            return std::nullopt;
+    }
+}
+
 // The toolkit's reader decodes every frame of the file, so every frame is checked.
 Problem CheckGif(const Fields& f, std::uint64_t limit) {
     std::uint32_t screenWidth, screenHeight, flags;
@@ -167,6 +220,9 @@ Problem CheckGif(const Fields& f, std::uint64_t limit) {
             if (codeSize < 2 || codeSize > 8)
                 return "its LZW code size " + std::to_string(codeSize) + " is outside 2 to 8";
             at += 1;
+            if (Problem p = CheckLzwCodes(f, at, codeSize))
+                return p;
+            continue;
         } else {
             ++at; // the reader skips a byte that starts no block, and so does this walk
             continue;

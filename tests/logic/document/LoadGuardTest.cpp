@@ -35,9 +35,22 @@ Bytes Bmp(std::int32_t w, std::int32_t h) {
            Le32(std::uint32_t(h)) + Le16(1) + Le16(24) + Bytes(24, '\0');
 }
 
+// The smallest picture data for a code size: clear, colour 0, end, in one sub-block.
+Bytes LzwData(int codeSize) {
+    const unsigned width = unsigned(codeSize) + 1, clear = 1u << codeSize;
+    const std::uint64_t bits = clear | std::uint64_t(clear + 1) << (2 * width);
+    const unsigned bytes = (3 * width + 7) / 8;
+    Bytes data(1, char(bytes));
+    for (unsigned i = 0; i < bytes; ++i)
+        data += char(bits >> (8 * i) & 0xFF);
+    return data + Bytes(1, '\0');
+}
+
 Bytes Gif(unsigned sw, unsigned sh, unsigned fw, unsigned fh, int codeSize) {
     return "GIF89a" + Le16(sw) + Le16(sh) + Bytes(3, '\0') + "\x2c" + Le16(0) + Le16(0) + Le16(fw) +
-           Le16(fh) + Bytes(1, '\0') + Bytes(1, char(codeSize)) + Bytes("\x02\x44\x01\x00\x3b", 5);
+           Le16(fh) + Bytes(1, '\0') + Bytes(1, char(codeSize)) +
+           (codeSize >= 2 && codeSize <= 11 ? LzwData(codeSize) : Bytes("\x02\x44\x01\x00", 4)) +
+           "\x3b";
 }
 
 // A JPEG whose frame header follows an APP1 segment of `app1` bytes.
@@ -133,6 +146,11 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"gif lzw 8", Gif(1, 1, 1, 1, 8), true, "GIF", ""},
         {"gif frame taller than the screen", Gif(2, 2, 2, 6, 2), false, "GIF", "outside"},
         {"gif frame filling the screen", Gif(2, 6, 2, 6, 2), true, "GIF", ""},
+        {"gif code before its entry",
+         Gif(1, 1, 1, 1, 2).substr(0, 24) + Bytes("\x02\xC4\x01\0;", 5), false, "GIF",
+         "code 7 before it is defined"},
+        {"gif starting with no colour", Gif(1, 1, 1, 1, 2).substr(0, 24) + Bytes("\x01\x34\0;", 4),
+         false, "GIF", "starts with the code 6"},
         {"gif ending before the code size", Gif(2, 2, 2, 2, 2).substr(0, 23), false, "GIF",
          "ends inside a frame header"},
         {"gif of no known version", "GIF78a" + Gif(1, 1, 0, 1, 2).substr(6), false, "GIF", "0 x 1"},
