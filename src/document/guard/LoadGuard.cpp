@@ -523,6 +523,8 @@ Problem XpmShapeProblem(const Fields& f) {
         if (n < sizeof block)
             break;
     }
+    if (state != State::Done)
+        return std::string("its array of strings does not end");
     return std::nullopt;
 }
 

@@ -174,6 +174,8 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"xpm text outside strings",
          "/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"a c #000000\"<\n\"a\"};\n", false, "XPM",
          "outside the strings"},
+        {"xpm string without its end", "/* XPM */\nstatic char*]={\n\"2 1 1      9/99", false,
+         "XPM", "does not end"},
         {"xpm comments between strings",
          "/* XPM */\nstatic char *x[] = {\n/* v */\n\"1 1 1 1\",\n/* c */ \"a c "
          "#000000\",\n\"a\"\n};\n",
