@@ -652,8 +652,17 @@ bool LooksLikeTga(const Fields& f) {
         return false;
     const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 ||
                            imageType == 10 || imageType == 11;
-    const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
-    return mapType <= 1 && knownType && knownDepth;
+    const bool mapped = imageType == 1 || imageType == 9;
+    const bool knownDepth = depth == 8 || depth == 16 || depth == 24 || depth == 32;
+    return mapType <= 1 && knownType && (!mapped || mapType == 1) && knownDepth;
+}
+
+// An icon or cursor whose first image is where its directory says: the icon reader then takes it
+// and the TGA reader never sees it (a cursor can look like an uncompressed TGA).
+bool PlausibleIcon(const Fields& f) {
+    std::uint32_t offset, headerSize;
+    return f.U32(18, false, offset) && (f.StartsWith("\x89PNG", offset) ||
+                                        (f.U32(offset, false, headerSize) && headerSize == 40));
 }
 
 Problem CheckTga(const Fields& f, std::uint64_t limit) {
@@ -710,8 +719,9 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
                       iconCount > 0;
     consider(iconType == 2 ? "CUR" : "ICO", icon, [&] { return CheckIcon(f, limit); });
     consider("XPM", f.StartsWith("/* XPM */"), [&] { return CheckXpm(f, limit); });
-    if (result.format.empty())
-        consider("TGA", LooksLikeTga(f), [&] { return CheckTga(f, limit); });
+    // A file another reader fails on is offered to the next one: TGA comes last.
+    consider("TGA", LooksLikeTga(f) && !(icon && PlausibleIcon(f)),
+             [&] { return CheckTga(f, limit); });
     return result;
 }
 
