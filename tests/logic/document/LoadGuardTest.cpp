@@ -204,7 +204,7 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"tga behind a cursor that lists images it has not",
          Le16(0) + Le16(2) + Le16(0x7263) + Bytes(6, '\0') + Le16(16365) + Le16(13904) +
              Bytes(1, 24) + Bytes(1, '\0') + Bytes(4, '\xFF'),
-         false, "CUR", "16365 x 13904"},
+         false, "TGA", "16365 x 13904"},
         {"cursor with hot spot 0 is no tga", Icon(2, 16, 32), true, "CUR", ""},
         {"iff 2 x 2", Iff(2, 2, 1), true, "IFF", ""},
         {"iff without bit planes", Iff(2, 2, 0), false, "IFF", "0 bit planes"},
