@@ -466,7 +466,8 @@ constexpr std::uint64_t kMaxXpmCharsPerPixel = 31;
 constexpr std::uint64_t kMaxXpmColours = std::uint64_t(1) << 24;
 
 // Plain text; after the '{' only strings, commas, comments and white space, then "}".
-Problem XpmShapeProblem(const Fields& f) {
+// `lengths` gets the length of every string of the array, in order.
+Problem XpmShapeProblem(const Fields& f, std::vector<std::uint64_t>& lengths) {
     enum class State { Declaration, BeforeItem, InString, AfterItem, InComment, Done };
     const Problem outside = std::string("it holds text outside the strings of its array");
     State state = State::Declaration, afterComment = State::Declaration;
@@ -497,6 +498,7 @@ Problem XpmShapeProblem(const Fields& f) {
                 } else if (space) {
                 } else if (c == '"' && state == State::BeforeItem) {
                     state = State::InString;
+                    lengths.push_back(0);
                 } else if (c == ',' && state == State::AfterItem) {
                     state = State::BeforeItem;
                 } else if (c == '}') {
@@ -510,6 +512,8 @@ Problem XpmShapeProblem(const Fields& f) {
                     state = State::AfterItem;
                 else if (c == '\n')
                     return std::string("a string of its array runs past the end of a line");
+                else
+                    ++lengths.back();
                 break;
             case State::InComment:
                 if (star && c == '/')
@@ -531,7 +535,8 @@ Problem XpmShapeProblem(const Fields& f) {
 Problem CheckXpm(const Fields& f, std::uint64_t limit) {
     // The reader's clean-up of the text copies overlapping memory once it meets bytes no text
     // holds or text outside the strings of the array; an XPM file is a C array of strings.
-    if (Problem p = XpmShapeProblem(f))
+    std::vector<std::uint64_t> lengths;
+    if (Problem p = XpmShapeProblem(f, lengths))
         return p;
     // The values line is the first quoted string.
     std::uint64_t at = 9;
@@ -555,6 +560,8 @@ Problem CheckXpm(const Fields& f, std::uint64_t limit) {
             v = std::min<std::uint64_t>(v * 10 + (c - '0'), std::uint64_t(1) << 40);
             ++at;
         }
+        if (c != ' ' && c != '\t' && c != '"')
+            return std::string("its values line's ") + names[i] + " is not a number";
         values[i] = std::int64_t(v);
     }
     if (Problem p = SizeProblem(values[0], values[1], limit))
@@ -565,6 +572,20 @@ Problem CheckXpm(const Fields& f, std::uint64_t limit) {
     if (values[3] < 1 || std::uint64_t(values[3]) > kMaxXpmCharsPerPixel)
         return "its " + std::to_string(values[3]) + " characters per pixel are outside 1 to " +
                std::to_string(kMaxXpmCharsPerPixel);
+    // The reader copies a pixel code's worth of characters from every colour line and a row's
+    // worth from every pixel line, whatever their length.
+    const std::uint64_t colours = std::uint64_t(values[2]), rows = std::uint64_t(values[1]);
+    if (lengths.size() < 1 + colours + rows)
+        return "it has fewer lines than its " + std::to_string(colours) + " colours and " +
+               std::to_string(rows) + " rows";
+    const std::uint64_t code = std::uint64_t(values[3]);
+    const std::uint64_t row = std::uint64_t(values[0]) * code;
+    for (std::uint64_t i = 1; i <= colours; ++i)
+        if (lengths[i] < code)
+            return "its colour line " + std::to_string(i) + " is shorter than a pixel code";
+    for (std::uint64_t i = 1 + colours; i < 1 + colours + rows; ++i)
+        if (lengths[i] < row)
+            return "its pixel line " + std::to_string(i - colours) + " is shorter than a row";
     return std::nullopt;
 }
 
