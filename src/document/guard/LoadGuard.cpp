@@ -337,12 +337,18 @@ class PnmHeader {
 public:
     PnmHeader(const Fields& f, std::uint64_t at) : m_F(f), m_At(at) {}
 
+    // A line ends at "\n", "\r" or "\r\n", as the reader's lines do.
     void SkipLine() {
         std::uint32_t c;
         while (Peek(c)) {
             ++m_At;
             if (c == '\n')
                 return;
+            if (c == '\r') {
+                if (Peek(c) && c == '\n')
+                    ++m_At;
+                return;
+            }
         }
     }
     void SkipComments() {
@@ -444,12 +450,13 @@ std::optional<std::uint64_t> PnmTypeAt(const Fields& f) {
     std::uint64_t at = 0;
     std::uint32_t c;
     while (at < kPrefixBytes && f.U8(at, c) && c == '#') {
-        while (f.U8(at, c) && c != '\n') {
+        while (f.U8(at, c) && c != '\n' && c != '\r') {
             if (!IsHeaderText(c))
                 return kPnmCommentNotText;
             ++at;
         }
-        ++at;
+        std::uint32_t after;
+        at += (c == '\r' && f.U8(at + 1, after) && after == '\n') ? 2 : 1;
     }
     std::uint32_t digit;
     if (f.U8(at, c) && c == 'P' && f.U8(at + 1, digit) &&
