@@ -20,13 +20,12 @@ protected:
     void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override {}
 };
 
-void AssertionIsAFinding(const wxString& file, int line, const wxString& func,
-                         const wxString& cond, const wxString& msg) {
-    std::fprintf(stderr, "toolkit assertion on bytes the header check allowed: %s:%d %s: %s %s\n",
-                 static_cast<const char*>(file.utf8_str()), line,
-                 static_cast<const char*>(func.utf8_str()),
-                 static_cast<const char*>(cond.utf8_str()),
-                 static_cast<const char*>(msg.utf8_str()));
+void AssertionIsAFinding(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg) {
+    std::fprintf(
+        stderr, "toolkit assertion on bytes the header check allowed: %s:%d %s: %s %s\n",
+        static_cast<const char*>(file.utf8_str()), line, static_cast<const char*>(func.utf8_str()),
+        static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(msg.utf8_str()));
     std::abort();
 }
 
@@ -46,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wxString reason;
     const bool loaded = LoadImageBytesGuarded(data, size, kPixelLimit, image, &reason);
     if (loaded) {
-        const std::uint64_t pixels = std::uint64_t(image.GetWidth()) * std::uint64_t(image.GetHeight());
+        const std::uint64_t pixels =
+            std::uint64_t(image.GetWidth()) * std::uint64_t(image.GetHeight());
         if (!image.IsOk() || pixels == 0 || pixels > kPixelLimit) {
             std::fprintf(stderr, "loaded an image of %d x %d past the header check\n",
                          image.GetWidth(), image.GetHeight());

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         wxBitmapType type;
-    } formats[] = {{"a.bmp", wxBITMAP_TYPE_BMP}, {"a.png", wxBITMAP_TYPE_PNG},
+    } formats[] = {{"a.bmp", wxBITMAP_TYPE_BMP},  {"a.png", wxBITMAP_TYPE_PNG},
                    {"a.jpg", wxBITMAP_TYPE_JPEG}, {"a.pcx", wxBITMAP_TYPE_PCX},
                    {"a.pnm", wxBITMAP_TYPE_PNM},  {"a.tif", wxBITMAP_TYPE_TIFF},
                    {"a.xpm", wxBITMAP_TYPE_XPM},  {"a.tga", wxBITMAP_TYPE_TGA},
@@ -65,8 +65,11 @@ int main(int argc, char** argv) {
                                     std::string("\x40\0\x80\0", 4));
 
     // Rename planner: two texts of up to 40 bytes, a name limit, names.
-    Write(root + "/rename_plan/defaults", "IMG\x03NEWNAME\x07" "d\x05IMG_0001.JPG\x0cIMG_0002.JPG");
-    Write(root + "/rename_plan/empty_source", std::string("\0", 1) + "x\x01" "a.txt\x05" "b.txt");
+    Write(root + "/rename_plan/defaults", "IMG\x03NEWNAME\x07"
+                                          "d\x05IMG_0001.JPG\x0cIMG_0002.JPG");
+    Write(root + "/rename_plan/empty_source", std::string("\0", 1) + "x\x01"
+                                                                     "a.txt\x05"
+                                                                     "b.txt");
     // Resize field: two sides of the image, then the text typed.
     Write(root + "/resize_field/plain", std::string(8, '\x10') + "400");
     Write(root + "/resize_field/letters", std::string(8, '\x7f') + "20x");

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -220,4 +221,23 @@ TEST(GuardedLoadTest, NestedRecordersEachCountAndTheOuterHandlerHearsOnce) {
     }
     EXPECT_EQ(g_Asserts, 2);
     EXPECT_EQ(wxSetAssertHandler(previous), &CountAssert) << "the handler in force came back";
+}
+
+// Every input a fuzz run ever crashed the readers with stays refused or loads cleanly.
+TEST(GuardedLoadTest, KeptFuzzFindingsLoadWithoutAnAssertion) {
+    int replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TM_FUZZ_REGRESSIONS_DIR "/load")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        Watch watch;
+        wxImage image;
+        wxString reason;
+        const bool loaded =
+            LoadImageBytesGuarded(bytes.data(), bytes.size(), kLimit, image, &reason);
+        EXPECT_EQ(loaded, reason.empty()) << reason;
+        EXPECT_EQ(g_Asserts, 0);
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0) << "the kept inputs are part of the repository";
 }
