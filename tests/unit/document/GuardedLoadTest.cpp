@@ -223,8 +223,10 @@ TEST(GuardedLoadTest, NestedRecordersEachCountAndTheOuterHandlerHearsOnce) {
     EXPECT_EQ(wxSetAssertHandler(previous), &CountAssert) << "the handler in force came back";
 }
 
-// Every input a fuzz run ever crashed the readers with stays refused or loads cleanly.
+// Every input a fuzz run ever crashed the readers with stays refused or loads cleanly, under the
+// pixel limit the fuzzer ran with.
 TEST(GuardedLoadTest, KeptFuzzFindingsLoadWithoutAnAssertion) {
+    const std::uint64_t kFuzzPixelLimit = 16u << 20;
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TM_FUZZ_REGRESSIONS_DIR "/load")) {
         SCOPED_TRACE(entry.path().filename().string());
@@ -234,7 +236,7 @@ TEST(GuardedLoadTest, KeptFuzzFindingsLoadWithoutAnAssertion) {
         wxImage image;
         wxString reason;
         const bool loaded =
-            LoadImageBytesGuarded(bytes.data(), bytes.size(), kLimit, image, &reason);
+            LoadImageBytesGuarded(bytes.data(), bytes.size(), kFuzzPixelLimit, image, &reason);
         EXPECT_EQ(loaded, reason.empty()) << reason;
         EXPECT_EQ(g_Asserts, 0);
         ++replayed;
