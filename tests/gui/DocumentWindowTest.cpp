@@ -14,6 +14,7 @@
 #include <memory>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/filedlg.h>
 #include <wx/cmdproc.h>
@@ -339,4 +340,19 @@ TEST_F(DocumentWindowTest, CommandLineArgumentsThatCannotOpenAreNamedWithTheirRe
                              "\" is not opened: the extension \"txt\" is not one of an image file.";
     EXPECT_NE(text.find(line), std::string::npos) << text;
     EXPECT_EQ(text.find(line), text.rfind(line)) << "said once";
+}
+
+// The file that used to end the editor with a division by zero inside the toolkit's PNM reader:
+// the real program, started on it, keeps running (showing its message) until it is stopped.
+TEST_F(DocumentWindowTest, TheEditorSurvivesAPnmWithMaximumValueZero) {
+    const wxString dir = MakeTempDir("hostile");
+    const wxString path = dir + "/photo.jpg";
+    std::ofstream(path.utf8_string(), std::ios::binary)
+        << std::string("P6\n2 2\n0\n") + std::string(12, '\0');
+    const wxString out = dir + "/stderr.txt";
+    const int status = system(
+        wxString::Format("timeout 5 '%s' '%s' 2>'%s'", TM_EDITOR_PATH, path, out).utf8_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 124) << "it must still run when stopped, not end by a signal";
+    EXPECT_EQ(ReadAll(out).find("toolkit check"), std::string::npos) << ReadAll(out);
 }
