@@ -195,7 +195,10 @@ TEST_F(PixelOpsMenuTest, OperationsOnCorruptFilesChangeNothingAndDoNotCrash) {
     ASSERT_FALSE(files.empty());
     for (const wxString& file : files) {
         SCOPED_TRACE(file.ToStdString());
-        tmDocument* doc = OpenDocument(file);
+        tmDocument* doc = nullptr;
+        // It opens after its one "cannot be opened" message.
+        wxTEST_DIALOG(doc = OpenDocument(file),
+                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Open Error"));
         ASSERT_NE(doc, nullptr);
         ASSERT_FALSE(Current(doc).IsOk());
         for (int id : OperationIds())
@@ -203,6 +206,8 @@ TEST_F(PixelOpsMenuTest, OperationsOnCorruptFilesChangeNothingAndDoNotCrash) {
         ChooseMenu(wxID_UNDO);
         ChooseMenu(wxID_REDO);
         EXPECT_FALSE(Current(doc).IsOk());
+        EXPECT_EQ(doc->m_CommandHandler.GetCount(), 0);
+        EXPECT_FALSE(doc->IsModified());
         CloseAllDocuments();
     }
 }
