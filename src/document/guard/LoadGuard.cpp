@@ -307,9 +307,13 @@ Problem CheckIcon(const Fields& f, std::uint64_t limit) {
     const std::uint32_t checked = std::min<std::uint32_t>(count, 256);
     for (std::uint32_t i = 0; i < checked; ++i) {
         const std::uint64_t entry = 6 + 16 * std::uint64_t(i);
-        std::uint32_t offset;
+        // The reader sizes its image from whatever it finds where the directory points, also
+        // past the end of the file.
+        std::uint32_t offset, headerSize;
         if (!f.U32(entry + 12, false, offset))
-            return std::nullopt;
+            return std::string("its directory of images is incomplete");
+        if (!f.U32(offset, false, headerSize))
+            return "its image " + std::to_string(i + 1) + " lies outside the file";
         if (f.StartsWith("\x89PNG", offset)) {
             std::uint32_t width, height;
             if (f.U32(offset + 16, true, width) && f.U32(offset + 20, true, height))
