@@ -154,17 +154,17 @@ Problem CheckLzwCodes(const Fields& f, std::uint64_t& at, std::uint32_t codeSize
         // The next code, reading whole bytes only when its bits are needed.
         while (bitCount < width) {
             if (left == 0) {
+                // This reader's decoder takes the end of the file for a block length and then
+                // reads with a negative length: a frame must not end with the file.
                 std::uint32_t size;
                 if (!f.U8(at, size))
-                    return std::nullopt;
+                    return std::string("it ends inside its picture data");
                 ++at;
                 if (size == 0)
                     return std::nullopt; // an empty sub-block ends the frame
                 std::uint8_t probe;
-                if (f.Read(at + size - 1, &probe, 1) != 1) {
-                    at += size; // a short sub-block ends the frame at the end of the file
-                    return std::nullopt;
-                }
+                if (f.Read(at + size - 1, &probe, 1) != 1)
+                    return std::string("it ends inside its picture data");
                 left = size;
             }
             std::uint32_t byte = 0;
