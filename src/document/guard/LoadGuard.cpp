@@ -677,16 +677,14 @@ Problem CheckIff(const Fields& f, std::uint64_t limit) {
     return std::nullopt;
 }
 
-// TGA has no signature: the toolkit takes a file whose header fields all make sense.
+// TGA has no signature: the toolkit takes a file whose colour map type is 0 or 1, whose image
+// type is anything but 0, 32 and 33, and whose depth is 8, 16, 24 or 32 bits.
 bool LooksLikeTga(const Fields& f) {
     std::uint32_t mapType, imageType, depth;
     if (!f.U8(1, mapType) || !f.U8(2, imageType) || !f.U8(16, depth))
         return false;
-    const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 ||
-                           imageType == 10 || imageType == 11;
-    const bool mapped = imageType == 1 || imageType == 9;
     const bool knownDepth = depth == 8 || depth == 16 || depth == 24 || depth == 32;
-    return mapType <= 1 && knownType && (!mapped || mapType == 1) && knownDepth;
+    return mapType <= 1 && imageType != 0 && imageType != 32 && imageType != 33 && knownDepth;
 }
 
 // An icon or cursor whose first image is where its directory says: the icon reader then takes it

@@ -216,6 +216,10 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"ico listing no image is no icon", Le16(0) + Le16(1) + Le16(0), true, "", ""},
         {"tga 2 x 1", Tga(2, 1), true, "TGA", ""},
         {"tga 0 x 1", Tga(0, 1), false, "TGA", "0 x 1"},
+        {"tga of an unknown image type",
+         Bytes(2, '\0') + "\xb4" + Bytes(9, '\0') + Le16(29743) + Le16(25449) + Bytes(1, 32) +
+             Bytes(5, '\0'),
+         false, "TGA", "29743 x 25449"},
         {"tga behind a cursor that lists images it has not",
          Le16(0) + Le16(2) + Le16(0x7263) + Bytes(6, '\0') + Le16(16365) + Le16(13904) +
              Bytes(1, 24) + Bytes(1, '\0') + Bytes(4, '\xFF'),
