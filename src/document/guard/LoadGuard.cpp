@@ -138,9 +138,10 @@ std::uint64_t ColourTableBytes(std::uint32_t flags) {
 // entry yet, and then reads far outside it. So every code of a frame is checked the way a careful
 // decoder would: a literal after each clear, then nothing beyond the next free entry.
 //
-// The reader stops decoding at the end code, at an empty sub-block, at the end of the file, or
-// as soon as the frame is full, and then reads whatever bytes follow as the next blocks: `at`
-// ends where the reader's would, so the walk sees the blocks the reader sees.
+// The reader stops decoding at the end code or an empty sub-block and then reads whatever bytes
+// follow as the next blocks: `at` ends where the reader's would, so the walk sees the blocks the
+// reader sees. It writes every pixel it decodes, also past the end of its frame: data that holds
+// more pixels than the frame is refused.
 Problem CheckLzwCodes(const Fields& f, std::uint64_t& at, std::uint32_t codeSize,
                       std::uint64_t pixels) {
     const std::uint32_t clear = 1u << codeSize, end = clear + 1;
@@ -206,8 +207,9 @@ Problem CheckLzwCodes(const Fields& f, std::uint64_t& at, std::uint32_t codeSize
         }
         previous = code;
         written += produced;
-        if (written >= pixels)
-            return std::nullopt; // the frame is full: the reader stops right here
+        if (written > pixels)
+            return "its picture data holds more than the " + std::to_string(pixels) +
+                   " pixels of its frame";
     }
 }
 
