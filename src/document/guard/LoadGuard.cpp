@@ -638,9 +638,9 @@ Problem CheckTiff(const Fields& f, bool bigEndian, std::uint64_t limit) {
 }
 
 Problem CheckBitmapHeader(const Fields& f, std::uint64_t at, std::uint64_t limit) {
-    std::uint32_t width, height, planes, masking, compression;
+    std::uint32_t width, height, planes, masking, compression, transparent;
     if (!f.U16(at, true, width) || !f.U16(at + 2, true, height) || !f.U8(at + 8, planes) ||
-        !f.U8(at + 9, masking) || !f.U8(at + 10, compression))
+        !f.U8(at + 9, masking) || !f.U8(at + 10, compression) || !f.U16(at + 12, true, transparent))
         return std::string("its bitmap header is incomplete");
     if (Problem p = SizeProblem(width, height, limit))
         return p;
@@ -652,6 +652,10 @@ Problem CheckBitmapHeader(const Fields& f, std::uint64_t at, std::uint64_t limit
         return "its masking kind " + std::to_string(masking) + " is outside 0 to 3";
     if (compression > 1)
         return "its compression kind " + std::to_string(compression) + " is outside 0 to 1";
+    // The reader looks the transparent colour up in the palette, whatever the masking says.
+    if (planes <= 8 && transparent >= (1u << planes))
+        return "its transparent colour " + std::to_string(transparent) + " is not in its " +
+               std::to_string(1u << planes) + " colours";
     return std::nullopt;
 }
 
