@@ -588,9 +588,9 @@ Problem CheckXpm(const Fields& f, std::uint64_t limit) {
     // The reader copies a pixel code's worth of characters from every colour line and a row's
     // worth from every pixel line, whatever their length.
     const std::uint64_t colours = std::uint64_t(values[2]), rows = std::uint64_t(values[1]);
-    if (lengths.size() < 1 + colours + rows)
-        return "it has fewer lines than its " + std::to_string(colours) + " colours and " +
-               std::to_string(rows) + " rows";
+    if (lengths.size() != 1 + colours + rows)
+        return "it has " + std::to_string(lengths.size()) + " lines where its values promise " +
+               std::to_string(1 + colours + rows);
     const std::uint64_t code = std::uint64_t(values[3]);
     const std::uint64_t row = std::uint64_t(values[0]) * code;
     for (std::uint64_t i = 1; i <= colours; ++i)

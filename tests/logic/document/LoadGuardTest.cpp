@@ -189,7 +189,11 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
          "colour line 1 is shorter"},
         {"xpm pixel line shorter than a row", Xpm("2 1 1 1"), false, "XPM",
          "pixel line 1 is shorter"},
-        {"xpm missing rows", Xpm("1 3 1 1"), false, "XPM", "fewer lines"},
+        {"xpm missing rows", Xpm("1 3 1 1"), false, "XPM", "3 lines where its values promise 5"},
+        {"xpm more lines than its values say",
+         "/* XPM */\nstatic char *x[] = {\n\"1 1 1 1\",\n\"a c #000000\",\n\"b c "
+         "#FFFFFF\",\n\"a\"};\n",
+         false, "XPM", "4 lines where its values promise 3"},
         {"xpm string without its end", "/* XPM */\nstatic char*]={\n\"2 1 1      9/99", false,
          "XPM", "does not end"},
         {"xpm comments between strings",
