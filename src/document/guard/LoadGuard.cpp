@@ -702,10 +702,16 @@ bool PlausibleIcon(const Fields& f) {
 }
 
 Problem CheckTga(const Fields& f, std::uint64_t limit) {
-    std::uint32_t width, height;
-    if (!f.U16(12, false, width) || !f.U16(14, false, height))
+    std::uint32_t width, height, mapType, imageType, mapLength;
+    if (!f.U16(12, false, width) || !f.U16(14, false, height) || !f.U8(1, mapType) ||
+        !f.U8(2, imageType) || !f.U16(5, false, mapLength))
         return std::nullopt;
-    return SizeProblem(width, height, limit);
+    if (Problem p = SizeProblem(width, height, limit))
+        return p;
+    // The reader looks colour-mapped pixels up in a palette it only has when the file has one.
+    if ((imageType == 1 || imageType == 9) && (mapType != 1 || mapLength == 0))
+        return std::string("its pixels name colours but it has no colour map");
+    return std::nullopt;
 }
 
 Verdict Refused(const char* format, std::string reason) {

@@ -221,6 +221,10 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"ico listing no image is no icon", Le16(0) + Le16(1) + Le16(0), true, "", ""},
         {"tga 2 x 1", Tga(2, 1), true, "TGA", ""},
         {"tga 0 x 1", Tga(0, 1), false, "TGA", "0 x 1"},
+        {"tga mapped without a colour map",
+         Bytes(2, '\0') + Bytes(1, 1) + Bytes(9, '\0') + Le16(2) + Le16(1) + Bytes(1, 8) +
+             Bytes(3, '\0'),
+         false, "TGA", "no colour map"},
         {"tga of an unknown image type",
          Bytes(2, '\0') + "\xb4" + Bytes(9, '\0') + Le16(29743) + Le16(25449) + Bytes(1, 32) +
              Bytes(5, '\0'),
