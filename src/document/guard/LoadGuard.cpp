@@ -403,7 +403,10 @@ private:
     bool Peek(std::uint32_t& c) const {
         if (m_At >= kPrefixBytes || !m_F.U8(m_At, c))
             return false;
-        if (!IsHeaderText(c)) {
+        // A bare carriage return ends a line for the reader's text stream but not for the
+        // stream it peeks at between the numbers: what it then reads is anybody's guess.
+        std::uint32_t next = 0;
+        if (!IsHeaderText(c) || (c == '\r' && !(m_F.U8(m_At + 1, next) && next == '\n'))) {
             m_NotText = true;
             return false;
         }
@@ -461,6 +464,9 @@ std::optional<std::uint64_t> PnmTypeAt(const Fields& f) {
                 return kPnmCommentNotText;
             ++at;
         }
+        std::uint32_t next = 0;
+        if (c == '\r' && !(f.U8(at + 1, next) && next == '\n'))
+            return kPnmCommentNotText;
         std::uint32_t after;
         at += (c == '\r' && f.U8(at + 1, after) && after == '\n') ? 2 : 1;
     }

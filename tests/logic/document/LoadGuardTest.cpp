@@ -130,7 +130,11 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"pnm leading comment not text", Bytes("#\x01\nP6\n1 1\n255\n...", 18), false, "PNM",
          "not plain text"},
         {"pnm comment ended by a carriage return", "#\rP6\nT\x01", false, "PNM", "not plain text"},
-        {"pnm lines ended by carriage returns", "P6\r2 2\r0\r", false, "PNM", "maximum value 0"},
+        {"pnm lines ended by carriage returns", "P6\r2 2\r0\r", false, "PNM", "not plain text"},
+        {"pnm lines ended by carriage return and line feed", "P6\r\n2 2\r\n0\r\n", false, "PNM",
+         "maximum value 0"},
+        {"pnm bare carriage return before the maximum", "P5C\n# g\n8 2\r2", false, "PNM",
+         "not plain text"},
         {"pnm maxval past 16 bits", "P6\n1 1\n65536\n", false, "PNM", "65536"},
         {"pbm is not read as pnm", "P4\n8 1\n\xFF", true, "", ""},
         // BMP
