@@ -702,9 +702,12 @@ bool LooksLikeTga(const Fields& f) {
 // An icon or cursor whose first image is where its directory says: the icon reader then takes it
 // and the TGA reader never sees it (a cursor can look like an uncompressed TGA).
 bool PlausibleIcon(const Fields& f) {
-    std::uint32_t offset, headerSize;
-    return f.U32(18, false, offset) && (f.StartsWith("\x89PNG", offset) ||
-                                        (f.U32(offset, false, headerSize) && headerSize == 40));
+    std::uint32_t offset, headerSize, size;
+    if (!f.U32(18, false, offset))
+        return false;
+    if (f.StartsWith("\x89PNG", offset))
+        return f.U32(offset + 20, true, size);
+    return f.U32(offset, false, headerSize) && headerSize == 40 && f.U32(offset + 36, false, size);
 }
 
 Problem CheckTga(const Fields& f, std::uint64_t limit) {
@@ -768,8 +771,15 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
     consider(iconType == 2 ? "CUR" : "ICO", icon, [&] { return CheckIcon(f, limit); });
     consider("XPM", f.StartsWith("/* XPM */"), [&] { return CheckXpm(f, limit); });
     // A file another reader fails on is offered to the next one: TGA comes last.
-    consider("TGA", LooksLikeTga(f) && !(icon && PlausibleIcon(f)),
-             [&] { return CheckTga(f, limit); });
+    // Behind a whole icon only a size beyond the limit counts: a cursor's hot spot reads as a TGA
+    // width of 0, and the TGA reader only sees the file if the icon reader fails on it.
+    const bool wholeIcon = icon && PlausibleIcon(f);
+    consider("TGA", LooksLikeTga(f), [&] {
+        Problem p = CheckTga(f, limit);
+        if (p && wholeIcon && p->find("million pixels") == std::string::npos)
+            return Problem();
+        return p;
+    });
     return result;
 }
 

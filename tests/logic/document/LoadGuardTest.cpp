@@ -238,10 +238,14 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
              Bytes(1, 24) + Bytes(1, '\0') + Bytes(4, '\xFF'),
          false, "CUR", "image 1 lies outside the file"},
         {"cursor with hot spot 0 is no tga", Icon(2, 16, 32), true, "CUR", ""},
-        {"a whole cursor is the cursor reader's, whatever it says as a tga",
-         Icon(2, 16, 32).substr(0, 12) + Le16(16365) + Le16(13904) + Bytes(1, 24) + Bytes(1, '\0') +
+        {"a whole cursor is the cursor reader's, though empty as a tga",
+         Icon(2, 16, 32).substr(0, 12) + Le16(0) + Le16(13904) + Bytes(1, 24) + Bytes(1, '\0') +
              Le32(22) + Icon(2, 16, 32).substr(22),
          true, "CUR", ""},
+        {"a huge tga behind a whole cursor",
+         Icon(2, 16, 32).substr(0, 12) + Le16(60000) + Le16(60000) + Bytes(1, 24) + Bytes(1, '\0') +
+             Le32(22) + Icon(2, 16, 32).substr(22),
+         false, "TGA", "60000 x 60000"},
         {"ico directory cut short", Icon(1, 16, 32).substr(0, 20), false, "ICO", "incomplete"},
         {"iff 2 x 2", Iff(2, 2, 1), true, "IFF", ""},
         {"iff without bit planes", Iff(2, 2, 0), false, "IFF", "0 bit planes"},
