@@ -62,13 +62,15 @@ for target in load rename_plan resize_field; do
     if [ "$target" = load ] && [ -d "$pngsuite" ]; then
         dirs+=("$pngsuite") # read only: new inputs go into the first folder
     fi
-    # The toolkit keeps one-time allocations (handler tables, library state): leaks are not ours.
+    # The toolkit keeps one-time allocations and its GIF reader leaks on some broken files: leaks
+    # while loading are not ours, neither per input nor at exit.
     leaks=1
     [ "$target" = load ] && leaks=0
     log="$build/findings/$target.log"
     echo "== $target: ${seconds}s from ${dirs[*]}"
     status=0
-    "$binary" -max_total_time="$seconds" -detect_leaks="$leaks" -print_final_stats=1 \
+    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks" \
+        "$binary" -max_total_time="$seconds" -detect_leaks="$leaks" -print_final_stats=1 \
         -artifact_prefix="$build/findings/$target-" "${dirs[@]}" >"$log" 2>&1 || status=$?
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     cover=$(grep -o 'cov: [0-9]*' "$log" | tail -1 || true)
