@@ -643,50 +643,12 @@ Problem CheckTiff(const Fields& f, bool bigEndian, std::uint64_t limit) {
     return SizeProblem(*width, *height, limit);
 }
 
-Problem CheckBitmapHeader(const Fields& f, std::uint64_t at, std::uint64_t limit) {
-    std::uint32_t width, height, planes, masking, compression, transparent;
-    if (!f.U16(at, true, width) || !f.U16(at + 2, true, height) || !f.U8(at + 8, planes) ||
-        !f.U8(at + 9, masking) || !f.U8(at + 10, compression) || !f.U16(at + 12, true, transparent))
-        return std::string("its bitmap header is incomplete");
-    if (Problem p = SizeProblem(width, height, limit))
-        return p;
-    // The reader divides by the number of bit planes, and writes past its buffers for masking
-    // and compression kinds that no ILBM defines.
-    if (planes == 0 || (planes > 8 && planes != 24 && planes != 32))
-        return "its " + std::to_string(planes) + " bit planes are none of 1 to 8, 24 or 32";
-    if (masking > 3)
-        return "its masking kind " + std::to_string(masking) + " is outside 0 to 3";
-    if (compression > 1)
-        return "its compression kind " + std::to_string(compression) + " is outside 0 to 1";
-    // The reader looks the transparent colour up in the palette, whatever the masking says.
-    if (planes <= 8 && transparent >= (1u << planes))
-        return "its transparent colour " + std::to_string(transparent) + " is not in its " +
-               std::to_string(1u << planes) + " colours";
-    return std::nullopt;
-}
-
-// The reader walks the chunks by name and trusts what it finds: the walk here does the same.
-Problem CheckIff(const Fields& f, std::uint64_t limit) {
-    std::uint64_t at = 12;
-    bool header = false;
-    for (int chunk = 0; chunk < 4096; ++chunk) {
-        char name[4];
-        std::uint32_t length;
-        if (!f.Get(at, name, 4) || !f.U32(at + 4, true, length))
-            return header ? Problem() : Problem("it has no bitmap header");
-        for (char c : name)
-            if (c < 0x20 || c > 0x7E)
-                return std::string("its chunk names are not text");
-        if (std::memcmp(name, "BMHD", 4) == 0) {
-            if (Problem p = CheckBitmapHeader(f, at + 8, limit))
-                return p;
-            header = true;
-        } else if (std::memcmp(name, "BODY", 4) == 0 && !header) {
-            return std::string("its pixels come before its bitmap header");
-        }
-        at += 8 + std::uint64_t(length) + (length & 1);
-    }
-    return std::nullopt;
+// The toolkit's IFF reader trusts its chunks so far that every kind of damage tried on it
+// (no bit planes, a transparent colour outside the palette, unknown masking or compression, a
+// chunk name that is not text, a second bitmap header) ended in a crash or an assertion. IFF is
+// not among the formats the program offers, and it is refused rather than handed to that reader.
+Problem CheckIff() {
+    return std::string("IFF pictures are not opened: their reader fails on damaged files");
 }
 
 // TGA has no signature: the toolkit takes a file whose colour map type is 0 or 1, whose image
@@ -760,8 +722,7 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
     consider("PCX", f.StartsWith("\x0A"), [&] { return CheckPcx(f, limit); });
     consider("TIFF", f.StartsWith("II*\0") || f.StartsWith("MM\0*"),
              [&] { return CheckTiff(f, f.StartsWith("MM"), limit); });
-    consider("IFF", f.StartsWith("FORM") && f.StartsWith("ILBM", 8),
-             [&] { return CheckIff(f, limit); });
+    consider("IFF", f.StartsWith("FORM") && f.StartsWith("ILBM", 8), [] { return CheckIff(); });
     // The toolkit takes a file as an icon only when it lists at least one image; an uncompressed
     // TGA starts with the same four bytes.
     std::uint32_t reserved = 1, iconType = 0, iconCount = 0;

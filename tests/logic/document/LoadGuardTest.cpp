@@ -247,28 +247,9 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
              Le32(22) + Icon(2, 16, 32).substr(22),
          false, "TGA", "60000 x 60000"},
         {"ico directory cut short", Icon(1, 16, 32).substr(0, 20), false, "ICO", "incomplete"},
-        {"iff 2 x 2", Iff(2, 2, 1), true, "IFF", ""},
-        {"iff without bit planes", Iff(2, 2, 0), false, "IFF", "0 bit planes"},
-        {"iff 24 bit planes", Iff(2, 2, 24), true, "IFF", ""},
-        {"iff transparent colour beyond the palette",
-         Iff(2, 2, 1).substr(0, 32) + "\xd2\x74" + Iff(2, 2, 1).substr(34), false, "IFF",
-         "transparent colour 53876 is not in its 2 colours"},
-        {"iff 9 bit planes", Iff(2, 2, 9), false, "IFF", "9 bit planes"},
-        {"iff unknown masking", Iff(2, 2, 1, 0xEC), false, "IFF", "masking kind 236"},
-        {"iff unknown compression", Iff(2, 2, 1, 0, 0xFF), false, "IFF", "compression kind 255"},
-        {"iff 0 wide", Iff(0, 2, 1), false, "IFF", "0 x 2"},
-        {"iff chunk name not text",
-         Iff(2, 2, 1).substr(0, 12) +
-             "Q\x89"
-             "BM" +
-             Be32(0) + Iff(2, 2, 1).substr(12),
-         false, "IFF", "not text"},
-        {"iff header after an unknown chunk",
-         Iff(2, 2, 1).substr(0, 12) + "ANNO" + Be32(3) + "abc" + Bytes(1, '\0') +
-             Iff(2, 2, 0).substr(12),
-         false, "IFF", "0 bit planes"},
-        {"iff body first", Bytes("FORM") + Be32(12) + "ILBMBODY" + Be32(0), false, "IFF",
-         "before its bitmap header"},
+        // IFF: refused whole, for a reader no rule could make safe
+        {"iff 2 x 2", Iff(2, 2, 1), false, "IFF", "IFF pictures are not opened"},
+        {"iff without bit planes", Iff(2, 2, 0), false, "IFF", "IFF pictures are not opened"},
         // Not an image of any kind: left to the readers, which refuse it cleanly.
         {"text", "not a picture", true, "", ""},
         {"empty", "", true, "", ""},
