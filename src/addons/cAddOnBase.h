@@ -32,8 +32,13 @@ public:
     virtual int Reach(const tmCommandBase* record) const;
 
     // Label the record with this add-on and submit it as an undoable change of m_Document.
+    // A document without a picture takes no change: the record is deleted, nothing is marked.
     short SubmitCommand(tmAddOnCommand* record);
     short SubmitCommandExtend(tmAddOnCommandExtend* record);
+
+    // Whether m_Document holds a picture that a change could act on (a file that could not be
+    // read opens without one).
+    bool DocumentHasPicture() const;
 
     wxString m_Name = "No Name";
     wxString m_Info = "No Info";

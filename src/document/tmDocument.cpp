@@ -1,6 +1,7 @@
 #include "document/tmDocument.h"
 
 #include "addons/cAddOnHandler.h"
+#include "document/GuardedLoad.h"
 #include "document/ImageFormats.h"
 #include "document/RunWhileResponsive.h"
 #include "document/SafeImageWriter.h"
@@ -170,12 +171,18 @@ wxCommandProcessor* tmDocument::OnCreateCommandProcessor() {
 }
 
 bool tmDocument::DoOpenDocument(const wxString& file) {
-    // The framework would hand us a stream; the image is read from the file itself, by its
-    // content whatever its extension. A file that holds no readable image still opens, empty.
+    // Read from the file itself, by its content whatever its extension. A file that holds no
+    // image the program can read still opens, without a picture, after one message.
     tmImage loaded;
-    loaded.LoadFile(file, wxBITMAP_TYPE_ANY, -1);
-    ApplyExifOrientation(file, loaded);
-    m_CameraMetadata = CameraMetadata::ReadFromJpeg(std::string(file.utf8_string()));
+    wxString why;
+    if (LoadImageGuarded(file, loaded, &why)) {
+        ApplyExifOrientation(file, loaded);
+        m_CameraMetadata = CameraMetadata::ReadFromJpeg(std::string(file.utf8_string()));
+    } else {
+        wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
+                                      wxFileName(file).GetFullName(), why),
+                     wxGetTranslation("Open Error"), wxOK | wxCENTRE, GetDocumentWindow());
+    }
     m_ImageHandler.SetLoaded(loaded);
     m_ImageViewer.UpdateScrollArea();
     return true;

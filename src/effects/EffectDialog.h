@@ -110,10 +110,13 @@ private:
 
 // The sequence every parameter add-on's Execute follows: a new record, the dialog on the stack,
 // OK submits the record as an undoable change, anything else deletes it. Returns whether the
-// record was submitted. `slot` is the add-on's m_Record while the dialog runs.
+// record was submitted. `slot` is the add-on's m_Record while the dialog runs. A document
+// without a picture has nothing to adjust: no dialog opens.
 template <class Dialog, class Record>
 bool RunEffectDialog(cAddOnBase* addOn, Record*& slot, tmImageHandler* images,
                      const wxString& title) {
+    if (!images->m_Current.IsOk())
+        return false;
     slot = new Record;
     Record* record = slot;
     bool submitted = false;
