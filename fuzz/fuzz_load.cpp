@@ -1,6 +1,7 @@
-// Arbitrary bytes through the photo metadata read and the guarded load. A toolkit assertion on bytes the header check let
-// through, an image beyond the pixel limit, or a failure without a reason is a finding: the
-// answer is a new rule in the header check (and a case in its table), never a change here.
+// Arbitrary bytes through the photo metadata read and the guarded load. A toolkit assertion on
+// bytes the header check let through, an image beyond the pixel limit, or a failure without a
+// reason is a finding: the answer is a new rule in the header check (and a case in its table),
+// never a change here.
 #include "document/GuardedLoad.h"
 #include "metadata/ExifOrientation.h"
 #include "metadata/MetadataLibrary.h"
