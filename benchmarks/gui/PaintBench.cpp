@@ -10,18 +10,22 @@
 #include "addons/UndoCheckpoints.h"
 #include "addons/cAddOnHandler.h"
 #include "effects/BrightnessContrast.h"
+#include "effects/WhiteBalance.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <memory>
 
 #include <benchmark/benchmark.h>
+#include <X11/Xlib.h>
 #include <cstdio>
 #include <wx/docview.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/slider.h>
 #include <wx/utils.h>
 
 #include <exiv2/exiv2.hpp>
@@ -48,6 +52,13 @@ const wxString& PhotoPath() {
         return file;
     }();
     return path;
+}
+
+// Waits until the X server has carried out every drawing request sent so far: what the user
+// waits for ends on the screen, not in the client's output queue.
+void WaitForServer() {
+    if (Display* display = wxGetX11Display())
+        XSync(display, False);
 }
 
 void Pump() {
@@ -180,8 +191,9 @@ cAddOnBase* AddOnNamed(const char* label) {
     return nullptr;
 }
 
-// One step of the brightness slider with the preview on: the tone table applied to the whole
-// current image, then the canvas repainted, as the dialog does for every slider move.
+// A tone table applied to the whole current image and shown as the preview image, then the
+// canvas repainted: what a preview step cost when it computed the whole image (the dialogs now
+// preview only what is on view; BM_SliderStep24MP measures that).
 void BM_BrightnessContrastStep24MP(benchmark::State& state) {
     cAddOnBase* addOn = AddOnNamed("Brightness and Contrast");
     if (!addOn) {
@@ -203,6 +215,67 @@ void BM_BrightnessContrastStep24MP(benchmark::State& state) {
         doc->m_ImageHandler.SetPreview(work);
         canvas->Refresh(false);
         canvas->Update();
+    }
+    doc->m_ImageViewer.SetPreviewActive(false);
+    CloseAll();
+}
+
+// A slider step as the user makes it, with the dialog's preview on: from the slider's scroll event
+// through the dialog's preview step to the canvas repainted and the X server done drawing it.
+// Arguments: the dialog (0 brightness and contrast, 1 white balance) and the zoom in percent; the
+// view shows the middle of the photo.
+void BM_SliderStep24MP(benchmark::State& state) {
+    const bool balance = state.range(0) != 0;
+    cAddOnBase* addOn = AddOnNamed(balance ? "White Balance\tCtrl-W" : "Brightness and Contrast");
+    if (!addOn) {
+        state.SkipWithError("add-on not registered");
+        return;
+    }
+    tmDocument* doc = OpenPhoto();
+    tmCanvas* canvas = ViewOf(doc);
+    doc->m_ImageViewer.SetZoom(float(state.range(1)) / 100.0f);
+    doc->m_ImageViewer.UpdateScrollArea();
+    const wxSize client = canvas->GetClientSize();
+    const wxSize area = canvas->ScrollArea();
+    canvas->Scroll((area.x - client.x) / 2, (area.y - client.y) / 2);
+    addOn->m_Document = doc;
+    doc->m_ImageViewer.SetPreviewActive(true);
+    {
+        tmBrightnessContrastCmd toneRecord;
+        tmWhiteBalanceCmd balanceRecord;
+        std::unique_ptr<tmPreviewDialog> dialog;
+        wxSlider* slider = nullptr;
+        if (balance) {
+            auto* d = new tmWhiteBalanceDialog(canvas, "White Balance");
+            d->SetData(addOn, &balanceRecord, &doc->m_ImageHandler);
+            slider = d->m_Slider;
+            dialog.reset(d);
+        } else {
+            auto* d = new CBrightnessContrast(canvas, "Brightness and Contrast");
+            d->SetData(addOn, &toneRecord, &doc->m_ImageHandler);
+            slider = d->m_Brightness;
+            dialog.reset(d);
+        }
+        canvas->Refresh(false);
+        canvas->Update();
+        WaitForServer();
+        int step = 0;
+        for (auto _ : state) {
+            // Back and forth over 40 values, so no two neighbouring steps look alike.
+            const int value = (step / 40) % 2 ? 40 - step % 40 : step % 40;
+            ++step;
+            slider->SetValue(value + 1);
+            wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value + 1, wxHORIZONTAL);
+            scroll.SetEventObject(slider);
+            slider->GetEventHandler()->ProcessEvent(scroll);
+            // The preview waits for the next quiet moment of the event loop.
+            while (dialog->IsPreviewPending())
+                wxTheApp->ProcessPendingEvents();
+            canvas->Update();
+            WaitForServer();
+        }
+        dialog->Destroy();
+        dialog.release();
     }
     doc->m_ImageViewer.SetPreviewActive(false);
     CloseAll();
@@ -303,6 +376,16 @@ BENCHMARK(BM_MemoryOpenAndTenChanges24MP)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_BrightnessContrastStep24MP)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SliderStep24MP)
+    ->Args({0, 100})
+    ->Args({0, 25})
+    ->Args({1, 100})
+    ->Args({1, 25})
+    ->ArgNames({"balance", "zoom"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -22,6 +22,10 @@ short cAddOnBase::Execute(tmImageHandler*) {
     return 0;
 }
 
+int cAddOnBase::Reach(const tmCommandBase*) const {
+    return kWholeImage;
+}
+
 short cAddOnBase::SubmitCommand(tmAddOnCommand* record) {
     return Submit(record, tmCommandBase::kPlain);
 }
@@ -30,8 +34,13 @@ short cAddOnBase::SubmitCommandExtend(tmAddOnCommandExtend* record) {
     return Submit(record, tmCommandBase::kExtended);
 }
 
+bool cAddOnBase::DocumentHasPicture() const {
+    return m_Document && m_Document->m_ImageHandler.m_Current.IsOk();
+}
+
 short cAddOnBase::Submit(tmCommandBase* record, int type) {
-    if (!m_Document) {
+    // Otherwise Exit would ask to save a change that no save can write.
+    if (!DocumentHasPicture()) {
         delete record;
         return 0;
     }

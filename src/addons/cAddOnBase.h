@@ -23,9 +23,22 @@ public:
     virtual short Apply(tmImage* image, tmCommandBase* record);
     virtual short Execute(tmImageHandler* images);
 
+    // How far around a pixel Apply looks to compute that pixel, for a preview that computes only
+    // the part of the picture on view: 0 when each pixel's result depends on that pixel alone
+    // (and on nothing else of the image but its mask colour), r when on the pixels at most r rows
+    // and columns away, edges handled as at the image's own edges. kWholeImage when neither
+    // holds or Apply changes the image's size: such a preview is computed in full.
+    static constexpr int kWholeImage = -1;
+    virtual int Reach(const tmCommandBase* record) const;
+
     // Label the record with this add-on and submit it as an undoable change of m_Document.
+    // A document without a picture takes no change: the record is deleted, nothing is marked.
     short SubmitCommand(tmAddOnCommand* record);
     short SubmitCommandExtend(tmAddOnCommandExtend* record);
+
+    // Whether m_Document holds a picture that a change could act on (a file that could not be
+    // read opens without one).
+    bool DocumentHasPicture() const;
 
     wxString m_Name = "No Name";
     wxString m_Info = "No Info";

@@ -13,6 +13,11 @@ short tmImageHandler::SetPreview(const wxImage& image) {
     return 0;
 }
 
+short tmImageHandler::SetPreviewEffect(cAddOnBase* addOn, const tmAddOnCommandExtend& record) {
+    m_Document->m_ImageViewer.SetPreviewEffect(m_Current, addOn, record);
+    return 0;
+}
+
 short tmImageHandler::ClearPreview() {
     m_Document->m_ImageViewer.ClearPreviewImage();
     return 0;

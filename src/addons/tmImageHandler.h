@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <wx/object.h>
 
+class cAddOnBase;
+class tmAddOnCommandExtend;
 class tmDocument;
 class wxWindow;
 
@@ -15,6 +17,9 @@ public:
 
     wxWindow* GetParentWindow();
     short SetPreview(const wxImage& image);
+    // Previews `addOn`'s Apply of the current image with `record` (copied), computing only what
+    // the views draw of it.
+    short SetPreviewEffect(cAddOnBase* addOn, const tmAddOnCommandExtend& record);
     short ClearPreview();
     short UpdateViews();
 

@@ -30,24 +30,49 @@ short tmImageViewer::SetZoom(float zoom) {
 }
 
 void tmImageViewer::SetPreviewActive(bool on) {
-    if (on)
+    if (on) {
         m_Preview = m_Document->m_ImageHandler.m_Current;
+        m_Effect.Clear();
+    }
     m_PreviewOn = on;
     PictureChanged();
 }
 
 void tmImageViewer::SetPreviewImage(tmImage image) {
     m_Preview = image;
+    m_Effect.Clear();
+    PictureChanged();
+}
+
+void tmImageViewer::SetPreviewEffect(const tmImage& source, cAddOnBase* addOn,
+                                     const tmAddOnCommandExtend& record) {
+    m_Effect.Set(source, addOn, record);
+    // Nothing keeps an earlier preview image alive beside the effect; when the record cannot
+    // even be copied, the picture shows unchanged rather than not at all.
+    if (m_Effect.IsSet())
+        m_Preview.Destroy();
+    else
+        m_Preview = source;
     PictureChanged();
 }
 
 void tmImageViewer::ClearPreviewImage() {
     m_Preview.Destroy();
+    m_Effect.Clear();
     PictureChanged();
 }
 
 const tmImage& tmImageViewer::GetShownImage() const {
+    if (ShowsEffect())
+        return m_Effect.Full();
     return m_PreviewOn ? m_Preview : m_Document->m_ImageHandler.m_Current;
+}
+
+wxSize tmImageViewer::GetShownSize() const {
+    if (ShowsEffect())
+        return m_Effect.GetSize();
+    const tmImage& image = GetShownImage();
+    return image.IsOk() ? image.GetSize() : wxSize();
 }
 
 void tmImageViewer::UpdateScrollArea() {
@@ -103,30 +128,29 @@ void tmImageViewer::Draw(wxDC& dc) {
 }
 
 void tmImageViewer::Draw(wxDC& dc, const wxRect& area) {
-    const tmImage& image = GetShownImage();
-    if (!image.IsOk() || m_Zoom <= 0) {
+    const wxSize size = GetShownSize();
+    if (size.x <= 0 || size.y <= 0 || m_Zoom <= 0) {
         dc.SetUserScale(m_Zoom, m_Zoom);
         return;
     }
 
-    // The picture is drawn unscaled from the zoomed bitmap of the requested area; the selection
-    // and the crosshair are drawn in image coordinates on the zoom-scaled DC.
+    // The picture is drawn unscaled from the zoomed pixels of the requested area.
     wxRect wanted = area;
     wanted.width = std::min(wanted.width, kMaxBitmapSide);
     wanted.height = std::min(wanted.height, kMaxBitmapSide);
-    wxBitmap bitmap;
-    const wxRect placed = m_Cache.Get(image, m_Zoom, m_PictureGeneration, wanted, bitmap);
-    if (!placed.IsEmpty()) {
-        dc.SetUserScale(1.0, 1.0);
-        dc.DrawBitmap(bitmap, placed.x, placed.y, true);
-    }
+    dc.SetUserScale(1.0, 1.0);
+    m_Cache.Draw(dc, size, m_Zoom, m_PictureGeneration, wanted, [&](const wxRect& part) {
+        if (ShowsEffect())
+            return m_Effect.ZoomedPart(m_Zoom, part);
+        return PictureCache::ZoomedPart(GetShownImage(), wxPoint(0, 0), size, m_Zoom, part);
+    });
 
     // The outline and the crosshair are laid out in device pixels (see CanvasOverlay) and only
     // over the area asked for: a crosshair across a 24-megapixel picture at 400% is long.
     dc.SetUserScale(1.0, 1.0);
     dc.SetPen(*wxTRANSPARENT_PEN);
-    for (const overlay::Shape& shape : overlay::Shapes(
-             m_Document->m_Selection, m_Document->m_Pointer, image.GetSize(), m_Zoom, area)) {
+    for (const overlay::Shape& shape :
+         overlay::Shapes(m_Document->m_Selection, m_Document->m_Pointer, size, m_Zoom, area)) {
         switch (shape.colour) {
         case overlay::Colour::kRed:
             dc.SetBrush(*wxRED_BRUSH);

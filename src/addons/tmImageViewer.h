@@ -1,5 +1,6 @@
 #pragma once
 #include "addons/PictureCache.h"
+#include "addons/PreviewPicture.h"
 #include "addons/tmImage.h"
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <wx/gdicmn.h>
 #include <wx/object.h>
 
+class cAddOnBase;
+class tmAddOnCommandExtend;
 class tmDocument;
 class wxDC;
 
@@ -23,9 +26,16 @@ public:
     void SetPreviewActive(bool on);
     bool IsPreviewActive() const { return m_PreviewOn; }
     void SetPreviewImage(tmImage image);
+    // The preview becomes `addOn`'s Apply of `source` with a copy of `record`, computed only
+    // where it is drawn (see PreviewPicture). Replaces any preview image.
+    void SetPreviewEffect(const tmImage& source, cAddOnBase* addOn,
+                          const tmAddOnCommandExtend& record);
     void ClearPreviewImage();
-    // The image the views show now: the preview while it is on, else the edited image.
+    // The image the views show now: the preview while it is on, else the edited image. A
+    // preview effect is computed in full for this; drawing never asks for it.
     const tmImage& GetShownImage() const;
+    // The size of that image (empty when there is none), without computing it.
+    wxSize GetShownSize() const;
 
     // Sizes the canvas's scroll area to the zoomed image. After a change of the image the view
     // starts at the top-left corner; after a change of the zoom alone it keeps the image point
@@ -57,6 +67,10 @@ public:
     tmImage m_Preview;
 
 private:
+    // Whether the views show the preview effect rather than an image.
+    bool ShowsEffect() const { return m_PreviewOn && m_Effect.IsSet(); }
+
+    PreviewPicture m_Effect;
     std::uint64_t m_PictureGeneration = 0;
     std::uint64_t m_ImageGeneration = 0;
     PictureCache m_Cache;

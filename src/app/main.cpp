@@ -1,3 +1,15 @@
+// The program's own entry: its assertion handler is in force before the toolkit starts, so no
+// toolkit check, however early, can open a box or end the program.
+#include "app/ProgramAssertHandler.h"
 #include "app/tmApp.h"
 
-wxIMPLEMENT_APP(tmApp);
+#include <wx/init.h>
+#include <wx/log.h>
+
+wxIMPLEMENT_APP_NO_MAIN(tmApp);
+
+int main(int argc, char** argv) {
+    InstallProgramAssertHandler();
+    wxDISABLE_DEBUG_LOGGING_IN_RELEASE_BUILD();
+    return wxEntry(argc, argv);
+}

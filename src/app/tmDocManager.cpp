@@ -1,8 +1,16 @@
 #include "app/tmDocManager.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/filehistory.h>
-#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -40,7 +48,7 @@ void tmDocManager::OpenNamedFiles(const wxArrayString& names) {
         absolute.push_back(file.GetFullPath());
     }
     for (const wxString& path : absolute)
-        OpenSilently(path);
+        OpenFromCommandLine(path);
 }
 
 wxString WithUpperCasePatterns(const wxString& patterns) {
@@ -98,4 +106,91 @@ wxDocTemplate* tmDocManager::SelectDocumentPath(wxDocTemplate** templates, int n
         wxMessageBox(_("Sorry, the format for this file is unknown."), _("Open File"),
                      wxOK | wxICON_EXCLAMATION | wxCENTRE);
     return chosenTemplate;
+}
+
+wxString tmDocManager::CommandLineProblem(const wxString& path) {
+    struct stat link, target;
+    const wxCharBuffer name = path.fn_str();
+    if (::lstat(name, &link) != 0)
+        return "it does not exist";
+    if (::stat(name, &target) != 0)
+        return S_ISLNK(link.st_mode) ? "it is a link to a file that does not exist"
+                                     : "it cannot be reached";
+    if (S_ISDIR(target.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(target.st_mode))
+        return "it is not a regular file";
+    if (!FindTemplateForPath(path)) {
+        const wxString extension = wxFileName(path).GetExt();
+        return extension.empty()
+                   ? wxString("it has no extension of an image file")
+                   : "the extension \"" + extension + "\" is not one of an image file";
+    }
+    return wxString();
+}
+
+wxDocument* tmDocManager::OpenFromCommandLine(const wxString& path) {
+    const wxString problem = CommandLineProblem(path);
+    if (!problem.empty()) {
+        const wxString line = "tavrin-mirova: \"" + path + "\" is not opened: " + problem + ".\n";
+        std::fputs(line.utf8_str(), stderr);
+        return nullptr;
+    }
+    return OpenSilently(path);
+}
+
+wxString tmDocManager::UnreadableReason(const wxString& path) {
+    // Non-blocking, so that a named pipe cannot hold the program up here.
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        wxString why(std::strerror(errno));
+        if (why.length() > 1 && wxIsupper(why[0]) && wxIslower(why[1]))
+            why[0] = wxTolower(why[0]);
+        return why;
+    }
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular ? wxString() : wxString(wxGetTranslation("it is not a regular file"));
+}
+
+wxDocument* tmDocManager::CreateDocument(const wxString& pathGiven, long flags) {
+    if (flags & wxDOC_NEW)
+        return wxDocManager::CreateDocument(pathGiven, flags);
+    wxString path = pathGiven;
+    wxDocTemplate* chosen = nullptr;
+    if (path.empty()) {
+        // The Open dialog is shown here rather than by the base class, so the file it gives can
+        // be checked before any document exists.
+        std::vector<wxDocTemplate*> visible;
+        for (wxObject* t : GetTemplates())
+            if (static_cast<wxDocTemplate*>(t)->IsVisible())
+                visible.push_back(static_cast<wxDocTemplate*>(t));
+        if (visible.empty())
+            return nullptr;
+        chosen = SelectDocumentPath(visible.data(), int(visible.size()), path, flags);
+        if (!chosen || path.empty())
+            return nullptr;
+    }
+    // A file that is open already only has its window brought forward.
+    if (!FindDocumentByPath(path)) {
+        const wxString why = UnreadableReason(path);
+        if (!why.empty()) {
+            wxMessageBox(
+                wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
+                                 wxFileName(path).GetFullName(), why),
+                wxGetTranslation("Open Error"), wxOK | wxCENTRE, wxTheApp->GetTopWindow());
+            return nullptr;
+        }
+    }
+    m_ChosenTemplate = chosen;
+    wxDocument* doc = wxDocManager::CreateDocument(path, flags);
+    m_ChosenTemplate = nullptr;
+    return doc;
+}
+
+wxDocTemplate* tmDocManager::SelectDocumentType(wxDocTemplate** templates, int count, bool sort) {
+    if (m_ChosenTemplate)
+        return m_ChosenTemplate;
+    return wxDocManager::SelectDocumentType(templates, count, sort);
 }

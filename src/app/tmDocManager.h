@@ -24,10 +24,32 @@ public:
     // lists its extension, or it could not be opened.
     wxDocument* OpenSilently(const wxString& path);
 
-    // Opens each named file in its own document window, in order, as OpenSilently does: names
-    // that are no file or have an extension no template lists are skipped without a message.
-    // Relative names are taken against the working directory at the time of the call.
+    // Opens each named file in its own document window, in order, as OpenFromCommandLine does:
+    // names that cannot be opened are named on standard error and skipped. Relative names are
+    // taken against the working directory at the time of the call.
     void OpenNamedFiles(const wxArrayString& names);
+
+    // Opens a file named on the command line. One that cannot be opened as an image (a folder, a
+    // link to nothing, a missing file, an extension no template lists) is named on standard
+    // error with the reason, once, and skipped.
+    wxDocument* OpenFromCommandLine(const wxString& path);
+    // The reason OpenFromCommandLine gives for skipping `path`; empty when it would open it.
+    wxString CommandLineProblem(const wxString& path);
+
+    // A file that cannot be read at all is refused here, with one message, before a document or
+    // its window exists (no window flashes, no title number or cascade slot is spent).
+    wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+
+    // Why the file cannot be read, as the end of a sentence; empty when it can.
+    static wxString UnreadableReason(const wxString& path);
+
+protected:
+    // While CreateDocument hands on a file chosen in the Open dialog, the row chosen there.
+    wxDocTemplate* SelectDocumentType(wxDocTemplate** templates, int count,
+                                      bool sort = false) override;
+
+private:
+    wxDocTemplate* m_ChosenTemplate = nullptr;
 };
 
 // "*.jpeg;*.jpg" -> "*.jpeg;*.jpg;*.JPEG;*.JPG": the patterns, then their upper-case forms.

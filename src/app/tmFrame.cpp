@@ -44,6 +44,13 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
     const int widths[kStatusFields] = {-1, 110, 60, 100, 110};
     SetStatusWidths(kStatusFields, widths);
     m_AuiManager.Update();
+    Bind(wxEVT_CLOSE_WINDOW, &tmFrame::OnCloseWindow, this);
+    m_ExitAfterSave.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (AnyDocumentSaving())
+            return;
+        m_ExitAfterSave.Stop();
+        Close();
+    });
 }
 
 tmFrame::~tmFrame() {
@@ -93,6 +100,27 @@ void tmFrame::OnAbout(wxCommandEvent&) {
 void tmFrame::OnWebsite(wxCommandEvent&) {
     // Without a browser the toolkit logs its own error; nothing more to say here.
     wxLaunchDefaultBrowser(settings::kWebsiteUrl);
+}
+
+bool tmFrame::AnyDocumentSaving() const {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager)
+        return false;
+    for (wxObject* object : manager->GetDocuments())
+        if (auto* doc = wxDynamicCast(object, tmDocument); doc && doc->IsSaving())
+            return true;
+    return false;
+}
+
+void tmFrame::OnCloseWindow(wxCloseEvent& event) {
+    // Closing the documents now would delete one under its running save: wait for it instead.
+    if (event.CanVeto() && AnyDocumentSaving()) {
+        event.Veto();
+        if (!m_ExitAfterSave.IsRunning())
+            m_ExitAfterSave.Start(50);
+        return;
+    }
+    event.Skip();
 }
 
 tmDocument* tmFrame::CreateNewDocument() {

@@ -3,6 +3,7 @@
 
 #include <wx/aui/aui.h>
 #include <wx/docmdi.h>
+#include <wx/timer.h>
 
 class tmDocument;
 class wxMenu;
@@ -30,6 +31,11 @@ private:
     void CreateToolBar2();
     void OnAbout(wxCommandEvent& event);
     void OnWebsite(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    bool AnyDocumentSaving() const;
+
+    // Exit asked for while a document was being saved: the window closes once no save runs.
+    wxTimer m_ExitAfterSave;
 
     wxDECLARE_CLASS(tmFrame);
     wxDECLARE_EVENT_TABLE();

@@ -2,6 +2,7 @@
 
 #include "addons/tmImage.h"
 #include "batch/LogCapture.h"
+#include "document/GuardedLoad.h"
 #include "document/ImageFormats.h"
 #include "document/SafeImageWriter.h"
 #include "document/UprightPhoto.h"
@@ -52,6 +53,12 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& 
 
 bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
                     std::string& error) {
+    // The header check keeps files that the toolkit's readers cannot survive away from them.
+    wxString refused;
+    if (!ImageFileMayBeRead(wxString::FromUTF8(path), &refused)) {
+        error = refused.utf8_string();
+        return false;
+    }
     LogCapture log;
     tmImage loaded;
     const bool ok = loaded.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY, -1);
@@ -74,8 +81,7 @@ bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bo
         error = "this program cannot write that kind of file";
         return false;
     }
-    if (type == wxBITMAP_TYPE_JPEG)
-        image.SetOption("quality", jpegQuality);
+    SetSaveOptions(image, type, jpegQuality);
     const std::string written = replace ? path : TemporaryName(path);
     std::function<void(const std::string&)> carryMetadata;
     if (!metadata.Empty() && (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG)) {

@@ -1,5 +1,7 @@
 #include "document/ImageFormats.h"
 
+#include "app/Settings.h"
+
 #include <wx/filename.h>
 
 wxBitmapType SaveTypeForFileName(const wxString& fileName) {
@@ -18,4 +20,15 @@ wxBitmapType SaveTypeForFileName(const wxString& fileName) {
         if (ext == row.ext)
             return row.type;
     return wxBITMAP_TYPE_INVALID;
+}
+
+void SetSaveOptions(wxImage& image, wxBitmapType type, int jpegQuality) {
+    if (!image.IsOk())
+        return;
+    if (type == wxBITMAP_TYPE_JPEG)
+        image.SetOption("quality", jpegQuality);
+    if (type == wxBITMAP_TYPE_PNG) {
+        image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, settings::kPngCompressionLevel);
+        image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_STRATEGY, settings::kPngCompressionStrategy);
+    }
 }

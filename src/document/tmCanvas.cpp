@@ -53,12 +53,13 @@ std::vector<wxRect> tmCanvas::OverlayExtents() const {
     const tmDocument* doc = Document();
     if (!doc)
         return extents;
-    const tmImage& image = doc->m_ImageViewer.GetShownImage();
-    if (!image.IsOk())
+    // The size alone: a preview effect is never computed in full for this.
+    const wxSize size = doc->m_ImageViewer.GetShownSize();
+    if (size.x <= 0 || size.y <= 0)
         return extents;
     const wxRect visible = VisibleArea();
-    extents = overlay::Extents(doc->m_Selection, doc->m_Pointer, image.GetSize(),
-                               doc->m_ImageViewer.GetZoom(), visible);
+    extents = overlay::Extents(doc->m_Selection, doc->m_Pointer, size, doc->m_ImageViewer.GetZoom(),
+                               visible);
     for (wxRect& r : extents) {
         r.Offset(-visible.x, -visible.y);
         r.Inflate(1);

@@ -25,6 +25,14 @@ public:
     bool OnNewDocument() override;
     bool OnSaveDocument(const wxString& file) override;
 
+    // While a save is being written the document's own commands wait: Save and Save As are
+    // refused (the running save already writes what they would), Close is put off until the
+    // save has ended, and its menu and tool commands are disabled.
+    bool Save() override;
+    bool SaveAs() override;
+    bool Close() override;
+    bool IsSaving() const { return m_SaveRunning; }
+
     // The picture exists in no file yet (it came from the clipboard): the document counts as
     // modified until its first save, whatever is undone, so closing it asks first.
     void MarkAsOnlyInMemory();
@@ -41,6 +49,7 @@ protected:
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
     wxCommandProcessor* OnCreateCommandProcessor() override;
+    bool TryBefore(wxEvent& event) override;
 
 private:
     void ShowSaveError(const wxString& message, const wxString& caption);
@@ -48,6 +57,12 @@ private:
     // one: the camera's metadata goes into JPEG and PNG files.
     std::function<void(const std::string&)> CarryMetadata(wxBitmapType type,
                                                           const wxImage& image) const;
+    bool IsCommandOfThisDocument(int id) const;
+    void CloseIfAskedMeanwhile();
+    bool SaveAndMarkSaved(const wxString& file);
+
+    bool m_SaveRunning = false;
+    bool m_CloseWhenSaved = false;
 
     wxDECLARE_DYNAMIC_CLASS(tmDocument);
 };

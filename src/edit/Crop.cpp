@@ -71,6 +71,8 @@ tmCommand* tmCrop::NewCommand(tmCommandBase* record) {
 short tmCrop::Execute(tmImageHandler* images) {
     if (!m_Document)
         return 1;
+    if (!DocumentHasPicture())
+        return 0; // nothing to crop, and nothing to select either: no message
     const tmSelectionHandler& selection = m_Document->m_Selection;
     m_Record = new tmCropCmd;
     m_Record->m_Point1 = wxPoint(selection.m_X1, selection.m_Y1);

@@ -42,6 +42,8 @@ tmPaste::tmPaste() {
 short tmPaste::Execute(tmImageHandler*) {
     if (!m_Document)
         return 1;
+    if (!DocumentHasPicture())
+        return 0; // no picture to paste into; the clipboard is left unread
     m_Record = new tmPasteCmd;
     m_Record->m_Point = wxPoint(m_Document->m_Selection.m_X1, m_Document->m_Selection.m_Y1);
     // The bitmap taken here is the record's own: the clipboard is read once, when chosen.

@@ -37,6 +37,11 @@ short tmBlur::Apply(tmImage* image, tmCommandBase* record) {
     return 0;
 }
 
+int tmBlur::Reach(const tmCommandBase* record) const {
+    auto* blur = dynamic_cast<const tmBlurCmd*>(record);
+    return blur ? std::clamp(blur->m_Radius, 0, kernels::kMaxBlurRadius) : kWholeImage;
+}
+
 short tmBlur::Execute(tmImageHandler* images) {
     RunEffectDialog<tmBlurDialog>(this, m_Record, images, "Blur");
     return 0;

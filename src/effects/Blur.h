@@ -21,6 +21,8 @@ public:
     // The toolkit's wxImage::Blur with the record's radius (0 leaves the pixels as they are).
     short Apply(tmImage* image, tmCommandBase* record) override;
     short Execute(tmImageHandler* images) override;
+    // The record's radius: the box reaches that far along rows, then along columns.
+    int Reach(const tmCommandBase* record) const override;
 
     tmBlurCmd* m_Record = nullptr;
 };

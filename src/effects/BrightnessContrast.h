@@ -30,6 +30,8 @@ public:
     // Maps red, green and blue of every pixel through the record's table; alpha stays.
     short Apply(tmImage* image, tmCommandBase* record) override;
     short Execute(tmImageHandler* images) override;
+    // Each pixel on its own: a preview may compute just the pixels on view.
+    int Reach(const tmCommandBase*) const override { return 0; }
 
     tmBrightnessContrastCmd* m_Record = nullptr;
 };

@@ -92,10 +92,9 @@ void tmPreviewDialog::ShowPreviewNow() {
     m_PreviewPending = false;
     if (!m_AddOn || !m_Record || !m_ImageHandler)
         return;
-    // Every preview starts again from the current image, so previews never accumulate.
-    m_WorkImage = m_ImageHandler->m_Current;
-    m_AddOn->Apply(&m_WorkImage, m_Record);
-    m_ImageHandler->SetPreview(m_WorkImage);
+    // Every preview starts again from the current image, so previews never accumulate. The
+    // views compute only what they show of it; OK applies the record to the whole image.
+    m_ImageHandler->SetPreviewEffect(m_AddOn, *m_Record);
     m_ImageHandler->UpdateViews();
 }
 

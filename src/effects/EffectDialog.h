@@ -71,8 +71,8 @@ protected:
     void OnClose(wxCloseEvent& event);
 };
 
-// A dialog that previews its effect: the preview is the add-on's own Apply on a share of the
-// current image with the very record that OK submits.
+// A dialog that previews its effect: the preview is the add-on's own Apply on the current image
+// with the very record that OK submits, computed by the views for what they show.
 class tmPreviewDialog : public tmEffectDialog {
 public:
     tmPreviewDialog(wxWindow* parent, const wxString& title, long style);
@@ -97,7 +97,6 @@ protected:
 
     // Set once the record holds values the user chose (or that are previewed from the start).
     bool m_HasPreviewValues = false;
-    tmImage m_WorkImage;
 
 private:
     void RunPendingPreview();
@@ -111,10 +110,13 @@ private:
 
 // The sequence every parameter add-on's Execute follows: a new record, the dialog on the stack,
 // OK submits the record as an undoable change, anything else deletes it. Returns whether the
-// record was submitted. `slot` is the add-on's m_Record while the dialog runs.
+// record was submitted. `slot` is the add-on's m_Record while the dialog runs. A document
+// without a picture has nothing to adjust: no dialog opens.
 template <class Dialog, class Record>
 bool RunEffectDialog(cAddOnBase* addOn, Record*& slot, tmImageHandler* images,
                      const wxString& title) {
+    if (!images->m_Current.IsOk())
+        return false;
     slot = new Record;
     Record* record = slot;
     bool submitted = false;

@@ -4,33 +4,16 @@
 #include "app/Settings.h"
 #include "document/tmDocument.h"
 #include "effects/ImageBuffers.h"
+#include "effects/ResizeFields.h"
 #include "effects/kernels/Resample.h"
 
 #include <climits>
-#include <cmath>
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-namespace {
-// The largest side a user may type; the other side follows from the ratio.
-constexpr long kMaxTypedSide = 20000;
-
-// Truncates toward zero into the range of int (the result is checked against the pixel limit
-// later, so a side beyond int only needs to stay beyond it).
-int TruncateSide(double value) {
-    if (std::isnan(value))
-        return 1;
-    if (value >= double(INT_MAX))
-        return INT_MAX;
-    if (value <= double(INT_MIN))
-        return INT_MIN;
-    return int(value);
-}
-} // namespace
 
 tmAddOnCommandExtend* tmResizeCmd::Clone() const {
     auto* copy = new tmResizeCmd;
@@ -97,11 +80,11 @@ tmResizeCmd* CResize::Record() const {
 }
 
 int CResize::HeightForWidth(float ratio, long width) {
-    return TruncateSide(double(ratio) * double(width));
+    return resizefields::HeightForWidth(ratio, width);
 }
 
 int CResize::WidthForHeight(float ratio, long height) {
-    return TruncateSide(double(height) / double(ratio));
+    return resizefields::WidthForHeight(ratio, height);
 }
 
 wxString CResize::TooLargeMessage(int width, int height) {
@@ -176,12 +159,7 @@ void CResize::ResetFields() {
 }
 
 bool CResize::ReadSide(wxTextCtrl* field, long& value) const {
-    long v = 0;
-    // Numbers beyond 32 bits count as wrong input, wherever long is wider.
-    if (!field->GetValue().ToLong(&v, 10) || v < long(INT32_MIN) || v > long(INT32_MAX))
-        return false;
-    value = v > kMaxTypedSide ? kMaxTypedSide : v;
-    return true;
+    return resizefields::ParseSide(field->GetValue(), value);
 }
 
 void CResize::OnWidthChanged(wxCommandEvent&) {

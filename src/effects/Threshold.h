@@ -23,6 +23,8 @@ public:
     // mask colour keeping their red value as level; alpha stays.
     short Apply(tmImage* image, tmCommandBase* record) override;
     short Execute(tmImageHandler* images) override;
+    // Each pixel on its own: a preview may compute just the pixels on view.
+    int Reach(const tmCommandBase*) const override { return 0; }
 
     tmThressholdCmd* m_Record = nullptr;
 };

@@ -23,6 +23,8 @@ public:
     // truncated and capped at 255; alpha stays.
     short Apply(tmImage* image, tmCommandBase* record) override;
     short Execute(tmImageHandler* images) override;
+    // Each pixel on its own: a preview may compute just the pixels on view.
+    int Reach(const tmCommandBase*) const override { return 0; }
 
     tmWhiteBalanceCmd* m_Record = nullptr;
 };

@@ -177,6 +177,7 @@ bool tmRenameDlg::RenameFiles() {
     m_List->DeleteAllItems();
     const batchrename::RenameResult result = batchrename::RenameFiles(m_Plan);
     m_Plan = batchrename::Plan();
+    m_Renamed = static_cast<int>(result.renamed);
     if (!result.allSucceeded())
         return false;
     wxMessageBox(wxString::Format(wxGetTranslation("%d files are renamed!"),
@@ -239,8 +240,11 @@ void tmRenameDlg::OnOK(wxCommandEvent& event) {
         ShowRefusal();
         return;
     }
+    // A rename that stops part-way says how far it got: those files keep their new names.
     if (!RenameFiles())
-        wxMessageBox("Error: Renaming failed!", "Rename Error", wxOK | wxCENTRE);
+        wxMessageBox(wxString::Format("Error: Renaming failed!\n%d files had already been renamed.",
+                                      RenamedCount()),
+                     "Rename Error", wxOK | wxCENTRE);
     // The dialog's own handling ends the modal loop with wxID_OK.
     event.Skip();
 }

@@ -48,8 +48,9 @@ public:
     // that RenameFiles carries out and returns whether some new name is taken.
     bool ListFiles(bool preview);
     // Renames the files of the plan made by the last ListFiles(true), reports the count, and
-    // returns whether every rename succeeded.
+    // returns whether every rename succeeded; RenamedCount() then tells how many were done.
     bool RenameFiles();
+    int RenamedCount() const { return m_Renamed; }
 
     wxButton* m_ListFile = nullptr;
     wxButton* m_Cancel = nullptr;
@@ -78,6 +79,7 @@ private:
     void OnClose(wxCloseEvent& event);
 
     batchrename::Plan m_Plan;
+    int m_Renamed = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -14,13 +14,14 @@
 // The canvas's client area as the X server holds it now (defined in CanvasTestSupport.cpp).
 wxImage ScreenPixelsOf(wxWindow* window);
 
-// Pixels of the screen's canvas that show neither the picture nor the background where they
-// should, leaving out the outline and crosshair that belong where they are now. Returns the
-// first few positions found (empty when the canvas is clean).
-inline std::vector<wxPoint> StalePixels(tmDocument* doc) {
+// Pixels of the screen's canvas that show neither the picture (the document's current image
+// unless another is given) nor the background where they should, leaving out the outline and
+// crosshair that belong where they are now. Returns the first few positions found (empty when
+// the canvas is clean).
+inline std::vector<wxPoint> StalePixels(tmDocument* doc, const wxImage* picture = nullptr) {
     tmCanvas* canvas = ViewOf(doc)->m_Canvas;
     const wxImage shown = ScreenPixelsOf(canvas);
-    const tmImage& image = doc->m_ImageHandler.m_Current;
+    const wxImage& image = picture ? *picture : doc->m_ImageHandler.m_Current;
     const float zoom = doc->m_ImageViewer.GetZoom();
     const wxRect visible = canvas->VisibleArea();
     const wxSize zoomed = PictureCache::ZoomedSize(image.GetWidth(), image.GetHeight(), zoom);

@@ -3,6 +3,7 @@
 
 #include "TestPaths.h"
 #include "app/tmApp.h"
+#include "app/tmDocManager.h"
 #include "app/tmFrame.h"
 #include "document/CMirovaView.h"
 #include "document/tmCanvas.h"
@@ -13,6 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/filedlg.h>
 #include <wx/cmdproc.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
@@ -35,9 +42,100 @@ std::string ReadAll(const wxString& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Root (as CI runs) reads even a file of mode 000: the file system identity is dropped to an
+// ordinary user's while the program tries. Without root this changes nothing, and such a user
+// cannot read the file anyway.
+class OrdinaryUser {
+public:
+    OrdinaryUser() : m_Previous(setfsuid(65534)) {}
+    ~OrdinaryUser() { setfsuid(m_Previous); }
+
+private:
+    int m_Previous;
+};
+
+// The one message a refused file gives; its text and caption are kept.
+class KeepMessage : public wxExpectModalBase<wxMessageDialog, KeepMessage> {
+public:
+    KeepMessage(wxString* message, wxString* caption) : m_Message(message), m_Caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *m_Message = dialog->GetMessage();
+        *m_Caption = dialog->GetTitle();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_Message;
+    wxString* m_Caption;
+};
+
+// Chooses a file in the Open dialog (GetPath of the GTK chooser only follows once it is shown),
+// then drops the file system identity for what the program does with it.
+class ChooseFileAsOrdinaryUser : public wxExpectModalBase<wxFileDialog, ChooseFileAsOrdinaryUser> {
+public:
+    ChooseFileAsOrdinaryUser(const wxString& path, std::unique_ptr<OrdinaryUser>* user)
+        : m_Path(path), m_User(user) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        dialog->SetPath(m_Path);
+        dialog->Show();
+        WaitUntil([&] { return dialog->GetPath() == m_Path; });
+        dialog->Hide();
+        m_User->reset(new OrdinaryUser);
+        return wxID_OK;
+    }
+
+private:
+    wxString m_Path;
+    std::unique_ptr<OrdinaryUser>* m_User;
+};
+
 } // namespace
 
 using DocumentWindowTest = GuiTest;
+
+// A file without read permission is refused before a document exists: one message naming it and
+// the system's reason, no document, no window, no title number spent; from the command line or a
+// drop (silent) and from the Open dialog alike.
+TEST_F(DocumentWindowTest, AnUnreadableFileIsRefusedBeforeAnyWindowOpens) {
+    // The folder stays open to everyone: only the file itself is unreadable.
+    const wxString dir = MakeTempDir("locked");
+    ASSERT_EQ(chmod(dir.fn_str(), 0755), 0);
+    const wxString path = dir + "/locked.png";
+    ASSERT_TRUE(Solid(6, 6, 9, 9, 9).SaveFile(path, wxBITMAP_TYPE_PNG));
+    ASSERT_EQ(chmod(path.fn_str(), 0), 0);
+    wxString reason(std::strerror(EACCES));
+    const wxString expected = "The image \"locked.png\" cannot be opened: ";
+    for (const bool throughDialog : {false, true}) {
+        SCOPED_TRACE(throughDialog ? "Open dialog" : "silent");
+        const int number = NextNewPhotoNumber();
+        const size_t windows = wxTopLevelWindows.GetCount();
+        const size_t children = MainFrame()->GetChildren().GetCount();
+        wxString message, caption;
+        if (throughDialog) {
+            std::unique_ptr<OrdinaryUser> user;
+            wxTEST_DIALOG(DocManager()->CreateDocument(wxString(), 0),
+                          ChooseFileAsOrdinaryUser(path, &user), KeepMessage(&message, &caption));
+        } else {
+            OrdinaryUser user;
+            wxTEST_DIALOG(EXPECT_EQ(OpenDocument(path), nullptr), KeepMessage(&message, &caption));
+        }
+        PumpEvents(20);
+        EXPECT_TRUE(message.StartsWith(expected)) << message;
+        EXPECT_EQ(message.Mid(expected.length()).Lower(), reason.Lower() + ".");
+        EXPECT_EQ(caption, "Open Error");
+        EXPECT_EQ(DocManager()->GetDocuments().GetCount(), 0u);
+        EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
+        EXPECT_EQ(MainFrame()->GetChildren().GetCount(), children);
+        EXPECT_EQ(NextNewPhotoNumber(), number);
+    }
+    // Readable again, it opens as any other file.
+    ASSERT_EQ(chmod(path.fn_str(), 0644), 0);
+    EXPECT_NE(OpenDocument(path), nullptr);
+}
 
 TEST_F(DocumentWindowTest, NewMakesABlackImageTitledWithTheNextNumber) {
     const int number = NextNewPhotoNumber();
@@ -343,4 +441,54 @@ TEST_F(DocumentWindowTest, SaveErrorForALongNameStaysWithinTheScreen) {
         EXPECT_LE(width, wxGetDisplaySize().GetWidth());
     }
     EXPECT_TRUE(doc->IsModified());
+
+TEST_F(DocumentWindowTest, CommandLineArgumentsThatCannotOpenAreNamedWithTheirReason) {
+    auto* manager = static_cast<tmDocManager*>(DocManager());
+    const wxString dir = MakeTempDir("arguments");
+    const wxString image = dir + "/photo.png";
+    ASSERT_TRUE(Solid(3, 3, 1, 1, 1).SaveFile(image, wxBITMAP_TYPE_PNG));
+    std::ofstream((dir + "/notes.txt").utf8_string()) << "text";
+    ASSERT_EQ(symlink((dir + "/gone.png").fn_str(), (dir + "/dangling.png").fn_str()), 0);
+    ASSERT_EQ(symlink(image.fn_str(), (dir + "/link.png").fn_str()), 0);
+    const struct {
+        wxString path;
+        const char* problem; // empty: it opens
+    } cases[] = {
+        {dir, "it is a folder"},
+        {dir + "/dangling.png", "it is a link to a file that does not exist"},
+        {dir + "/missing.png", "it does not exist"},
+        {dir + "/notes.txt", "the extension \"txt\" is not one of an image file"},
+        {image, ""},
+        {dir + "/link.png", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(manager->CommandLineProblem(c.path), c.problem);
+    }
+
+    // And the program says so on standard error, once, and starts without a document.
+    const wxString out = dir + "/stderr.txt";
+    const wxString command =
+        wxString::Format("timeout 5 '%s' '%s' 2>'%s'", TM_EDITOR_PATH, dir + "/notes.txt", out);
+    EXPECT_NE(system(command.utf8_str()), 0) << "it runs until stopped";
+    const std::string text = ReadAll(out);
+    const std::string line = "tavrin-mirova: \"" + (dir + "/notes.txt").utf8_string() +
+                             "\" is not opened: the extension \"txt\" is not one of an image file.";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << "said once";
+}
+
+// The file that used to end the editor with a division by zero inside the toolkit's PNM reader:
+// the real program, started on it, keeps running (showing its message) until it is stopped.
+TEST_F(DocumentWindowTest, TheEditorSurvivesAPnmWithMaximumValueZero) {
+    const wxString dir = MakeTempDir("hostile");
+    const wxString path = dir + "/photo.jpg";
+    std::ofstream(path.utf8_string(), std::ios::binary)
+        << std::string("P6\n2 2\n0\n") + std::string(12, '\0');
+    const wxString out = dir + "/stderr.txt";
+    const int status = system(
+        wxString::Format("timeout 5 '%s' '%s' 2>'%s'", TM_EDITOR_PATH, path, out).utf8_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 124) << "it must still run when stopped, not end by a signal";
+    EXPECT_EQ(ReadAll(out).find("toolkit check"), std::string::npos) << ReadAll(out);
 }

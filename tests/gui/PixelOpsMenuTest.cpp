@@ -201,7 +201,10 @@ void RunOperationsOnFilesWithoutPicture(const wxArrayString& files) {
     ASSERT_FALSE(files.empty());
     for (const wxString& file : files) {
         SCOPED_TRACE(file.ToStdString());
-        tmDocument* doc = OpenDocument(file);
+        tmDocument* doc = nullptr;
+        // It opens after its one "cannot be opened" message.
+        wxTEST_DIALOG(doc = OpenDocument(file),
+                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Open Error"));
         ASSERT_NE(doc, nullptr);
         ASSERT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
         for (int id : OperationIds())
@@ -209,6 +212,8 @@ void RunOperationsOnFilesWithoutPicture(const wxArrayString& files) {
         ChooseMenu(wxID_UNDO);
         ChooseMenu(wxID_REDO);
         EXPECT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
+        EXPECT_EQ(doc->m_CommandHandler.GetCount(), 0);
+        EXPECT_FALSE(doc->IsModified());
         CloseAllDocuments();
     }
 }

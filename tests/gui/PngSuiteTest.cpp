@@ -42,6 +42,24 @@ std::vector<fs::path> SuiteFiles() {
     return files;
 }
 
+// The one message a file that cannot be read opens with; its text and caption are kept.
+class OpenErrorMessage : public wxExpectModalBase<wxMessageDialog, OpenErrorMessage> {
+public:
+    OpenErrorMessage(wxString* message, wxString* caption)
+        : m_Message(message), m_Caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *m_Message = dialog->GetMessage();
+        *m_Caption = dialog->GetTitle();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_Message;
+    wxString* m_Caption;
+};
+
 bool IsCorrupt(const fs::path& p) {
     return p.filename().string()[0] == 'x';
 }
@@ -109,9 +127,16 @@ TEST_F(PngSuiteTest, CorruptFilesOpenWithoutAPictureAndNothingBreaks) {
         if (!IsCorrupt(file))
             continue;
         SCOPED_TRACE(file.filename().string());
-        tmDocument* doc = OpenDocument(file.string());
+        tmDocument* doc = nullptr;
+        wxString message, caption;
+        wxTEST_DIALOG(doc = OpenDocument(file.string()), OpenErrorMessage(&message, &caption));
         ASSERT_NE(doc, nullptr);
         EXPECT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
+        const wxString start = "The image \"" + file.filename().string() + "\" cannot be opened: ";
+        EXPECT_TRUE(message.StartsWith(start)) << message;
+        EXPECT_GT(message.length(), start.length() + 2) << "a reason follows";
+        EXPECT_TRUE(message.EndsWith(".")) << message;
+        EXPECT_EQ(caption, "Open Error");
         EXPECT_EQ(ScrollArea(ViewOf(doc)->m_Canvas), wxSize(1, 1));
         ExerciseDocument(doc);
         // Saving a document without a picture fails with a message and writes nothing.
@@ -121,5 +146,6 @@ TEST_F(PngSuiteTest, CorruptFilesOpenWithoutAPictureAndNothingBreaks) {
         EXPECT_FALSE(wxFileExists(target));
         CloseAllDocuments();
     }
-    EXPECT_FALSE(LoggedMessages().empty()); // the toolkit reported the failures in its log
+    // Each failure was told once, in the message above: the toolkit's own log text stays quiet.
+    EXPECT_TRUE(LoggedMessages().empty());
 }

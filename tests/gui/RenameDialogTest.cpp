@@ -16,6 +16,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -151,6 +154,24 @@ protected:
 
 private:
     wxString m_Caption, m_Part;
+};
+
+// Any message box; its text and caption are kept.
+class KeepMessageText : public wxExpectModalBase<wxMessageDialog, KeepMessageText> {
+public:
+    KeepMessageText(wxString* message, wxString* caption)
+        : m_Message(message), m_Caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *m_Message = dialog->GetMessage();
+        *m_Caption = dialog->GetCaption();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_Message;
+    wxString* m_Caption;
 };
 
 const char* const kTakenMessage = "One or more new files exists! \nPlease move or delete the "
@@ -303,6 +324,34 @@ TEST_F(RenameDialogTest, OkRenamesThePreviewedFilesAndReportsTheCount) {
                                                      "img_0003.jpg", ".IMG_hidden", "IMG_folder"}));
     EXPECT_EQ(Contents(m_Dir + "/NEWNAME_0001.JPG"), "IMG_0001.JPG");
     EXPECT_EQ(Contents(m_Dir + "/NEWNAME_0002.JPG"), "IMG_0002.JPG");
+}
+
+// A rename that stops part-way tells how many files already carry their new names. In a sticky
+// folder an ordinary user may rename only their own files: one of root's stops the run.
+TEST_F(RenameDialogTest, ARenameStoppedPartWaySaysHowManyFilesWereRenamed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving files to another user needs root";
+    MakeFiles(m_Dir, {"IMG_a", "IMG_b", "IMG_c", "IMG_d", "IMG_root"});
+    for (const char* mine : {"IMG_a", "IMG_b", "IMG_c", "IMG_d"})
+        ASSERT_EQ(chown((m_Dir + "/" + mine).c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(m_Dir.c_str(), 01777), 0);
+
+    wxString message, caption;
+    wxTEST_DIALOG(RunRenameTool(), DriveRenameDialog([&](tmRenameDlg& dialog) {
+                      const int previous = setfsuid(65534);
+                      Click(dialog, wxID_OK);
+                      setfsuid(previous);
+                      EXPECT_FALSE(dialog.IsShown());
+                  }),
+                  KeepMessageText(&message, &caption));
+
+    int renamed = 0;
+    for (const std::string& name : Entries(m_Dir))
+        renamed += name.rfind("NEWNAME", 0) == 0;
+    EXPECT_TRUE(Entries(m_Dir).count("IMG_root")) << "root's file kept its name";
+    EXPECT_EQ(message, wxString::Format(
+                           "Error: Renaming failed!\n%d files had already been renamed.", renamed));
+    EXPECT_EQ(caption, "Rename Error");
 }
 
 TEST_F(RenameDialogTest, OkRenamesInTheDirectoryItPreviewedEvenForARelativePath) {

@@ -7,12 +7,16 @@
 #include "document/CMirovaView.h"
 #include "document/tmCanvas.h"
 #include "document/tmDocument.h"
+#include "edit/Crop.h"
+#include "edit/Paste.h"
 #include "effects/Blur.h"
+#include "effects/Negative.h"
 #include "effects/BrightnessContrast.h"
 #include "effects/Resize.h"
 #include "effects/Threshold.h"
 #include "effects/WhiteBalance.h"
 #include "effects/kernels/PointOps.h"
+#include "view/Zoom.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -640,39 +644,30 @@ TEST_F(EffectDialogTest, ResizeCancelLeavesImageSelectionAndHistory) {
 TEST_F(EffectDialogTest, EveryDialogSurvivesADocumentWithoutPicture) {
     const wxString path = WriteTempImage(PhotoLike(4, 4), "broken.png");
     std::ofstream(path.utf8_string(), std::ios::binary | std::ios::trunc) << "not a picture";
-    tmDocument* doc = OpenDocument(path);
+    tmDocument* doc = nullptr;
+    wxString message, caption;
+    wxTEST_DIALOG(doc = OpenDocument(path), CaptureMessage(&message, &caption));
     ASSERT_NE(doc, nullptr);
     ASSERT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
-    auto slide = [](wxSlider* slider) {
-        MoveSlider(slider, 60);
+    EXPECT_TRUE(message.StartsWith("The image \"broken.png\" cannot be opened: ")) << message;
+    EXPECT_EQ(caption, "Open Error");
+    doc->m_Selection.m_Selected = true;
+    doc->m_Selection.m_X2 = 3;
+    doc->m_Selection.m_Y2 = 3;
+    // No dialog, no message (the safety net fails the test on any), no record, no Undo entry.
+    for (int id : {MenuIdOf<tmBlur>(), MenuIdOf<tmBrightnessContrast>(), MenuIdOf<tmThresshold>(),
+                   MenuIdOf<tmWhiteBalance>(), MenuIdOf<tmResize>(), MenuIdOf<tmCrop>(),
+                   MenuIdOf<tmPaste>(), MenuIdOf<tmNegativeEffect>()}) {
+        ChooseMenu(id);
         PumpEvents(20);
-    };
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
-                      slide(d.m_Slider);
-                      return wxID_OK;
-                  }));
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
-                  Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
-                      slide(d.m_Contrast);
-                      return wxID_OK;
-                  }));
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmThresshold>()), Drive<CThresshold>([&](CThresshold& d) {
-                      slide(d.m_Slider);
-                      return wxID_OK;
-                  }));
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmWhiteBalance>()),
-                  Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog& d) {
-                      slide(d.m_Slider);
-                      return wxID_OK;
-                  }));
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmResize>()), Drive<CResize>([&](CResize& d) {
-                      Type(d.m_NewWidth, "30");
-                      Click(Child<wxButton>(&d, "m_OK"));
-                      return wxID_OK;
-                  }));
-    PumpEvents(50);
+    }
     EXPECT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
-    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 5);
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 0);
+    EXPECT_FALSE(doc->GetCommandProcessor()->CanUndo());
+    EXPECT_FALSE(doc->IsModified());
+    // Zoom still works there.
+    ChooseMenu(MenuIdOf<tmView200Procent>());
+    EXPECT_FLOAT_EQ(doc->m_ImageViewer.m_Zoom, 2.0f);
 }
 
 // ---- Legibility -------------------------------------------------------------------------------

@@ -363,19 +363,35 @@ void CountAssert(const wxString&, int, const wxString&, const wxString&, const w
 }
 } // namespace
 
-// A corrupt file opens as a document without a picture; every change and undo leaves it so,
-// without a toolkit assert.
+// A corrupt file opens as a document without a picture. A change there would be a record that no
+// save can write (and Exit would then ask to save it): every change, crop included, leaves no
+// record, no Undo entry and no modified flag, and raises no toolkit assert. The same changes on
+// a document with a picture do record, so the emptiness is the document's, not the add-ons'.
 TEST_F(ReplayTest, ChangesOnADocumentWithoutPictureDoNothing) {
+    cAddOnBase* crop = nullptr;
+    for (int i = 0; i < m_Registry.GetCount(); ++i)
+        if (m_Registry.Get(i)->m_Name == "Crop")
+            crop = m_Registry.Get(i);
+    ASSERT_NE(crop, nullptr);
+    std::vector<cAddOnBase*> changes = m_Ops;
+    changes.push_back(crop);
+
     const wxAssertHandler_t previous = wxSetAssertHandler(CountAssert);
     g_asserts = 0;
-    {
-        TestDocument doc{wxImage()};
-        for (cAddOnBase* addOn : m_Ops)
+    for (const bool withPicture : {false, true}) {
+        SCOPED_TRACE(withPicture ? "with a picture" : "without a picture");
+        TestDocument doc{withPicture ? RandomImage(6, 4, 3) : wxImage()};
+        doc.m_Selection.m_Selected = true;
+        doc.m_Selection.m_X1 = 1;
+        doc.m_Selection.m_Y1 = 1;
+        doc.m_Selection.m_X2 = 3;
+        doc.m_Selection.m_Y2 = 3;
+        for (cAddOnBase* addOn : changes)
             Run(doc, addOn);
-        EXPECT_FALSE(doc.m_ImageHandler.m_Current.IsOk());
-        EXPECT_EQ(doc.m_CommandHandler.GetCount(), int(m_Ops.size()));
-        EXPECT_TRUE(doc.GetCommandProcessor()->Undo());
-        EXPECT_FALSE(doc.m_ImageHandler.m_Current.IsOk());
+        EXPECT_EQ(doc.m_ImageHandler.m_Current.IsOk(), withPicture);
+        EXPECT_EQ(doc.m_CommandHandler.GetCount(), withPicture ? int(changes.size()) : 0);
+        EXPECT_EQ(doc.GetCommandProcessor()->CanUndo(), withPicture);
+        EXPECT_EQ(doc.IsModified(), withPicture);
     }
     wxSetAssertHandler(previous);
     EXPECT_EQ(g_asserts, 0);

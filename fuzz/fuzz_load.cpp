@@ -1,0 +1,70 @@
+// Arbitrary bytes through the photo metadata read and the guarded load. A toolkit assertion on
+// bytes the header check let through, an image beyond the pixel limit, or a failure without a
+// reason is a finding: the answer is a new rule in the header check (and a case in its table),
+// never a change here.
+#include "document/GuardedLoad.h"
+#include "metadata/ExifOrientation.h"
+#include "metadata/MetadataLibrary.h"
+
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace {
+
+// Small enough that an allowed image never trips the fuzzer's memory limit.
+constexpr std::uint64_t kPixelLimit = 16u << 20;
+
+class SilentLog : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override {}
+};
+
+void AssertionIsAFinding(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg) {
+    std::fprintf(
+        stderr, "toolkit assertion on bytes the header check allowed: %s:%d %s: %s %s\n",
+        static_cast<const char*>(file.utf8_str()), line, static_cast<const char*>(func.utf8_str()),
+        static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(msg.utf8_str()));
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static wxInitializer toolkit;
+    wxInitAllImageHandlers();
+    // Whatever the guarded load does not capture itself must not print per input either.
+    delete wxLog::SetActiveTarget(new SilentLog);
+    wxSetAssertHandler(&AssertionIsAFinding);
+    PrepareMetadataLibrary();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The metadata read that opening a photo does: any bytes give an orientation from 1 to 8.
+    const int orientation = ReadExifOrientation(data, size);
+    if (orientation < 1 || orientation > 8) {
+        std::fprintf(stderr, "orientation %d read from the metadata\n", orientation);
+        std::abort();
+    }
+    wxImage image;
+    wxString reason;
+    const bool loaded = LoadImageBytesGuarded(data, size, kPixelLimit, image, &reason);
+    if (loaded) {
+        const std::uint64_t pixels =
+            std::uint64_t(image.GetWidth()) * std::uint64_t(image.GetHeight());
+        if (!image.IsOk() || pixels == 0 || pixels > kPixelLimit) {
+            std::fprintf(stderr, "loaded an image of %d x %d past the header check\n",
+                         image.GetWidth(), image.GetHeight());
+            std::abort();
+        }
+    } else if (reason.empty()) {
+        std::fprintf(stderr, "a refused load gave no reason\n");
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The one way the program reads an image file: the header check first (a file the toolkit's
+// readers cannot survive never reaches them), then the toolkit's load with its log kept quiet and
+// its assertions counted as failure. On failure `reason` (if given) ends the sentence
+// "The image ... cannot be opened: <reason>." and `out` is left as it was.
+#include <cstddef>
+#include <cstdint>
+#include <wx/image.h>
+#include <wx/string.h>
+
+bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason);
+
+// Only the first half of that: whether the file can be opened and its header passes the check.
+// Safe on any thread (the toolkit is not involved), for loaders that catch the toolkit's
+// complaints their own way.
+bool ImageFileMayBeRead(const wxString& path, wxString* reason);
+
+// The same for a file's bytes already in memory, with the largest width x height accepted given
+// (the file form takes settings::MaxResizePixels()).
+bool LoadImageBytesGuarded(const void* data, std::size_t size, std::uint64_t pixelLimit,
+                           wxImage& out, wxString* reason);

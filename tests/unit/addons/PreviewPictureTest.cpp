@@ -1,0 +1,202 @@
+// A live preview computes only the part on view (with a blur's margin); every pixel it gives must
+// be that pixel of the add-on's full Apply, at every zoom and wherever the part lies.
+#include "addons/PictureCache.h"
+#include "addons/PreviewPicture.h"
+#include "effects/Blur.h"
+#include "effects/BrightnessContrast.h"
+#include "effects/Resize.h"
+#include "effects/Threshold.h"
+#include "effects/WhiteBalance.h"
+#include "effects/kernels/PointOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+#include <wx/image.h>
+
+namespace {
+
+enum class Extra { kNone, kAlpha, kMask };
+
+// Every pixel different from its neighbours, so a part taken one pixel off shows.
+tmImage Noisy(int w, int h, Extra extra) {
+    wxImage img(w, h, false);
+    std::mt19937 rng(11);
+    unsigned char* p = img.GetData();
+    for (int i = 0; i < w * h * 3; ++i)
+        p[i] = (unsigned char)(rng() & 255);
+    if (extra == Extra::kAlpha) {
+        img.SetAlpha();
+        for (int i = 0; i < w * h; ++i)
+            img.GetAlpha()[i] = (unsigned char)(rng() & 255);
+    }
+    if (extra == Extra::kMask) {
+        // Some pixels of the mask colour, which threshold treats apart.
+        img.SetMaskColour(10, 200, 30);
+        for (int i = 0; i < w * h; i += 7) {
+            p[3 * i] = 10;
+            p[3 * i + 1] = 200;
+            p[3 * i + 2] = 30;
+        }
+    }
+    return tmImage(img);
+}
+
+::testing::AssertionResult SamePart(const wxImage& expected, const wxImage& actual) {
+    if (!expected.IsOk() || !actual.IsOk())
+        return ::testing::AssertionFailure() << "invalid part";
+    if (expected.GetSize() != actual.GetSize())
+        return ::testing::AssertionFailure()
+               << "size " << actual.GetWidth() << "x" << actual.GetHeight() << ", expected "
+               << expected.GetWidth() << "x" << expected.GetHeight();
+    const int w = expected.GetWidth();
+    const size_t n = size_t(w) * expected.GetHeight();
+    for (size_t i = 0; i < n; ++i)
+        if (std::memcmp(expected.GetData() + 3 * i, actual.GetData() + 3 * i, 3) != 0)
+            return ::testing::AssertionFailure() << "colour differs at " << i % w << "," << i / w;
+    if (expected.HasAlpha() != actual.HasAlpha())
+        return ::testing::AssertionFailure() << "alpha presence differs";
+    if (expected.HasAlpha() && std::memcmp(expected.GetAlpha(), actual.GetAlpha(), n) != 0)
+        return ::testing::AssertionFailure() << "alpha differs";
+    if (expected.HasMask() != actual.HasMask())
+        return ::testing::AssertionFailure() << "mask presence differs";
+    return ::testing::AssertionSuccess();
+}
+
+struct Effect {
+    std::string name;
+    std::function<std::unique_ptr<cAddOnBase>()> addOn;
+    std::function<std::unique_ptr<tmAddOnCommandExtend>()> record;
+};
+
+std::vector<Effect> Effects() {
+    auto tone = [](int brightness, int contrast) {
+        return [=] {
+            auto record = std::make_unique<tmBrightnessContrastCmd>();
+            kernels::BuildToneTable(brightness, contrast, record->m_Table);
+            return std::unique_ptr<tmAddOnCommandExtend>(std::move(record));
+        };
+    };
+    auto balance = [](int t) {
+        return [=] {
+            auto record = std::make_unique<tmWhiteBalanceCmd>();
+            record->m_Temperature = t;
+            return std::unique_ptr<tmAddOnCommandExtend>(std::move(record));
+        };
+    };
+    auto threshold = [](int limit) {
+        return [=] {
+            auto record = std::make_unique<tmThressholdCmd>();
+            record->m_Limit = limit;
+            return std::unique_ptr<tmAddOnCommandExtend>(std::move(record));
+        };
+    };
+    auto blur = [](int radius) {
+        return [=] {
+            auto record = std::make_unique<tmBlurCmd>();
+            record->m_Radius = radius;
+            return std::unique_ptr<tmAddOnCommandExtend>(std::move(record));
+        };
+    };
+    auto resize = [] {
+        auto record = std::make_unique<tmResizeCmd>();
+        record->m_Width = 70;
+        record->m_Height = 90;
+        return std::unique_ptr<tmAddOnCommandExtend>(std::move(record));
+    };
+    auto make = [](auto type) {
+        return [] { return std::unique_ptr<cAddOnBase>(new decltype(type)); };
+    };
+    return {
+        {"tone 40/30", make(tmBrightnessContrast()), tone(40, 30)},
+        {"white balance 60", make(tmWhiteBalance()), balance(60)},
+        {"white balance -85", make(tmWhiteBalance()), balance(-85)},
+        {"threshold 100", make(tmThresshold()), threshold(100)},
+        {"blur 1", make(tmBlur()), blur(1)},
+        {"blur 6", make(tmBlur()), blur(6)},
+        // Wider than many of the parts below, and reaching past the picture's edges.
+        {"blur 23", make(tmBlur()), blur(23)},
+        // Changes the size: computed in full.
+        {"resize 70x90", make(tmResize()), resize},
+    };
+}
+
+// Device rectangles of the zoomed picture: corners, the middle, single pixels, and rectangles
+// running past the picture's far edges (clipped as the viewer clips them).
+std::vector<wxRect> Parts(const wxSize& zoomed) {
+    std::vector<wxRect> parts = {wxRect(0, 0, 17, 13),
+                                 wxRect(zoomed.x / 3, zoomed.y / 4, zoomed.x / 3, zoomed.y / 2),
+                                 wxRect(zoomed.x - 9, zoomed.y - 5, 40, 40),
+                                 wxRect(zoomed.x / 2, 0, 1, 1),
+                                 wxRect(5, zoomed.y / 2, zoomed.x, 3),
+                                 wxRect(zoomed)};
+    for (wxRect& r : parts)
+        r.Intersect(wxRect(zoomed));
+    return parts;
+}
+
+} // namespace
+
+TEST(PreviewPictureTest, EveryPartEqualsThatPartOfTheFullApply) {
+    for (Extra extra : {Extra::kNone, Extra::kAlpha, Extra::kMask}) {
+        const tmImage source = Noisy(83, 57, extra);
+        for (const Effect& effect : Effects()) {
+            std::unique_ptr<cAddOnBase> addOn = effect.addOn();
+            std::unique_ptr<tmAddOnCommandExtend> record = effect.record();
+            tmImage full = source;
+            addOn->Apply(&full, record.get());
+            ASSERT_TRUE(full.IsOk());
+            PreviewPicture preview;
+            preview.Set(source, addOn.get(), *record);
+            EXPECT_EQ(preview.GetSize(), full.GetSize()) << effect.name;
+            for (float zoom : {1.0f, 0.25f, 0.5f, 0.1f, 2.0f, 3.7f}) {
+                const wxSize zoomed =
+                    PictureCache::ZoomedSize(full.GetWidth(), full.GetHeight(), zoom);
+                for (const wxRect& part : Parts(zoomed)) {
+                    const wxImage expected =
+                        PictureCache::ZoomedPart(full, wxPoint(0, 0), full.GetSize(), zoom, part);
+                    EXPECT_TRUE(SamePart(expected, preview.ZoomedPart(zoom, part)))
+                        << effect.name << ", extra " << int(extra) << ", zoom " << zoom << ", part "
+                        << part.x << "," << part.y << " " << part.width << "x" << part.height;
+                }
+            }
+            EXPECT_TRUE(SamePart(full, preview.Full())) << effect.name;
+        }
+    }
+}
+
+TEST(PreviewPictureTest, ANewRecordOrSourceIsPreviewedAndTheRecordIsCopied) {
+    const tmImage first = Noisy(40, 30, Extra::kNone);
+    tmWhiteBalance addOn;
+    tmWhiteBalanceCmd record;
+    PreviewPicture preview;
+    const wxRect part(3, 2, 20, 15);
+    auto expected = [&](const tmImage& source, int temperature) {
+        tmWhiteBalanceCmd r;
+        r.m_Temperature = temperature;
+        tmImage full = source;
+        addOn.Apply(&full, &r);
+        return PictureCache::ZoomedPart(full, wxPoint(0, 0), full.GetSize(), 1.0f, part);
+    };
+    record.m_Temperature = 70;
+    preview.Set(first, &addOn, record);
+    const wxImage at70 = preview.ZoomedPart(1.0f, part);
+    EXPECT_TRUE(SamePart(expected(first, 70), at70));
+    // The record the dialog keeps editing does not reach the preview already set.
+    record.m_Temperature = -70;
+    EXPECT_TRUE(SamePart(at70, preview.ZoomedPart(1.0f, part)));
+    preview.Set(first, &addOn, record);
+    EXPECT_TRUE(SamePart(expected(first, -70), preview.ZoomedPart(1.0f, part)));
+    // Another source of the same size: none of the first one's pixels stay in use.
+    const tmImage second = tmImage(first.Mirror());
+    preview.Set(second, &addOn, record);
+    EXPECT_TRUE(SamePart(expected(second, -70), preview.ZoomedPart(1.0f, part)));
+    preview.Clear();
+    EXPECT_FALSE(preview.IsSet());
+    EXPECT_FALSE(preview.ZoomedPart(1.0f, part).IsOk());
+}
