@@ -168,7 +168,7 @@ wxDocument* tmDocManager::CreateDocument(const wxString& pathGiven, long flags) 
                 visible.push_back(static_cast<wxDocTemplate*>(t));
         if (visible.empty())
             return nullptr;
-        chosen = SelectDocumentPath(visible.data(), int(visible.size()), path, flags);
+        chosen = SelectDocumentPath(visible.data(), int(visible.size()), path, flags, false);
         if (!chosen || path.empty())
             return nullptr;
     }

@@ -441,6 +441,7 @@ TEST_F(DocumentWindowTest, SaveErrorForALongNameStaysWithinTheScreen) {
         EXPECT_LE(width, wxGetDisplaySize().GetWidth());
     }
     EXPECT_TRUE(doc->IsModified());
+}
 
 TEST_F(DocumentWindowTest, CommandLineArgumentsThatCannotOpenAreNamedWithTheirReason) {
     auto* manager = static_cast<tmDocManager*>(DocManager());
