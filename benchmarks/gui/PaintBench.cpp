@@ -69,7 +69,7 @@ void Pump() {
 
 tmDocument* OpenPhoto() {
     auto* manager = static_cast<tmDocManager*>(wxDocManager::GetDocumentManager());
-    auto* doc = wxDynamicCast(manager->OpenSilently(PhotoPath()), tmDocument);
+    auto* doc = dynamic_cast<tmDocument*>(manager->OpenSilently(PhotoPath()));
     Pump();
     return doc;
 }
@@ -83,7 +83,7 @@ void CloseAll() {
 }
 
 tmCanvas* ViewOf(tmDocument* doc) {
-    return wxDynamicCast(doc->GetFirstView(), CMirovaView)->m_Canvas;
+    return dynamic_cast<CMirovaView*>(doc->GetFirstView())->m_Canvas;
 }
 
 // The same photo as a camera held sideways stores it: the pixels as in PhotoPath(), with an
@@ -109,7 +109,7 @@ void BM_OpenJpeg24MP(benchmark::State& state) {
     const wxString& path = state.range(0) == 6 ? SidewaysPhotoPath() : PhotoPath();
     auto* manager = static_cast<tmDocManager*>(wxDocManager::GetDocumentManager());
     for (auto _ : state) {
-        auto* doc = wxDynamicCast(manager->OpenSilently(path), tmDocument);
+        auto* doc = dynamic_cast<tmDocument*>(manager->OpenSilently(path));
         Pump();
         if (!doc) {
             state.SkipWithError("the photo did not open");

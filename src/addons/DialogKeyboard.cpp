@@ -26,7 +26,7 @@ void ArrangeDialogKeyboard(wxDialog& dialog) {
         if (child->IsTopLevel())
             continue;
         const wxRect r = child->GetRect();
-        const bool group = wxDynamicCast(child, wxStaticBox) != nullptr;
+        const bool group = dynamic_cast<wxStaticBox*>(child) != nullptr;
         controls.push_back({child, group ? r.y : r.y + r.height / 2, r.x});
     }
     std::stable_sort(controls.begin(), controls.end(),
@@ -54,7 +54,7 @@ void ArrangeDialogKeyboard(wxDialog& dialog) {
             }
     });
 
-    if (auto* ok = wxDynamicCast(dialog.FindWindow(wxID_OK), wxButton)) {
+    if (auto* ok = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK))) {
         ok->SetDefault();
         dialog.SetAffirmativeId(wxID_OK);
     }

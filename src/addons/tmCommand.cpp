@@ -27,7 +27,7 @@ void tmCommand::Refresh() {
     if (wxWindow* window = m_Document->GetDocumentWindow())
         window->Refresh(true, nullptr);
     // The pointer's pixel may lie elsewhere, or outside, in the changed image.
-    if (auto* view = wxDynamicCast(m_Document->GetFirstView(), CMirovaView); view && view->m_Canvas)
+    if (auto* view = dynamic_cast<CMirovaView*>(m_Document->GetFirstView()); view && view->m_Canvas)
         view->m_Canvas->TrackPointer();
 }
 

@@ -78,7 +78,7 @@ wxSize tmImageViewer::GetShownSize() const {
 void tmImageViewer::UpdateScrollArea() {
     if (!m_Document)
         return;
-    auto* view = wxDynamicCast(m_Document->GetFirstView(), CMirovaView);
+    auto* view = dynamic_cast<CMirovaView*>(m_Document->GetFirstView());
     if (!view || !view->m_Canvas)
         return;
     tmCanvas* canvas = view->m_Canvas;

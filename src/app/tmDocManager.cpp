@@ -91,7 +91,8 @@ wxDocTemplate* tmDocManager::SelectDocumentPath(wxDocTemplate** templates, int n
     if (chosen.empty())
         return nullptr;
     if (!wxFileExists(chosen)) {
-        wxMessageBox(_("Sorry, could not open this file."), wxTheApp->GetAppDisplayName(),
+        wxMessageBox(_("Sorry, could not open this file."),
+                     wxAppConsole::GetInstance()->GetAppDisplayName(),
                      wxOK | wxICON_EXCLAMATION | wxCENTRE);
         return nullptr;
     }

@@ -4,7 +4,7 @@
 #include "app/tmFrame.h"
 
 bool tmFileDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) {
-    auto* manager = wxDynamicCast(m_Frame->GetDocumentManager(), tmDocManager);
+    auto* manager = dynamic_cast<tmDocManager*>(m_Frame->GetDocumentManager());
     if (!manager)
         return true;
     for (const wxString& name : files)

@@ -107,7 +107,7 @@ bool tmFrame::AnyDocumentSaving() const {
     if (!manager)
         return false;
     for (wxObject* object : manager->GetDocuments())
-        if (auto* doc = wxDynamicCast(object, tmDocument); doc && doc->IsSaving())
+        if (auto* doc = dynamic_cast<tmDocument*>(object); doc && doc->IsSaving())
             return true;
     return false;
 }
@@ -136,7 +136,7 @@ tmDocument* tmFrame::CreateNewDocument() {
             return nullptr;
     }
     wxDocument* created = docTemplate->CreateDocument("", wxDOC_NEW);
-    auto* doc = wxDynamicCast(created, tmDocument);
+    auto* doc = dynamic_cast<tmDocument*>(created);
     if (!doc)
         return nullptr;
     doc->SetDocumentName(docTemplate->GetDocumentName());

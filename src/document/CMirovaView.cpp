@@ -20,7 +20,7 @@ wxBEGIN_EVENT_TABLE(CMirovaView, wxView) EVT_MENU(kFitToWindowId, CMirovaView::O
 }
 
 tmDocument* CMirovaView::GetImageDocument() const {
-    return wxDynamicCast(GetDocument(), tmDocument);
+    return dynamic_cast<tmDocument*>(GetDocument());
 }
 
 bool CMirovaView::OnCreate(wxDocument* doc, long) {

@@ -55,7 +55,9 @@ void RunWhileResponsive(const std::function<void()>& work, std::chrono::millisec
         return;
     }
     // Without a GUI (a headless run) there are no events to keep handling.
-    const bool gui = wxTheApp && wxTheApp->IsGUI();
+    // wxAppConsole: a headless program has no wxApp to cast to.
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    const bool gui = app && app->IsGUI();
     if (gui && !worker.WaitFinished(quickWait)) {
         wxGUIEventLoop loop;
         wxTimer poll;

@@ -130,11 +130,13 @@ public:
     SaveInProgress(bool& running, wxWindow* window, const wxString& file) : m_Running(running) {
         m_Running = true;
         // A document may be saved without any window (and without a display) at all.
-        if (!wxTheApp || !wxTheApp->IsGUI())
+        // wxAppConsole: a headless program has no wxApp to cast to.
+        const wxAppConsole* app = wxAppConsole::GetInstance();
+        if (!app || !app->IsGUI())
             return;
         m_Busy.emplace();
         wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
-        m_Frame = top ? wxDynamicCast(top, wxFrame) : nullptr;
+        m_Frame = top ? dynamic_cast<wxFrame*>(top) : nullptr;
         if (m_Frame && !m_Frame->GetStatusBar())
             m_Frame = nullptr;
         if (m_Frame)

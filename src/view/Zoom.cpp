@@ -55,7 +55,7 @@ short tmViewZoom::Execute(tmImageHandler*) {
     viewer.UpdateScrollArea();
     m_Document->UpdateAllViews(nullptr, nullptr);
     // The crosshair belongs under the pointer, whatever pixel is there at the new scale.
-    if (auto* view = wxDynamicCast(m_Document->GetFirstView(), CMirovaView); view && view->m_Canvas)
+    if (auto* view = dynamic_cast<CMirovaView*>(m_Document->GetFirstView()); view && view->m_Canvas)
         view->m_Canvas->TrackPointer();
     return 0;
 }

@@ -65,7 +65,7 @@ TEST_F(AppShellTest, ToolBarIsDockedTopPaneWithFourTools) {
     EXPECT_FALSE(pane.IsRightDockable());
     EXPECT_TRUE(pane.IsFloatable());
     EXPECT_FALSE(pane.HasCloseButton());
-    auto* toolBar = wxDynamicCast(pane.window, wxToolBar);
+    auto* toolBar = dynamic_cast<wxToolBar*>(pane.window);
     ASSERT_NE(toolBar, nullptr);
     const int ids[] = {wxID_OPEN, wxID_SAVE, wxID_PRINT, wxID_ABOUT};
     ASSERT_EQ(toolBar->GetToolsCount(), 4u);
@@ -107,7 +107,7 @@ TEST_F(AppShellTest, AboutShowsTheBoxFromMenuAndToolBar) {
     const ExpectMessageBox about(AboutText(), "About Tavrin Mirova 0.4.0", wxOK | wxCENTRE);
     wxTEST_DIALOG(ChooseMenu(wxID_ABOUT), about);
 
-    auto* toolBar = wxDynamicCast(MainFrame()->GetAuiManager().GetPane("tb2").window, wxToolBar);
+    auto* toolBar = dynamic_cast<wxToolBar*>(MainFrame()->GetAuiManager().GetPane("tb2").window);
     ASSERT_NE(toolBar, nullptr);
     MainFrame()->Raise();
     PumpEvents(100);

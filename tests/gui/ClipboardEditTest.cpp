@@ -217,7 +217,7 @@ TEST_F(ClipboardEditTest, PasteAsNewOpensAWindowThatCountsAsModifiedUntilSaved) 
     const size_t before = DocManager()->GetDocuments().GetCount();
     ChooseMenu(MenuIdOf<tmPasteAsNew>());
     ASSERT_EQ(DocManager()->GetDocuments().GetCount(), before + 1);
-    auto* pasted = wxDynamicCast(DocManager()->GetDocuments().GetLast()->GetData(), tmDocument);
+    auto* pasted = dynamic_cast<tmDocument*>(DocManager()->GetDocuments().GetLast()->GetData());
     ASSERT_NE(pasted, nullptr);
     ASSERT_NE(pasted, first);
     EXPECT_TRUE(ShowsNumberedArea(pasted->m_ImageHandler.m_Current, wxRect(0, 0, 1200, 900)));

@@ -61,7 +61,7 @@ TEST_F(CommandLineTest, EveryNamedImageOpensInItsOwnWindowInTheOrderGiven) {
         EXPECT_EQ(doc->m_ImageHandler.m_Current.GetSize(), expected[i].size);
         wxWindow* frame = ViewOf(doc)->GetFrame();
         ASSERT_NE(frame, nullptr);
-        EXPECT_NE(wxDynamicCast(frame, wxDocMDIChildFrame), nullptr);
+        EXPECT_NE(dynamic_cast<wxDocMDIChildFrame*>(frame), nullptr);
         EXPECT_EQ(std::count(frames.begin(), frames.end(), frame), 0);
         frames.push_back(frame);
     }

@@ -66,10 +66,10 @@ tmFrame* MainFrame() {
 }
 
 tmDocument* OpenDocument(const wxString& path) {
-    auto* manager = wxDynamicCast(DocManager(), tmDocManager);
+    auto* manager = dynamic_cast<tmDocManager*>(DocManager());
     wxDocument* doc = manager ? manager->OpenSilently(path) : nullptr;
     PumpEvents(20);
-    return wxDynamicCast(doc, tmDocument);
+    return dynamic_cast<tmDocument*>(doc);
 }
 
 tmDocument* NewDocument() {
@@ -79,7 +79,7 @@ tmDocument* NewDocument() {
 }
 
 CMirovaView* ViewOf(tmDocument* doc) {
-    return doc ? wxDynamicCast(doc->GetFirstView(), CMirovaView) : nullptr;
+    return doc ? dynamic_cast<CMirovaView*>(doc->GetFirstView()) : nullptr;
 }
 
 void CloseAllDocuments() {

@@ -84,7 +84,7 @@ TEST_F(OpenDialogTest, CameraFilesNamedInUpperCaseAreOfferedAndOpen) {
         },
         CheckRowsAndChoose(path));
     ASSERT_EQ(DocManager()->GetDocuments().GetCount(), before + 1);
-    auto* doc = wxDynamicCast(DocManager()->GetDocuments().GetLast()->GetData(), tmDocument);
+    auto* doc = dynamic_cast<tmDocument*>(DocManager()->GetDocuments().GetLast()->GetData());
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetFilename(), path);
     EXPECT_EQ(doc->m_ImageHandler.m_Current.GetSize(), wxSize(32, 24));

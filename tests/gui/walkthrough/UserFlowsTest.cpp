@@ -98,7 +98,7 @@ const wxImage& Current(tmDocument* doc) {
 
 tmDocument* ActiveDocument() {
     wxView* view = DocManager()->GetCurrentView();
-    return view ? wxDynamicCast(view->GetDocument(), tmDocument) : nullptr;
+    return view ? dynamic_cast<tmDocument*>(view->GetDocument()) : nullptr;
 }
 
 class UserFlowsTest : public GuiTest {
