@@ -77,7 +77,9 @@ std::string SizeText(long long width, long long height) {
 void ResizeTarget(const Operation& op, int width, int height, long long& newWidth,
                   long long& newHeight) {
     const float ratio = float(double(height) / double(width));
-    const int typedWidth = op.values[0], typedHeight = op.values[1];
+    // A percentage carries one value; the sizes carry two (a missing side is 0).
+    const int typedWidth = op.values.empty() ? 0 : op.values[0];
+    const int typedHeight = op.values.size() > 1 ? op.values[1] : 0;
     switch (op.resize) {
     case ResizeForm::Both:
         newWidth = typedWidth;
