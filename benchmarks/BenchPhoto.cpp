@@ -1,6 +1,6 @@
 #include "BenchPhoto.h"
 
-#include "effects/ImageBuffers.h"
+#include "model/image/ImageBuffers.h"
 
 #include <random>
 

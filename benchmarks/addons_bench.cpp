@@ -4,10 +4,10 @@
 //
 //   BUILD_DIR=build-bench scripts/build.sh benchmarks &&
 //   build-bench/benchmarks/benchmarks --benchmark_filter='AddOn|Undo'
-#include "addons/cAddOnBase.h"
-#include "addons/cAddOnHandler.h"
-#include "addons/tmCommandBase.h"
-#include "document/tmDocument.h"
+#include "model/addon/cAddOnBase.h"
+#include "model/addon/cAddOnHandler.h"
+#include "model/records/tmCommandBase.h"
+#include "model/tmDocument.h"
 
 #include "BenchPhoto.h"
 

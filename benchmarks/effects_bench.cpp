@@ -3,14 +3,14 @@
 //
 //   BUILD_DIR=build-bench scripts/build.sh benchmarks &&
 //   build-bench/benchmarks/benchmarks --benchmark_filter=Effect
-#include "addons/tmImage.h"
-#include "effects/Blur.h"
-#include "effects/BrightnessContrast.h"
-#include "effects/ImageBuffers.h"
-#include "effects/Resize.h"
-#include "effects/Threshold.h"
-#include "effects/WhiteBalance.h"
-#include "effects/kernels/PointOps.h"
+#include "model/image/tmImage.h"
+#include "addons/effects/Blur.h"
+#include "addons/adjust/BrightnessContrast.h"
+#include "model/image/ImageBuffers.h"
+#include "addons/adjust/Resize.h"
+#include "addons/adjust/Threshold.h"
+#include "addons/adjust/WhiteBalance.h"
+#include "kernels/pixels/PointOps.h"
 
 #include "BenchPhoto.h"
 

@@ -6,13 +6,13 @@
 //
 //   BUILD_DIR=build-bench scripts/build.sh benchmarks &&
 //   build-bench/benchmarks/benchmarks --benchmark_filter=Kernel
-#include "effects/kernels/BoxBlur.h"
-#include "effects/kernels/Geometry.h"
-#include "effects/kernels/Orientation.h"
-#include "effects/kernels/Parallel.h"
-#include "effects/kernels/PixelAlloc.h"
-#include "effects/kernels/PointOps.h"
-#include "effects/kernels/Resample.h"
+#include "kernels/pixels/BoxBlur.h"
+#include "kernels/pixels/Geometry.h"
+#include "kernels/pixels/Orientation.h"
+#include "kernels/pixels/Parallel.h"
+#include "kernels/pixels/PixelAlloc.h"
+#include "kernels/pixels/PointOps.h"
+#include "kernels/pixels/Resample.h"
 #include "ReferenceLoops.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // Batch rename on a directory of 10,000 files: listing, preview (listing and planning) and the
 // renames themselves, with a bare renameat loop for comparison. Report medians.
-#include "tools/rename/BatchRename.h"
+#include "kernels/rename/BatchRename.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 //
 //   BUILD_DIR=build-release scripts/build.sh benchmarks &&
 //   build-release/benchmarks/benchmarks --benchmark_filter=SavePng
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 #include "BenchPhoto.h"
 

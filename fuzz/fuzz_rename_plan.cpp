@@ -1,7 +1,7 @@
 // Arbitrary file names, source and replacement through the rename planner, checked against what
 // the plan promises: every pair follows the new-name rule, an ok plan renames onto no existing
 // or repeated name, and a refusal points at a pair that shows the problem it names.
-#include "tools/rename/BatchRename.h"
+#include "kernels/rename/BatchRename.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // Arbitrary text in a Resize field and an arbitrary image shape: the parse accepts only whole
 // decimal numbers, never gives more than the largest typed side, and the coupled side is computed
 // without undefined arithmetic (the sanitizer watches the float-to-int conversions).
-#include "effects/ResizeFields.h"
+#include "addons/adjust/ResizeFields.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

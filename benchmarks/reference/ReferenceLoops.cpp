@@ -1,6 +1,6 @@
 #include "ReferenceLoops.h"
 
-#include "effects/kernels/Parallel.h"
+#include "kernels/pixels/Parallel.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,14 +1,14 @@
 #include "app/tmApp.h"
 
-#include "addons/cAddOnHandler.h"
+#include "model/addon/cAddOnHandler.h"
 #include "app/ProgramLocale.h"
-#include "app/Settings.h"
-#include "app/tmDocManager.h"
-#include "app/tmFrame.h"
-#include "document/CMirovaView.h"
-#include "document/tmDocument.h"
-#include "metadata/MetadataLibrary.h"
-#include "resources/Pictures.h"
+#include "base/Settings.h"
+#include "ui/tmDocManager.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "model/tmDocument.h"
+#include "kernels/metadata/MetadataLibrary.h"
+#include "base/Pictures.h"
 
 #include <cstdio>
 #include <wx/cmdproc.h>

@@ -1,6 +1,7 @@
 #include "batch/BatchCommand.h"
 
-#include "addons/cAddOnHandler.h"
+#include "base/Version.h"
+#include "model/addon/cAddOnHandler.h"
 #include "batch/BatchPlan.h"
 #include "batch/BatchRunner.h"
 #include "batch/BatchSteps.h"
@@ -12,9 +13,6 @@
 #include <wx/cmdline.h>
 #include <wx/msgout.h>
 
-#ifndef TM_VERSION
-#define TM_VERSION "0.4.0"
-#endif
 
 namespace batch {
 
@@ -123,7 +121,7 @@ int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (parsed != 0)
         return Refused(err, parseError.empty() ? "malformed command line" : parseError);
     if (parser.Found("version")) {
-        out << kProgramName << " " << TM_VERSION << "\n";
+        out << kProgramName << " " << TM_VERSION_STRING << "\n";
         return kAllWritten;
     }
 

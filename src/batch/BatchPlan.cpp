@@ -1,6 +1,6 @@
 #include "batch/BatchPlan.h"
 
-#include "document/ImageFormats.h"
+#include "model/files/ImageFormats.h"
 
 #include <algorithm>
 #include <filesystem>

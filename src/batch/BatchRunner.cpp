@@ -1,10 +1,10 @@
 #include "batch/BatchRunner.h"
 
-#include "addons/tmImage.h"
+#include "model/image/tmImage.h"
 #include "batch/BatchFileIO.h"
 #include "batch/LogCapture.h"
-#include "effects/kernels/Parallel.h"
-#include "metadata/CameraMetadata.h"
+#include "kernels/pixels/Parallel.h"
+#include "kernels/metadata/CameraMetadata.h"
 
 #include <atomic>
 #include <chrono>

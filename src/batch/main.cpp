@@ -1,7 +1,7 @@
 // The batch command's entry point. It sets up the toolkit without a GUI application object, so it
 // runs where no display exists (and the manual page can be made from --help at build time).
 #include "batch/BatchCommand.h"
-#include "metadata/MetadataLibrary.h"
+#include "kernels/metadata/MetadataLibrary.h"
 
 #include <iostream>
 #include <unistd.h>

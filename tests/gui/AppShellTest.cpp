@@ -1,12 +1,12 @@
 #include "EditTestSupport.h"
 #include "GuiTestSupport.h"
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "app/tmApp.h"
-#include "app/tmFrame.h"
-#include "document/CMirovaView.h"
-#include "document/tmCanvas.h"
-#include "document/tmDocument.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "model/tmDocument.h"
 
 #include <wx/aui/aui.h>
 #include <wx/docview.h>

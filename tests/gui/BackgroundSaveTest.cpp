@@ -3,11 +3,11 @@
 #include "GuiTestSupport.h"
 
 #include "TestPaths.h"
-#include "app/Settings.h"
-#include "app/tmFrame.h"
-#include "document/CMirovaView.h"
-#include "document/SafeImageWriter.h"
-#include "document/tmDocument.h"
+#include "base/Settings.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "model/files/SafeImageWriter.h"
+#include "model/tmDocument.h"
 
 #include <cstring>
 #include <filesystem>

@@ -2,9 +2,9 @@
 // window's size repaints all it touched. Checked on the screen itself.
 #include "CanvasTestSupport.h"
 
-#include "edit/Crop.h"
-#include "effects/Rotate90.h"
-#include "view/Zoom.h"
+#include "addons/edit/Crop.h"
+#include "addons/adjust/Rotate90.h"
+#include "addons/zoom/Zoom.h"
 
 #include <wx/docmdi.h>
 

@@ -2,7 +2,7 @@
 // around the pointer and the keys that page through the picture.
 #include "CanvasTestSupport.h"
 
-#include "view/Zoom.h"
+#include "addons/zoom/Zoom.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "app/tmDocManager.h"
-#include "document/CMirovaView.h"
-#include "document/tmDocument.h"
+#include "ui/tmDocManager.h"
+#include "ui/CMirovaView.h"
+#include "model/tmDocument.h"
 
 #include <wx/docmdi.h>
 #include <wx/filefn.h>

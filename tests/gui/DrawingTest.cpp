@@ -1,10 +1,10 @@
 #include "GuiTestSupport.h"
 
-#include "app/tmFileDropTarget.h"
-#include "app/tmFrame.h"
-#include "document/CMirovaView.h"
-#include "document/tmCanvas.h"
-#include "document/tmDocument.h"
+#include "ui/tmFileDropTarget.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "model/tmDocument.h"
 #include "TestPaths.h"
 
 #include <cmath>

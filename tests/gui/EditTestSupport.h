@@ -3,9 +3,9 @@
 // message-box expectations that check the text, the real clipboard, and a real modal run.
 #include "GuiTestSupport.h"
 
-#include "addons/cAddOnBase.h"
-#include "addons/cAddOnHandler.h"
-#include "app/tmFrame.h"
+#include "model/addon/cAddOnBase.h"
+#include "model/addon/cAddOnHandler.h"
+#include "ui/tmFrame.h"
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>

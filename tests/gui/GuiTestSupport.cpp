@@ -2,11 +2,11 @@
 
 #include "TestPaths.h"
 #include "app/tmApp.h"
-#include "app/tmDocManager.h"
-#include "app/tmFrame.h"
-#include "document/CMirovaView.h"
-#include "document/tmCanvas.h"
-#include "document/tmDocument.h"
+#include "ui/tmDocManager.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "model/tmDocument.h"
 
 #include <chrono>
 #include <wx/app.h>

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "app/tmDocManager.h"
-#include "app/tmFrame.h"
-#include "document/tmDocument.h"
+#include "ui/tmDocManager.h"
+#include "ui/tmFrame.h"
+#include "model/tmDocument.h"
 #include "TestPaths.h"
 
 #include <wx/filedlg.h>

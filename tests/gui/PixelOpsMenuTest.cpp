@@ -3,16 +3,16 @@
 #include "EditTestSupport.h"
 
 #include "TestPaths.h"
-#include "addons/tmCommandBase.h"
-#include "app/tmFrame.h"
-#include "document/CMirovaView.h"
-#include "document/tmCanvas.h"
-#include "document/tmDocument.h"
-#include "effects/DirectionalBlur.h"
-#include "effects/Mirror.h"
-#include "effects/Negative.h"
-#include "effects/Rotate90.h"
-#include "effects/Tint.h"
+#include "model/records/tmCommandBase.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "model/tmDocument.h"
+#include "addons/effects/DirectionalBlur.h"
+#include "addons/adjust/Mirror.h"
+#include "addons/adjust/Negative.h"
+#include "addons/adjust/Rotate90.h"
+#include "addons/effects/Tint.h"
 
 #include <wx/cmdproc.h>
 #include <wx/dir.h>

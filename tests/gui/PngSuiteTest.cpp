@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
 
 #include "TestPaths.h"
-#include "document/CMirovaView.h"
-#include "document/tmCanvas.h"
-#include "document/tmDocument.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "model/tmDocument.h"
 
 #include <filesystem>
 #include <fstream>

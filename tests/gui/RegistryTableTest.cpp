@@ -3,11 +3,11 @@
 // that the main frame and every document window show.
 #include "GuiTestSupport.h"
 
-#include "addons/cAddOnBase.h"
-#include "addons/cAddOnHandler.h"
-#include "app/tmFrame.h"
-#include "document/CMirovaView.h"
-#include "document/tmDocument.h"
+#include "model/addon/cAddOnBase.h"
+#include "model/addon/cAddOnHandler.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "model/tmDocument.h"
 
 #include <dlfcn.h>
 

@@ -2,9 +2,9 @@
 #include "GuiTestSupport.h"
 
 #include "TestPaths.h"
-#include "addons/cAddOnHandler.h"
-#include "app/tmFrame.h"
-#include "tools/Rename.h"
+#include "model/addon/cAddOnHandler.h"
+#include "ui/tmFrame.h"
+#include "addons/tools/Rename.h"
 
 #include <algorithm>
 #include <filesystem>

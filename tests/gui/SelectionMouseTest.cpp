@@ -1,6 +1,6 @@
 #include "CanvasTestSupport.h"
 
-#include "edit/Crop.h"
+#include "addons/edit/Crop.h"
 
 #include <wx/uiaction.h>
 

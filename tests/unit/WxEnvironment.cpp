@@ -1,5 +1,5 @@
 // Headless tests still need the toolkit's modules (the standard image handlers among them).
-#include "metadata/MetadataLibrary.h"
+#include "kernels/metadata/MetadataLibrary.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

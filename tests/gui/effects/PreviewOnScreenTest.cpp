@@ -3,11 +3,11 @@
 // Checked on the real screen of a picture larger than the canvas.
 #include "../CanvasTestSupport.h"
 
-#include "effects/Blur.h"
-#include "effects/BrightnessContrast.h"
-#include "effects/Threshold.h"
-#include "effects/WhiteBalance.h"
-#include "effects/kernels/PointOps.h"
+#include "addons/effects/Blur.h"
+#include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Threshold.h"
+#include "addons/adjust/WhiteBalance.h"
+#include "kernels/pixels/PointOps.h"
 
 #include <cstring>
 #include <functional>

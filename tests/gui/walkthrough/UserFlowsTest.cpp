@@ -4,16 +4,16 @@
 #include "../EditTestSupport.h"
 
 #include "TestPaths.h"
-#include "app/tmFrame.h"
-#include "document/CMirovaView.h"
-#include "document/tmCanvas.h"
-#include "document/tmDocument.h"
-#include "edit/Copy.h"
-#include "edit/Crop.h"
-#include "edit/PasteAsNew.h"
-#include "effects/Blur.h"
-#include "effects/BrightnessContrast.h"
-#include "tools/Rename.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "model/tmDocument.h"
+#include "addons/edit/Copy.h"
+#include "addons/edit/Crop.h"
+#include "addons/edit/PasteAsNew.h"
+#include "addons/effects/Blur.h"
+#include "addons/adjust/BrightnessContrast.h"
+#include "addons/tools/Rename.h"
 
 #include <cstring>
 #include <functional>

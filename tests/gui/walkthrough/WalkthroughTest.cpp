@@ -4,19 +4,19 @@
 // so a person can look at the layout.
 #include "../EditTestSupport.h"
 
-#include "app/tmFrame.h"
-#include "document/CMirovaView.h"
-#include "document/tmDocument.h"
-#include "edit/Copy.h"
-#include "edit/Crop.h"
-#include "edit/Paste.h"
-#include "effects/Blur.h"
-#include "effects/BrightnessContrast.h"
-#include "effects/Resize.h"
-#include "effects/Threshold.h"
-#include "effects/WhiteBalance.h"
-#include "tools/Rename.h"
-#include "view/FullScreen.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "model/tmDocument.h"
+#include "addons/edit/Copy.h"
+#include "addons/edit/Crop.h"
+#include "addons/edit/Paste.h"
+#include "addons/effects/Blur.h"
+#include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Resize.h"
+#include "addons/adjust/Threshold.h"
+#include "addons/adjust/WhiteBalance.h"
+#include "addons/tools/Rename.h"
+#include "addons/zoom/FullScreen.h"
 
 #include <dlfcn.h>
 

@@ -3,9 +3,9 @@
 #include "KernelTestImages.h"
 #include "TestPaths.h"
 
-#include "effects/kernels/BoxBlur.h"
-#include "effects/kernels/BoxBlurDivide.h"
-#include "effects/kernels/Parallel.h"
+#include "kernels/pixels/BoxBlur.h"
+#include "kernels/pixels/BoxBlurDivide.h"
+#include "kernels/pixels/Parallel.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

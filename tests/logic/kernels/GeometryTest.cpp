@@ -2,8 +2,8 @@
 #include "KernelTestImages.h"
 #include "TestPaths.h"
 
-#include "effects/kernels/Geometry.h"
-#include "effects/kernels/Parallel.h"
+#include "kernels/pixels/Geometry.h"
+#include "kernels/pixels/Parallel.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Test images for the pixel kernels: random and photo-like pictures as wxImage (so the toolkit's
 // own routines can be run on them) and plain views of their pixels.
-#include "effects/kernels/ImageBuffer.h"
+#include "kernels/pixels/ImageBuffer.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

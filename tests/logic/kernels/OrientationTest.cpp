@@ -1,7 +1,7 @@
 // The eight EXIF orientations on pixel buffers.
-#include "effects/kernels/Geometry.h"
-#include "effects/kernels/Orientation.h"
-#include "effects/kernels/Parallel.h"
+#include "kernels/pixels/Geometry.h"
+#include "kernels/pixels/Orientation.h"
+#include "kernels/pixels/Parallel.h"
 
 #include <cstdint>
 #include <random>

@@ -1,6 +1,6 @@
 // How kernels share work between threads: every item once, workers kept for the program's life,
 // nested and serial calls on the calling thread, several callers at once.
-#include "effects/kernels/Parallel.h"
+#include "kernels/pixels/Parallel.h"
 
 #include <gtest/gtest.h>
 

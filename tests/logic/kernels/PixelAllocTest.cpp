@@ -1,4 +1,4 @@
-#include "effects/kernels/PixelAlloc.h"
+#include "kernels/pixels/PixelAlloc.h"
 
 #include <gtest/gtest.h>
 

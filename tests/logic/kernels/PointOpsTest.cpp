@@ -2,8 +2,8 @@
 #include "KernelTestImages.h"
 #include "TestPaths.h"
 
-#include "effects/kernels/Parallel.h"
-#include "effects/kernels/PointOps.h"
+#include "kernels/pixels/Parallel.h"
+#include "kernels/pixels/PointOps.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

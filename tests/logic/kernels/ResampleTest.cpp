@@ -3,8 +3,8 @@
 #include "KernelTestImages.h"
 #include "TestPaths.h"
 
-#include "effects/kernels/Parallel.h"
-#include "effects/kernels/Resample.h"
+#include "kernels/pixels/Parallel.h"
+#include "kernels/pixels/Resample.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

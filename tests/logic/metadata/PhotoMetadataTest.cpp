@@ -1,7 +1,7 @@
 // Reading the EXIF orientation and carrying camera metadata into saved files, on small JPEG and
 // PNG files made by the metadata library itself.
-#include "metadata/CameraMetadata.h"
-#include "metadata/ExifOrientation.h"
+#include "kernels/metadata/CameraMetadata.h"
+#include "kernels/metadata/ExifOrientation.h"
 
 #include "TestPaths.h"
 

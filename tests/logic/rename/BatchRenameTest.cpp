@@ -1,4 +1,4 @@
-#include "tools/rename/BatchRename.h"
+#include "kernels/rename/BatchRename.h"
 
 #include "TestPaths.h"
 

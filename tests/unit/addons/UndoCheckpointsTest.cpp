@@ -1,6 +1,6 @@
 // The undo history's kept images: within the budget, the shown image and the one before the last
 // change outlive every other entry.
-#include "addons/UndoCheckpoints.h"
+#include "model/records/UndoCheckpoints.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

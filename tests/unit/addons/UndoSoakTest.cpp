@@ -3,20 +3,20 @@
 // image is its loaded image with its records in effect applied in order, and the images kept for
 // undo stay within their budget. Seeded: a failure names the seed and the step that replays it
 // (TM_SOAK_SEED and TM_SOAK_STEPS choose another run).
-#include "addons/UndoCheckpoints.h"
-#include "addons/cAddOnBase.h"
-#include "addons/cAddOnHandler.h"
-#include "addons/tmCommandBase.h"
-#include "addons/tmCommandHandler.h"
-#include "document/tmDocument.h"
-#include "edit/Crop.h"
-#include "edit/Paste.h"
-#include "effects/Blur.h"
-#include "effects/BrightnessContrast.h"
-#include "effects/Resize.h"
-#include "effects/Threshold.h"
-#include "effects/WhiteBalance.h"
-#include "effects/kernels/PointOps.h"
+#include "model/records/UndoCheckpoints.h"
+#include "model/addon/cAddOnBase.h"
+#include "model/addon/cAddOnHandler.h"
+#include "model/records/tmCommandBase.h"
+#include "model/records/tmCommandHandler.h"
+#include "model/tmDocument.h"
+#include "addons/edit/Crop.h"
+#include "addons/edit/Paste.h"
+#include "addons/effects/Blur.h"
+#include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Resize.h"
+#include "addons/adjust/Threshold.h"
+#include "addons/adjust/WhiteBalance.h"
+#include "kernels/pixels/PointOps.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>

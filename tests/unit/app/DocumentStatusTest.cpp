@@ -1,6 +1,6 @@
-#include "app/DocumentStatus.h"
-#include "document/tmPointer.h"
-#include "document/tmSelectionHandler.h"
+#include "ui/DocumentStatus.h"
+#include "model/display/tmPointer.h"
+#include "model/display/tmSelectionHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "addons/PictureCache.h"
-#include "document/CanvasOverlay.h"
-#include "document/tmPointer.h"
-#include "document/tmSelectionHandler.h"
+#include "model/display/PictureCache.h"
+#include "model/display/CanvasOverlay.h"
+#include "model/display/tmPointer.h"
+#include "model/display/tmSelectionHandler.h"
 
 #include <gtest/gtest.h>
 

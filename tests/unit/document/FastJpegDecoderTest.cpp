@@ -1,8 +1,8 @@
 // The direct JPEG decoder must give exactly what the toolkit's own JPEG handler gives, or step
 // aside (return false) so the toolkit loads the file; never crash on a damaged file.
-#include "document/FastJpegDecoder.h"
+#include "model/files/FastJpegDecoder.h"
 
-#include "effects/kernels/Parallel.h"
+#include "kernels/pixels/Parallel.h"
 
 #include "TestPaths.h"
 

@@ -1,9 +1,9 @@
 // Loading through the header check and the toolkit's readers: hostile files are refused with a
 // reason and without any assertion, real images of every readable format load, and whatever a
 // reader asserts or logs during a load makes it fail quietly.
-#include "app/Settings.h"
-#include "document/GuardedLoad.h"
-#include "document/ScopedAssertRecorder.h"
+#include "base/Settings.h"
+#include "model/files/GuardedLoad.h"
+#include "model/files/ScopedAssertRecorder.h"
 
 #include "TestPaths.h"
 

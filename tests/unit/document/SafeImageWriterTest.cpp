@@ -1,4 +1,4 @@
-#include "document/SafeImageWriter.h"
+#include "model/files/SafeImageWriter.h"
 
 #include "TestPaths.h"
 

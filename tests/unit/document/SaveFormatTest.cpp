@@ -1,4 +1,4 @@
-#include "document/ImageFormats.h"
+#include "model/files/ImageFormats.h"
 
 #include <gtest/gtest.h>
 

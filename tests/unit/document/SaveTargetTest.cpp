@@ -1,4 +1,4 @@
-#include "document/SaveTarget.h"
+#include "model/files/SaveTarget.h"
 
 #include "TestPaths.h"
 

@@ -1,4 +1,4 @@
-#include "document/tmSelectionHandler.h"
+#include "model/display/tmSelectionHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/WrapLongWords.h"
+#include "base/WrapLongWords.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

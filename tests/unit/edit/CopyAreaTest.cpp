@@ -1,5 +1,5 @@
-#include "document/tmSelectionHandler.h"
-#include "edit/Copy.h"
+#include "model/display/tmSelectionHandler.h"
+#include "addons/edit/Copy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "addons/cAddOnHandler.h"
-#include "addons/tmImage.h"
-#include "document/tmDocument.h"
-#include "edit/Crop.h"
+#include "model/addon/cAddOnHandler.h"
+#include "model/image/tmImage.h"
+#include "model/tmDocument.h"
+#include "addons/edit/Crop.h"
 
 #include <gtest/gtest.h>
 #include <wx/cmdproc.h>

@@ -1,13 +1,13 @@
 // The five parameter add-ons without a window: their Apply against the documented worked values
 // and against the toolkit's own routines, their records, and their refusals.
-#include "addons/tmImage.h"
-#include "effects/Blur.h"
-#include "effects/BrightnessContrast.h"
-#include "effects/Resize.h"
-#include "effects/Threshold.h"
-#include "effects/WhiteBalance.h"
-#include "effects/kernels/PointOps.h"
-#include "app/Settings.h"
+#include "model/image/tmImage.h"
+#include "addons/effects/Blur.h"
+#include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Resize.h"
+#include "addons/adjust/Threshold.h"
+#include "addons/adjust/WhiteBalance.h"
+#include "kernels/pixels/PointOps.h"
+#include "base/Settings.h"
 
 #include <gtest/gtest.h>
 

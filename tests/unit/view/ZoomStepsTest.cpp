@@ -1,4 +1,4 @@
-#include "view/Zoom.h"
+#include "addons/zoom/Zoom.h"
 
 #include <gtest/gtest.h>
 

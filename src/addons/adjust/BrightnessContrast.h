@@ -1,0 +1,71 @@
+#pragma once
+// Brightness and contrast: one 256-entry tone table, computed in the dialog from two sliders and
+// applied to the red, green and blue value of every pixel.
+#include "model/records/tmCommandBase.h"
+#include "addons/common/EffectDialog.h"
+
+#include <cstdint>
+
+class wxSlider;
+class wxStaticText;
+
+class tmBrightnessContrastCmd : public tmAddOnCommandExtend {
+public:
+    tmBrightnessContrastCmd();
+    ~tmBrightnessContrastCmd() override;
+    tmBrightnessContrastCmd(const tmBrightnessContrastCmd&) = delete;
+    tmBrightnessContrastCmd& operator=(const tmBrightnessContrastCmd&) = delete;
+
+    tmAddOnCommandExtend* Clone() const override;
+
+    // Entry i is the new value of a colour component whose old value is i. The record keeps the
+    // finished table so that replays only look values up.
+    uint8_t* m_Table;
+};
+
+class tmBrightnessContrast : public cAddOnBase {
+public:
+    tmBrightnessContrast();
+
+    // Maps red, green and blue of every pixel through the record's table; alpha stays.
+    short Apply(tmImage* image, tmCommandBase* record) override;
+    short Execute(tmImageHandler* images) override;
+    // Each pixel on its own: a preview may compute just the pixels on view.
+    int Reach(const tmCommandBase*) const override { return 0; }
+
+    tmBrightnessContrastCmd* m_Record = nullptr;
+};
+
+class CBrightnessContrast : public tmPreviewDialog {
+public:
+    enum {
+        ID_BRIGHTNESS = 1006,
+        ID_CONTRAST = 1007,
+        ID_BRIGHTNESS_LABEL = 1009,
+        ID_CONTRAST_LABEL = 1010,
+        ID_SETTINGS_BOX = 1011,
+        ID_CONTRAST_TXT = 1014,
+        ID_BRIGHTNESS_TXT = 1015,
+        ID_RESET = 1018
+    };
+
+    CBrightnessContrast(wxWindow* parent, const wxString& title);
+
+    // Also fills the record's table for brightness 0 and contrast 0 and shows its preview, so
+    // the view shows the effect of OK before the dialog appears.
+    void SetData(cAddOnBase* addOn, tmAddOnCommandExtend* record, tmImageHandler* images) override;
+
+    // Computes the table for these values into the record and asks for its preview.
+    void UpdatePreview(int brightness, int contrast);
+    // Reads both sliders, previews them and shows their values.
+    void UpdateValues();
+
+    wxSlider* m_Brightness = nullptr;
+    wxSlider* m_Contrast = nullptr;
+    wxStaticText* m_BrightnessTxt = nullptr;
+    wxStaticText* m_ContrastTxt = nullptr;
+
+private:
+    void OnReset(wxCommandEvent& event);
+    void OnScroll(wxScrollEvent& event);
+};

@@ -1,0 +1,31 @@
+#include "addons/adjust/Mirror.h"
+
+#include "addons/common/PlainAddOn.h"
+#include "kernels/pixels/Geometry.h"
+
+// Both mirrors carry the same description on purpose: it is what users have always seen.
+tmMirrorHorizontal::tmMirrorHorizontal() {
+    Init("Mirror Horizontal", "Flip Image horizontally.", false);
+}
+
+short tmMirrorHorizontal::Apply(tmImage* image, tmCommandBase*) {
+    ApplyReshapeRule(image, false, kernels::MirrorHorizontal);
+    return 0;
+}
+
+short tmMirrorHorizontal::Execute(tmImageHandler*) {
+    return SubmitPlainChange(*this);
+}
+
+tmMirrorVertical::tmMirrorVertical() {
+    Init("Mirror Vertical", "Flip Image horizontally.", false);
+}
+
+short tmMirrorVertical::Apply(tmImage* image, tmCommandBase*) {
+    ApplyReshapeRule(image, false, kernels::MirrorVertical);
+    return 0;
+}
+
+short tmMirrorVertical::Execute(tmImageHandler*) {
+    return SubmitPlainChange(*this);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Resize: scales the whole image to a width and height typed into the dialog; the two fields
+// are coupled through the image's aspect ratio.
+#include "model/records/tmCommandBase.h"
+#include "addons/common/EffectDialog.h"
+
+#include <cstdint>
+
+class wxTextCtrl;
+
+class tmResizeCmd : public tmAddOnCommandExtend {
+public:
+    ~tmResizeCmd() override = default;
+    tmAddOnCommandExtend* Clone() const override;
+
+    int m_Height = 0;
+    int m_Width = 0;
+};
+
+class tmResize : public cAddOnBase {
+public:
+    tmResize();
+
+    // wxImage::Rescale(width, height, wxIMAGE_QUALITY_HIGH). A size that is not positive or
+    // exceeds the pixel limit leaves the image as it is, without calling the toolkit.
+    short Apply(tmImage* image, tmCommandBase* record) override;
+    // After a change the selection is dropped: its corners no longer match the picture.
+    short Execute(tmImageHandler* images) override;
+
+    // Whether an image of this size may be made: both sides positive and the pixel count, taken
+    // in 64 bits, within settings::MaxResizePixels().
+    static bool SizeAllowed(std::int64_t width, std::int64_t height);
+
+    tmResizeCmd* m_Record = nullptr;
+};
+
+class CResize : public tmEffectDialog {
+public:
+    enum {
+        ID_BOX = 1010,
+        ID_WIDTH = 1011,
+        ID_HEIGHT = 1013,
+        ID_WIDTH_LABEL = 1015,
+        ID_HEIGHT_LABEL = 1016
+    };
+
+    // Creates the window only; the controls are built by SetData.
+    CResize(wxWindow* parent, const wxString& title);
+
+    // Takes the size of the current image as the start, builds the controls and shows the size.
+    void SetData(cAddOnBase* addOn, tmAddOnCommandExtend* record, tmImageHandler* images) override;
+
+    // Stores a new size (sides below 1 taken as 1) in the record and shows it.
+    void SetNewSize(int width, int height);
+    // Shows the size the image had when the dialog opened, and records it again.
+    void ResetFields();
+
+    // The other side for a typed one, from the ratio in single precision as the dialog keeps it,
+    // multiplied (or divided) in double precision and truncated; kept within int.
+    static int HeightForWidth(float ratio, long width);
+    static int WidthForHeight(float ratio, long height);
+
+    // The message shown when OK is pressed with a size beyond the pixel limit.
+    static wxString TooLargeMessage(int width, int height);
+
+    float m_Ratio = 1.0f;
+    int m_OrigWidth = 0;
+    int m_OrigHeight = 0;
+    wxTextCtrl* m_NewWidth = nullptr;
+    wxTextCtrl* m_NewHeight = nullptr;
+
+private:
+    void OnWidthChanged(wxCommandEvent& event);
+    void OnHeightChanged(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
+    // Reads a typed side: false for text that is not a 32-bit number; caps it at 20000.
+    bool ReadSide(wxTextCtrl* field, long& value) const;
+    void WrongInput();
+
+    tmResizeCmd* Record() const;
+    bool m_Built = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// Threshold: every pixel whose grey level lies below a limit becomes black, every other white.
+#include "model/records/tmCommandBase.h"
+#include "addons/common/EffectDialog.h"
+
+class wxSlider;
+class wxTextCtrl;
+
+class tmThressholdCmd : public tmAddOnCommandExtend {
+public:
+    ~tmThressholdCmd() override = default;
+    tmAddOnCommandExtend* Clone() const override;
+
+    // Grey level from which a pixel becomes white, 0 to 255.
+    int m_Limit = 128;
+};
+
+class tmThresshold : public cAddOnBase {
+public:
+    tmThresshold();
+
+    // Grey levels as wxImage::ConvertToGreyScale(0.299, 0.587, 0.114) gives them, pixels of the
+    // mask colour keeping their red value as level; alpha stays.
+    short Apply(tmImage* image, tmCommandBase* record) override;
+    short Execute(tmImageHandler* images) override;
+    // Each pixel on its own: a preview may compute just the pixels on view.
+    int Reach(const tmCommandBase*) const override { return 0; }
+
+    tmThressholdCmd* m_Record = nullptr;
+};
+
+class CThresshold : public tmPreviewDialog {
+public:
+    enum {
+        ID_SLIDER = 1003,
+        ID_MIN_LABEL = 1004,
+        ID_MAX_LABEL = 1005,
+        ID_LIMIT_TEXT = 1008,
+        ID_LIMIT_BOX = 1009
+    };
+
+    CThresshold(wxWindow* parent, const wxString& title);
+
+    // Stores the limit in the record and asks for its preview.
+    void UpdatePreview(int value);
+
+    wxSlider* m_Slider = nullptr;
+    wxTextCtrl* m_Thresshold = nullptr;
+
+private:
+    void OnScroll(wxScrollEvent& event);
+};

@@ -1,0 +1,46 @@
+#pragma once
+// White balance: a temperature change from -100 to 100 scales red up and blue down (warmer) or
+// the reverse (cooler); green stays.
+#include "model/records/tmCommandBase.h"
+#include "addons/common/EffectDialog.h"
+
+class wxSlider;
+class wxTextCtrl;
+
+class tmWhiteBalanceCmd : public tmAddOnCommandExtend {
+public:
+    ~tmWhiteBalanceCmd() override = default;
+    tmAddOnCommandExtend* Clone() const override;
+
+    int m_Temperature = 0;
+};
+
+class tmWhiteBalance : public cAddOnBase {
+public:
+    tmWhiteBalance();
+
+    // Red times 500 / (500 - t), blue times 500 / (t + 500) (factors in single precision),
+    // truncated and capped at 255; alpha stays.
+    short Apply(tmImage* image, tmCommandBase* record) override;
+    short Execute(tmImageHandler* images) override;
+    // Each pixel on its own: a preview may compute just the pixels on view.
+    int Reach(const tmCommandBase*) const override { return 0; }
+
+    tmWhiteBalanceCmd* m_Record = nullptr;
+};
+
+class tmWhiteBalanceDialog : public tmPreviewDialog {
+public:
+    enum { ID_BOX = 1011, ID_VALUE_TEXT = 1012, ID_SLIDER = 1013 };
+
+    tmWhiteBalanceDialog(wxWindow* parent, const wxString& title);
+
+    // Stores the temperature change in the record and asks for its preview.
+    void UpdatePreview(int value);
+
+    wxSlider* m_Slider = nullptr;
+    wxTextCtrl* m_Thresshold = nullptr;
+
+private:
+    void OnScroll(wxScrollEvent& event);
+};

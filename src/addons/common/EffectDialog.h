@@ -1,0 +1,135 @@
+#pragma once
+// What the parameter dialogs (blur, brightness and contrast, resize, threshold, white balance)
+// have in common: how they are built, how they close, and how they show their effect live in
+// the document's view while the user moves a control.
+#include "model/addon/cAddOnBase.h"
+#include "model/image/tmImage.h"
+#include "model/image/tmImageHandler.h"
+
+#include <wx/dialog.h>
+#include <wx/font.h>
+
+class tmAddOnCommandExtend;
+class wxButton;
+class wxCheckBox;
+
+// The small font every control of these dialogs gets.
+wxFont EffectDialogFont();
+
+// A push button that shows exactly `label`. GTK replaces the text of a button whose id and label
+// are a standard pair (wxID_OK with "OK", wxID_CANCEL with "Cancel") by its own translated stock
+// text, so the button is created under a neutral id and takes `id` only once its label is set;
+// Enter, Escape and the dialog's own OK and Cancel handling go by the id and still work.
+wxButton* NewLabelledButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
+                            const wxSize& size, const wxString& name);
+
+// A box that only shows a slider's value: as tall as GTK needs to show its digits whole (about
+// its middle, where it was placed), and left out of the Tab order since nothing can be typed.
+void ShowValueBox(wxWindow* box);
+
+// Gives a freshly created control the dialogs' font and returns it.
+template <class Control> Control* WithEffectFont(Control* control) {
+    control->SetFont(EffectDialogFont());
+    return control;
+}
+
+// Sends every kind of scroll event of the slider `id` (line, page, thumb track and release, top,
+// bottom, end of scroll) to the same handler.
+template <class Class>
+void BindSliderScroll(Class* dialog, void (Class::*handler)(wxScrollEvent&), int id) {
+    for (wxEventType type :
+         {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+          wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
+          wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+        dialog->Bind(wxEventTypeTag<wxScrollEvent>(type), handler, dialog, id);
+}
+
+// Style A (child of the document window) and style B (a top-level dialog of its own).
+constexpr long kEffectDialogStyleA = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX;
+constexpr long kEffectDialogStyleB = kEffectDialogStyleA | wxDIALOG_NO_PARENT;
+
+// Identifier of the "Show Preview" check box in every dialog that has one.
+constexpr int kShowPreviewId = 1016;
+
+class tmEffectDialog : public wxDialog {
+public:
+    tmEffectDialog(wxWindow* parent, const wxString& title, long style);
+
+    // Stores the add-on, the record the dialog edits and the document's images (none owned).
+    virtual void SetData(cAddOnBase* addOn, tmAddOnCommandExtend* record, tmImageHandler* images);
+
+    cAddOnBase* m_AddOn = nullptr;
+    tmAddOnCommandExtend* m_Record = nullptr;
+    tmImageHandler* m_ImageHandler = nullptr;
+
+protected:
+    // Title, no icon, outer size, centred: the frame every dialog's controls go into.
+    void SetUpFrame(const wxString& title, int width, int height);
+
+    // The close box cancels. The dialog lives on Execute's stack, so it must only end its modal
+    // loop here; destroying it would free that stack object on the next idle.
+    void OnClose(wxCloseEvent& event);
+};
+
+// A dialog that previews its effect: the preview is the add-on's own Apply on the current image
+// with the very record that OK submits, computed by the views for what they show.
+class tmPreviewDialog : public tmEffectDialog {
+public:
+    tmPreviewDialog(wxWindow* parent, const wxString& title, long style);
+    // Drops the preview image; the views then show the current image again.
+    ~tmPreviewDialog() override;
+
+    // Computes and shows the preview of the record's parameters at once.
+    void ShowPreviewNow();
+
+    // Whether a preview of the record's values is waiting for the next idle step.
+    bool IsPreviewPending() const { return m_PreviewPending; }
+
+protected:
+    // The record has new parameters: preview them at the next quiet moment. Scroll events can
+    // arrive much faster than a large image is processed; however many arrive in between, only
+    // one preview is computed, with the newest values.
+    void RequestPreview();
+
+    // Creates the ticked "Show Preview" check box. Unticked, the view shows the current image
+    // unchanged; ticked again, the preview of the current values returns.
+    wxCheckBox* CreateShowPreview(const wxString& label, const wxPoint& pos);
+
+    // Set once the record holds values the user chose (or that are previewed from the start).
+    bool m_HasPreviewValues = false;
+
+private:
+    void RunPendingPreview();
+    void ShowUnchanged();
+    void OnShowPreview(wxCommandEvent& event);
+
+    wxCheckBox* m_ShowPreview = nullptr;
+    bool m_PreviewPending = false;
+    bool m_StepScheduled = false;
+};
+
+// The sequence every parameter add-on's Execute follows: a new record, the dialog on the stack,
+// OK submits the record as an undoable change, anything else deletes it. Returns whether the
+// record was submitted. `slot` is the add-on's m_Record while the dialog runs. A document
+// without a picture has nothing to adjust: no dialog opens.
+template <class Dialog, class Record>
+bool RunEffectDialog(cAddOnBase* addOn, Record*& slot, tmImageHandler* images,
+                     const wxString& title) {
+    if (!images->m_Current.IsOk())
+        return false;
+    slot = new Record;
+    Record* record = slot;
+    bool submitted = false;
+    {
+        Dialog dialog(images->GetParentWindow(), title);
+        dialog.SetData(addOn, record, images);
+        if (dialog.ShowModal() == wxID_OK) {
+            addOn->SubmitCommandExtend(record);
+            submitted = true;
+        }
+    }
+    if (!submitted)
+        delete record;
+    slot = nullptr;
+    return submitted;
+}

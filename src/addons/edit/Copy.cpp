@@ -1,0 +1,70 @@
+#include "addons/edit/Copy.h"
+
+#include "model/image/tmImageHandler.h"
+#include "model/tmDocument.h"
+
+#include <wx/bitmap.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+tmCopy::tmCopy() {
+    Init(wxGetTranslation("Copy\tCtrl-C"), wxGetTranslation("Copy image with selected rectangle."),
+         true);
+}
+
+wxRect tmCopy::AreaToCopy(const tmSelectionHandler& selection, int imageWidth, int imageHeight,
+                          bool& whole) {
+    const wxRect usable = selection.UsableRect(imageWidth, imageHeight);
+    whole = usable.IsEmpty();
+    return whole ? wxRect(0, 0, imageWidth, imageHeight) : usable;
+}
+
+namespace {
+
+void ShowCopyError() {
+    wxMessageDialog(nullptr, "Failed to copy bitmap to clipboard", "Copy Error!", wxOK | wxCENTRE)
+        .ShowModal();
+}
+
+} // namespace
+
+short tmCopy::Execute(tmImageHandler* images) {
+    if (!m_Document)
+        return 0;
+    const tmImage& image = images->m_Current;
+    // A document without a picture has nothing to copy; an empty bitmap must not reach the
+    // clipboard.
+    if (!image.IsOk()) {
+        ShowCopyError();
+        return 0;
+    }
+
+    bool whole = false;
+    const wxRect area =
+        AreaToCopy(m_Document->m_Selection, image.GetWidth(), image.GetHeight(), whole);
+    if (whole) {
+        wxMessageDialog(m_Document->GetDocumentWindow(),
+                        wxGetTranslation(
+                            "The area has not been selected!\nAutomatically copy the whole image."),
+                        wxGetTranslation("Copy the whole image"), wxOK | wxCENTRE)
+            .ShowModal();
+    }
+
+    const wxBitmap bitmap(image.GetSubImage(area), -1);
+    auto* data = new wxBitmapDataObject;
+    data->SetBitmap(bitmap);
+
+    // The clipboard owns the data object once it is handed over, whether or not it took it.
+    bool copied = false;
+    if (wxTheClipboard->Open()) {
+        copied = wxTheClipboard->SetData(data);
+        wxTheClipboard->Close();
+    } else {
+        delete data;
+    }
+    if (!copied)
+        ShowCopyError();
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "model/addon/cAddOnBase.h"
+#include "model/records/tmCommandBase.h"
+
+#include <wx/gdicmn.h>
+
+// The record of a crop: the two corners of the rectangle that was selected when it was chosen.
+// Redo and replay cut the same area again, whatever is selected by then.
+class tmCropCmd : public tmAddOnCommandExtend {
+public:
+    tmAddOnCommandExtend* Clone() const override;
+
+    wxPoint m_Point1{0, 0};
+    wxPoint m_Point2{0, 0};
+};
+
+// Cuts the image down to the selected rectangle (the part of it inside the image).
+class tmCrop : public cAddOnBase {
+public:
+    tmCrop();
+
+    // 0 when the crop was submitted, 1 when nothing usable is selected.
+    short Execute(tmImageHandler* images) override;
+    short Apply(tmImage* image, tmCommandBase* record) override;
+
+    // The area a record keeps of an image of the given size: the corners' rectangle (in either
+    // order, both corners included) clipped to the image; empty when they do not overlap.
+    static wxRect AreaToKeep(const tmCropCmd& record, int imageWidth, int imageHeight);
+
+    tmCropCmd* m_Record = nullptr;
+
+protected:
+    tmCommand* NewCommand(tmCommandBase* record) override;
+};

@@ -1,0 +1,38 @@
+#pragma once
+#include "model/addon/cAddOnBase.h"
+#include "model/records/tmCommandBase.h"
+
+#include <wx/bitmap.h>
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+// The record of a paste holds the pasted bitmap itself, so redo and replay paste the same
+// pixels whatever the clipboard holds by then. Clones share the bitmap's data.
+class tmPasteCmd : public tmAddOnCommandExtend {
+public:
+    tmAddOnCommandExtend* Clone() const override;
+
+    // The selection's first corner when Paste was chosen; the bitmap still lands at (0, 0).
+    wxPoint m_Point{0, 0};
+    wxBitmap m_Bitmap;
+};
+
+// Writes the clipboard's bitmap over the image from its top-left corner, as an undoable change.
+class tmPaste : public cAddOnBase {
+public:
+    tmPaste();
+
+    // 0 when the paste was submitted, 1 when the clipboard held no bitmap.
+    short Execute(tmImageHandler* images) override;
+    short Apply(tmImage* image, tmCommandBase* record) override;
+
+    tmPasteCmd* m_Record = nullptr;
+};
+
+// Takes the clipboard's bitmap if it holds one (an invalid bitmap otherwise). Opens and closes
+// the clipboard itself.
+wxBitmap TakeClipboardBitmap();
+
+// Tells the user that the clipboard holds no bitmap.
+void ShowNoBitmapMessage(wxWindow* parent);

@@ -1,0 +1,32 @@
+#include "addons/edit/PasteAsNew.h"
+
+#include "model/image/tmImage.h"
+#include "app/tmApp.h"
+#include "ui/tmFrame.h"
+#include "model/tmDocument.h"
+#include "addons/edit/Paste.h"
+
+tmPasteAsNew::tmPasteAsNew() {
+    Init("Paste As New", "Paste image from clipboard as new document.", false);
+}
+
+short tmPasteAsNew::Execute(tmImageHandler*) {
+    const wxBitmap bitmap = TakeClipboardBitmap();
+    const tmImage image = bitmap.IsOk() ? tmImage(bitmap.ConvertToImage()) : tmImage();
+    if (!image.IsOk()) {
+        ShowNoBitmapMessage(m_Document ? m_Document->GetDocumentWindow() : nullptr);
+        return 0;
+    }
+
+    tmFrame* frame = GetMainFrame();
+    tmDocument* doc = frame ? frame->CreateNewDocument() : nullptr;
+    if (!doc)
+        return 0;
+    doc->m_ImageHandler.SetLoaded(image);
+    doc->MarkAsOnlyInMemory();
+    // The canvas was sized for the blank start image: size it for the pasted one and show it
+    // now rather than at the next change.
+    doc->m_ImageViewer.UpdateScrollArea();
+    doc->UpdateAllViews(nullptr, nullptr);
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Blur: a box blur of the whole image whose radius the user picks on a slider.
+#include "model/records/tmCommandBase.h"
+#include "addons/common/EffectDialog.h"
+
+class wxSlider;
+class wxTextCtrl;
+
+class tmBlurCmd : public tmAddOnCommandExtend {
+public:
+    ~tmBlurCmd() override = default;
+    tmAddOnCommandExtend* Clone() const override;
+
+    int m_Radius = 0;
+};
+
+class tmBlur : public cAddOnBase {
+public:
+    tmBlur();
+
+    // The toolkit's wxImage::Blur with the record's radius (0 leaves the pixels as they are).
+    short Apply(tmImage* image, tmCommandBase* record) override;
+    short Execute(tmImageHandler* images) override;
+    // The record's radius: the box reaches that far along rows, then along columns.
+    int Reach(const tmCommandBase* record) const override;
+
+    tmBlurCmd* m_Record = nullptr;
+};
+
+class tmBlurDialog : public tmPreviewDialog {
+public:
+    enum { ID_RADIUS_BOX = 1011, ID_RADIUS_TEXT = 1012, ID_SLIDER = 1013 };
+
+    tmBlurDialog(wxWindow* parent, const wxString& title);
+
+    // The radius used for a slider value on an image of the given size: the box must stay
+    // inside the image's rows and columns.
+    static int LimitRadius(int value, int width, int height);
+
+    // Stores the radius for the slider value in the record and asks for its preview.
+    void UpdatePreview(int value);
+
+    wxSlider* m_Slider = nullptr;
+    wxTextCtrl* m_Thresshold = nullptr;
+
+private:
+    void OnScroll(wxScrollEvent& event);
+};

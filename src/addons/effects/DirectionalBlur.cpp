@@ -1,0 +1,36 @@
+#include "addons/effects/DirectionalBlur.h"
+
+#include "addons/common/PlainAddOn.h"
+#include "kernels/pixels/BoxBlur.h"
+
+tmBlurHorizontal::tmBlurHorizontal() {
+    Init("Blur Horizontal", "Apply blur in horizontal direction.", false);
+}
+
+short tmBlurHorizontal::Apply(tmImage* image, tmCommandBase*) {
+    ApplyReshapeRule(image, false,
+                     [](const kernels::ConstImageBuffer& src, const kernels::ImageBuffer& dst) {
+                         return kernels::BlurRows(src, dst, kDirectionalBlurRadius);
+                     });
+    return 0;
+}
+
+short tmBlurHorizontal::Execute(tmImageHandler*) {
+    return SubmitPlainChange(*this);
+}
+
+tmBlurVertical::tmBlurVertical() {
+    Init("Blur Vertical", "Apply blur in vertical direction.", false);
+}
+
+short tmBlurVertical::Apply(tmImage* image, tmCommandBase*) {
+    ApplyReshapeRule(image, false,
+                     [](const kernels::ConstImageBuffer& src, const kernels::ImageBuffer& dst) {
+                         return kernels::BlurColumns(src, dst, kDirectionalBlurRadius);
+                     });
+    return 0;
+}
+
+short tmBlurVertical::Execute(tmImageHandler*) {
+    return SubmitPlainChange(*this);
+}

@@ -1,0 +1,57 @@
+#include "addons/effects/Tint.h"
+
+#include "model/image/ImageBuffers.h"
+#include "addons/common/PlainAddOn.h"
+#include "kernels/pixels/PointOps.h"
+
+namespace {
+
+void ApplyTint(tmImage* image, kernels::TintColour colour) {
+    if (!image)
+        return;
+    const kernels::MaskColour mask = MaskOf(*image);
+    ApplyPointRule(image, [colour, mask](const uint8_t* src, uint8_t* dst, size_t pixels) {
+        kernels::Tint(src, dst, pixels, colour, mask);
+    });
+}
+
+} // namespace
+
+tmTint::tmTint() {
+    Init("Tint Red", "Extract the red color from photo.", false);
+}
+
+short tmTint::Apply(tmImage* image, tmCommandBase*) {
+    ApplyTint(image, kernels::TintColour::Red);
+    return 0;
+}
+
+short tmTint::Execute(tmImageHandler*) {
+    return SubmitPlainChange(*this);
+}
+
+tmTintGreen::tmTintGreen() {
+    Init("Tint Green", "Extract green color from photo.", false);
+}
+
+short tmTintGreen::Apply(tmImage* image, tmCommandBase*) {
+    ApplyTint(image, kernels::TintColour::Green);
+    return 0;
+}
+
+short tmTintGreen::Execute(tmImageHandler*) {
+    return SubmitPlainChange(*this);
+}
+
+tmTintBlue::tmTintBlue() {
+    Init("Tint Blue", "Extract the blue color from photo.", false);
+}
+
+short tmTintBlue::Apply(tmImage* image, tmCommandBase*) {
+    ApplyTint(image, kernels::TintColour::Blue);
+    return 0;
+}
+
+short tmTintBlue::Execute(tmImageHandler*) {
+    return SubmitPlainChange(*this);
+}

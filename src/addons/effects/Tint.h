@@ -1,0 +1,27 @@
+#pragma once
+#include "model/addon/cAddOnBase.h"
+
+// The tints keep pixels that lean towards one hue and turn every other pixel into its grey level
+// (the level of wxImage::ConvertToGreyscale(0.299, 0.587, 0.114), which keeps mask-coloured
+// pixels as they are). Each colour has its own limits; see kernels::Tint.
+
+class tmTint : public cAddOnBase {
+public:
+    tmTint();
+    short Apply(tmImage* image, tmCommandBase* record) override;
+    short Execute(tmImageHandler* images) override;
+};
+
+class tmTintGreen : public cAddOnBase {
+public:
+    tmTintGreen();
+    short Apply(tmImage* image, tmCommandBase* record) override;
+    short Execute(tmImageHandler* images) override;
+};
+
+class tmTintBlue : public cAddOnBase {
+public:
+    tmTintBlue();
+    short Apply(tmImage* image, tmCommandBase* record) override;
+    short Execute(tmImageHandler* images) override;
+};

@@ -1,0 +1,90 @@
+#include "model/display/PreviewPicture.h"
+
+#include "model/display/PictureCache.h"
+#include "model/addon/cAddOnBase.h"
+#include "model/records/tmCommandBase.h"
+
+PreviewPicture::PreviewPicture() = default;
+PreviewPicture::~PreviewPicture() = default;
+
+void PreviewPicture::Set(const tmImage& source, cAddOnBase* addOn,
+                         const tmAddOnCommandExtend& record) {
+    std::unique_ptr<tmAddOnCommandExtend> copy(record.Clone());
+    if (!addOn || !copy || !source.IsOk()) {
+        Clear();
+        return;
+    }
+    if (!m_Source.IsSameAs(source)) {
+        m_PieceKind = Piece::kNone;
+        m_Piece = tmImage();
+    }
+    m_Source = source;
+    m_AddOn = addOn;
+    m_Record = std::move(copy);
+    m_Reach = addOn->Reach(m_Record.get());
+    m_Full = tmImage();
+}
+
+void PreviewPicture::Clear() {
+    m_Source = tmImage();
+    m_AddOn = nullptr;
+    m_Record.reset();
+    m_Full = tmImage();
+    m_PieceKind = Piece::kNone;
+    m_Piece = tmImage();
+}
+
+wxSize PreviewPicture::GetSize() const {
+    if (!IsSet())
+        return wxSize();
+    if (m_Reach == cAddOnBase::kWholeImage) {
+        const tmImage& full = Full();
+        return full.IsOk() ? full.GetSize() : wxSize();
+    }
+    return m_Source.GetSize();
+}
+
+const tmImage& PreviewPicture::Full() const {
+    if (IsSet() && !m_Full.IsOk()) {
+        // A share: Apply never writes into pixels that the source still holds.
+        m_Full = m_Source;
+        m_AddOn->Apply(&m_Full, m_Record.get());
+    }
+    return m_Full;
+}
+
+wxImage PreviewPicture::ZoomedPart(float zoom, const wxRect& part) const {
+    if (!IsSet())
+        return wxImage();
+    if (m_Reach == cAddOnBase::kWholeImage) {
+        const tmImage& full = Full();
+        return PictureCache::ZoomedPart(full, wxPoint(0, 0), full.GetSize(), zoom, part);
+    }
+    const wxSize size = m_Source.GetSize();
+    if (m_Reach == 0) {
+        // Zooming picks pixels and the effect maps each pixel on its own: the effect of the
+        // picked pixels is the pick of the effect.
+        if (m_PieceKind != Piece::kZoomed || m_PieceZoom != zoom || m_PieceRect != part) {
+            m_Piece = PictureCache::ZoomedPart(m_Source, wxPoint(0, 0), size, zoom, part);
+            m_PieceKind = Piece::kZoomed;
+            m_PieceZoom = zoom;
+            m_PieceRect = part;
+        }
+        tmImage work = m_Piece;
+        m_AddOn->Apply(&work, m_Record.get());
+        return work;
+    }
+    // Every pixel on view with all the pixels it depends on; where the margin meets the
+    // picture's edge the piece ends there too, so the effect treats that edge as its own.
+    wxRect needed = PictureCache::ShownPixels(size, zoom, part);
+    needed.Inflate(m_Reach);
+    needed.Intersect(wxRect(size));
+    if (m_PieceKind != Piece::kWithMargin || m_PieceRect != needed) {
+        m_Piece = needed == wxRect(size) ? m_Source : tmImage(m_Source.GetSubImage(needed));
+        m_PieceKind = Piece::kWithMargin;
+        m_PieceRect = needed;
+    }
+    tmImage work = m_Piece;
+    m_AddOn->Apply(&work, m_Record.get());
+    return PictureCache::ZoomedPart(work, needed.GetPosition(), size, zoom, part);
+}

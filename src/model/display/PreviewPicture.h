@@ -1,0 +1,55 @@
+#pragma once
+#include "model/image/tmImage.h"
+
+#include <memory>
+#include <wx/gdicmn.h>
+
+class cAddOnBase;
+class tmAddOnCommandExtend;
+
+// An effect's live preview of an image, computed only where it is looked at. A slider step on
+// a 24-megapixel photo must be drawn in a few tens of milliseconds, and the canvas shows at
+// most a screenful of it: so the effect runs on the pixels on view (an effect that looks only
+// at each pixel itself) or on the part on view with the margin the effect reaches into (a
+// blur). Each pixel shown equals that pixel of the full Apply, since Apply itself computes it
+// from the same source pixels. An effect that reaches further is computed in full, once.
+class PreviewPicture {
+public:
+    PreviewPicture();
+    ~PreviewPicture();
+    PreviewPicture(const PreviewPicture&) = delete;
+    PreviewPicture& operator=(const PreviewPicture&) = delete;
+
+    // The preview is `addOn`'s Apply of `source` with a copy of `record`. Pixels taken from the
+    // source for the last preview stay for the next one while the source is the same image.
+    void Set(const tmImage& source, cAddOnBase* addOn, const tmAddOnCommandExtend& record);
+    void Clear();
+    bool IsSet() const { return m_AddOn != nullptr; }
+
+    // The size of the previewed picture.
+    wxSize GetSize() const;
+    // The whole previewed picture, computed on the first call after Set.
+    const tmImage& Full() const;
+    // The pixels of the device rectangle `part` of the preview zoomed by `zoom`, as
+    // PictureCache::ZoomedPart takes them from Full(), but computed from the source pixels they
+    // depend on alone where the effect allows.
+    wxImage ZoomedPart(float zoom, const wxRect& part) const;
+
+private:
+    // The source pixels a part is computed from: the zoomed pixels on view themselves, or the
+    // pixels on view with their margin.
+    enum class Piece { kNone, kZoomed, kWithMargin };
+
+    tmImage m_Source;
+    cAddOnBase* m_AddOn = nullptr;
+    std::unique_ptr<tmAddOnCommandExtend> m_Record;
+    int m_Reach = 0;
+
+    mutable tmImage m_Full;
+    mutable Piece m_PieceKind = Piece::kNone;
+    mutable tmImage m_Piece;
+    // For a zoomed piece the zoom and device part it shows; for a piece with margin the source
+    // pixels it holds.
+    mutable float m_PieceZoom = 0;
+    mutable wxRect m_PieceRect;
+};

@@ -1,0 +1,169 @@
+#include "model/display/tmImageViewer.h"
+
+#include "ui/CMirovaView.h"
+#include "model/display/CanvasOverlay.h"
+#include "ui/tmCanvas.h"
+#include "model/tmDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <wx/dc.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(tmImageViewer, wxObject);
+
+namespace {
+// X11 refuses drawables with a side beyond this.
+constexpr int kMaxBitmapSide = 32767;
+} // namespace
+
+void tmImageViewer::Init(tmDocument* document, float zoom) {
+    m_Document = document;
+    m_Zoom = zoom;
+}
+
+short tmImageViewer::SetZoom(float zoom) {
+    if (zoom != m_Zoom) {
+        m_Zoom = zoom;
+        PictureChanged();
+    }
+    return 0;
+}
+
+void tmImageViewer::SetPreviewActive(bool on) {
+    if (on) {
+        m_Preview = m_Document->m_ImageHandler.m_Current;
+        m_Effect.Clear();
+    }
+    m_PreviewOn = on;
+    PictureChanged();
+}
+
+void tmImageViewer::SetPreviewImage(tmImage image) {
+    m_Preview = image;
+    m_Effect.Clear();
+    PictureChanged();
+}
+
+void tmImageViewer::SetPreviewEffect(const tmImage& source, cAddOnBase* addOn,
+                                     const tmAddOnCommandExtend& record) {
+    m_Effect.Set(source, addOn, record);
+    // Nothing keeps an earlier preview image alive beside the effect; when the record cannot
+    // even be copied, the picture shows unchanged rather than not at all.
+    if (m_Effect.IsSet())
+        m_Preview.Destroy();
+    else
+        m_Preview = source;
+    PictureChanged();
+}
+
+void tmImageViewer::ClearPreviewImage() {
+    m_Preview.Destroy();
+    m_Effect.Clear();
+    PictureChanged();
+}
+
+const tmImage& tmImageViewer::GetShownImage() const {
+    if (ShowsEffect())
+        return m_Effect.Full();
+    return m_PreviewOn ? m_Preview : m_Document->m_ImageHandler.m_Current;
+}
+
+wxSize tmImageViewer::GetShownSize() const {
+    if (ShowsEffect())
+        return m_Effect.GetSize();
+    const tmImage& image = GetShownImage();
+    return image.IsOk() ? image.GetSize() : wxSize();
+}
+
+void tmImageViewer::UpdateScrollArea() {
+    if (!m_Document)
+        return;
+    auto* view = dynamic_cast<CMirovaView*>(m_Document->GetFirstView());
+    if (!view || !view->m_Canvas)
+        return;
+    tmCanvas* canvas = view->m_Canvas;
+    const tmImage& image = m_Document->m_ImageHandler.m_Current;
+    const int w = image.IsOk() ? image.GetWidth() : 0;
+    const int h = image.IsOk() ? image.GetHeight() : 0;
+    const int W = int(double(w) * double(m_Zoom));
+    const int H = int(double(h) * double(m_Zoom));
+
+    // A changed image starts from its top-left corner again. A zoom change alone keeps the image
+    // point at the anchor (the view's centre unless a caller named another) where it was.
+    wxPoint start(0, 0);
+    const bool sameImage = m_Sized && m_SizedImage == m_ImageGeneration;
+    if (sameImage) {
+        const wxRect visible = canvas->VisibleArea();
+        if (m_SizedZoom == m_Zoom) {
+            start = visible.GetPosition();
+        } else {
+            const wxPoint anchor =
+                m_ZoomAnchor.value_or(wxPoint(visible.width / 2, visible.height / 2));
+            const double scale = double(m_Zoom) / double(m_SizedZoom);
+            start.x = int(std::lround((visible.x + anchor.x) * scale)) - anchor.x;
+            start.y = int(std::lround((visible.y + anchor.y) * scale)) - anchor.y;
+        }
+        start.x = std::clamp(start.x, 0, std::max(0, W + 1 - visible.width));
+        start.y = std::clamp(start.y, 0, std::max(0, H + 1 - visible.height));
+    }
+    m_ZoomAnchor.reset();
+    m_Sized = true;
+    m_SizedImage = m_ImageGeneration;
+    m_SizedZoom = m_Zoom;
+    canvas->SetScrollbars(1, 1, W + 1, H + 1, start.x, start.y, true);
+}
+
+void tmImageViewer::ZoomAround(float zoom, const wxPoint& clientAnchor) {
+    if (zoom == m_Zoom)
+        return;
+    m_ZoomAnchor = clientAnchor;
+    SetZoom(zoom);
+    UpdateScrollArea();
+}
+
+void tmImageViewer::Draw(wxDC& dc) {
+    // The drawing replaces any scale the DC had (a printout sets one) by the zoom factor, so
+    // one image pixel covers zoom x zoom device pixels: the whole DC is the area to cover.
+    Draw(dc, wxRect(dc.GetSize()));
+}
+
+void tmImageViewer::Draw(wxDC& dc, const wxRect& area) {
+    const wxSize size = GetShownSize();
+    if (size.x <= 0 || size.y <= 0 || m_Zoom <= 0) {
+        dc.SetUserScale(m_Zoom, m_Zoom);
+        return;
+    }
+
+    // The picture is drawn unscaled from the zoomed pixels of the requested area.
+    wxRect wanted = area;
+    wanted.width = std::min(wanted.width, kMaxBitmapSide);
+    wanted.height = std::min(wanted.height, kMaxBitmapSide);
+    dc.SetUserScale(1.0, 1.0);
+    m_Cache.Draw(dc, size, m_Zoom, m_PictureGeneration, wanted, [&](const wxRect& part) {
+        if (ShowsEffect())
+            return m_Effect.ZoomedPart(m_Zoom, part);
+        return PictureCache::ZoomedPart(GetShownImage(), wxPoint(0, 0), size, m_Zoom, part);
+    });
+
+    // The outline and the crosshair are laid out in device pixels (see CanvasOverlay) and only
+    // over the area asked for: a crosshair across a 24-megapixel picture at 400% is long.
+    dc.SetUserScale(1.0, 1.0);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    for (const overlay::Shape& shape :
+         overlay::Shapes(m_Document->m_Selection, m_Document->m_Pointer, size, m_Zoom, area)) {
+        switch (shape.colour) {
+        case overlay::Colour::kRed:
+            dc.SetBrush(*wxRED_BRUSH);
+            break;
+        case overlay::Colour::kWhite:
+            dc.SetBrush(*wxWHITE_BRUSH);
+            break;
+        case overlay::Colour::kBlack:
+            dc.SetBrush(*wxBLACK_BRUSH);
+            break;
+        }
+        dc.DrawRectangle(shape.rect);
+    }
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetUserScale(m_Zoom, m_Zoom);
+}

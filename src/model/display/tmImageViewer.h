@@ -1,0 +1,84 @@
+#pragma once
+#include "model/display/PictureCache.h"
+#include "model/display/PreviewPicture.h"
+#include "model/image/tmImage.h"
+
+#include <cstdint>
+#include <optional>
+#include <wx/gdicmn.h>
+#include <wx/object.h>
+
+class cAddOnBase;
+class tmAddOnCommandExtend;
+class tmDocument;
+class wxDC;
+
+// How a document is shown: zoom factor, the preview that replaces the edited image while an
+// add-on runs, the size of the canvas's scroll area, and the drawing itself.
+class tmImageViewer : public wxObject {
+public:
+    tmImageViewer() = default;
+
+    void Init(tmDocument* document, float zoom);
+    float GetZoom() const { return m_Zoom; }
+    short SetZoom(float zoom);
+
+    void SetPreviewActive(bool on);
+    bool IsPreviewActive() const { return m_PreviewOn; }
+    void SetPreviewImage(tmImage image);
+    // The preview becomes `addOn`'s Apply of `source` with a copy of `record`, computed only
+    // where it is drawn (see PreviewPicture). Replaces any preview image.
+    void SetPreviewEffect(const tmImage& source, cAddOnBase* addOn,
+                          const tmAddOnCommandExtend& record);
+    void ClearPreviewImage();
+    // The image the views show now: the preview while it is on, else the edited image. A
+    // preview effect is computed in full for this; drawing never asks for it.
+    const tmImage& GetShownImage() const;
+    // The size of that image (empty when there is none), without computing it.
+    wxSize GetShownSize() const;
+
+    // Sizes the canvas's scroll area to the zoomed image. After a change of the image the view
+    // starts at the top-left corner; after a change of the zoom alone it keeps the image point
+    // that was at the view's centre there.
+    void UpdateScrollArea();
+    // Changes the zoom keeping the image point under `clientAnchor` (canvas client coordinates)
+    // where it is on the screen.
+    void ZoomAround(float zoom, const wxPoint& clientAnchor);
+
+    // Draws the picture, the selection and the crosshair. `area` is the part of the DC to cover,
+    // in unscaled logical pixels (a canvas passes what is visible); only that part is converted.
+    void Draw(wxDC& dc, const wxRect& area);
+    // For printing and other DCs without a scroll position: covers the whole DC.
+    void Draw(wxDC& dc);
+
+    // The shown picture changed (new current image, preview or zoom); drop the cached bitmap.
+    void PictureChanged() { ++m_PictureGeneration; }
+    // The document's current image was replaced: the next sizing starts at the top-left again.
+    void ImageChanged() {
+        ++m_ImageGeneration;
+        PictureChanged();
+    }
+    std::uint64_t PictureGeneration() const { return m_PictureGeneration; }
+    const PictureCache& GetCache() const { return m_Cache; }
+
+    bool m_PreviewOn = false;
+    tmDocument* m_Document = nullptr;
+    float m_Zoom = 1.0f;
+    tmImage m_Preview;
+
+private:
+    // Whether the views show the preview effect rather than an image.
+    bool ShowsEffect() const { return m_PreviewOn && m_Effect.IsSet(); }
+
+    PreviewPicture m_Effect;
+    std::uint64_t m_PictureGeneration = 0;
+    std::uint64_t m_ImageGeneration = 0;
+    PictureCache m_Cache;
+    // What the scroll area was last sized for.
+    bool m_Sized = false;
+    std::uint64_t m_SizedImage = 0;
+    float m_SizedZoom = 1.0f;
+    std::optional<wxPoint> m_ZoomAnchor;
+
+    wxDECLARE_DYNAMIC_CLASS(tmImageViewer);
+};

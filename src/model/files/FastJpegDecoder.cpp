@@ -1,0 +1,199 @@
+#include "model/files/FastJpegDecoder.h"
+
+#include "kernels/pixels/Parallel.h"
+#include "kernels/pixels/PixelAlloc.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+
+namespace {
+
+struct JumpingErrors {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOut(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JumpingErrors*>(info->err)->jump, 1);
+}
+
+// The toolkit's loader stays quiet about warnings (a truncated file included); so do we.
+void Quiet(j_common_ptr) {}
+
+// What the header says, read once before any pixel memory is taken.
+struct Header {
+    JDIMENSION width = 0, height = 0;
+    int rowsPerBand = 8;    // output rows of one row of MCUs
+    bool singleScan = true; // rows can be decoded without decoding the whole file first
+    bool sawJfif = false;
+    unsigned densityX = 0, densityY = 0, densityUnit = 0;
+};
+
+// One decoder's share of the rows [first, end) of the picture, written into `pixels`.
+struct Band {
+    const char* path;
+    uint8_t* pixels;
+    JDIMENSION first, end, height;
+};
+
+// The frames below hold plain data only: libjpeg's errors come back by longjmp, which must not
+// skip a destructor.
+
+// False when the file is not one this decoder takes on (the toolkit then loads it).
+bool ReadHeader(const char* path, Header& header) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    unsigned char start[2];
+    if (std::fread(start, 1, 2, file) != 2 || start[0] != 0xFF || start[1] != 0xD8) {
+        std::fclose(file);
+        return false;
+    }
+    std::rewind(file);
+    jpeg_decompress_struct info;
+    JumpingErrors errors;
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = JumpOut;
+    errors.pub.output_message = Quiet;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    // The toolkit turns CMYK into RGB its own way; those files stay its job.
+    bool taken = info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK;
+    if (taken) {
+        info.out_color_space = JCS_RGB;
+        jpeg_calc_output_dimensions(&info);
+        taken = info.output_components == 3;
+        header.width = info.output_width;
+        header.height = info.output_height;
+        header.rowsPerBand = info.max_v_samp_factor * DCTSIZE;
+        header.singleScan = !jpeg_has_multiple_scans(&info);
+        header.sawJfif = info.saw_JFIF_marker;
+        header.densityX = info.X_density;
+        header.densityY = info.Y_density;
+        header.densityUnit = info.density_unit;
+    }
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return taken;
+}
+
+bool DecodeBand(const Band& band) {
+    std::FILE* file = std::fopen(band.path, "rb");
+    if (!file)
+        return false;
+    jpeg_decompress_struct info;
+    JumpingErrors errors;
+    info.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = JumpOut;
+    errors.pub.output_message = Quiet;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    // The file may have changed since its header was read.
+    const size_t stride = size_t(info.output_width) * 3;
+    bool same = info.output_height == band.height && info.output_components == 3;
+    if (same && band.first > 0)
+        same = jpeg_skip_scanlines(&info, band.first) == band.first;
+    // Rows go straight into the image, several at a time where the decoder produces them so.
+    while (same && info.output_scanline < band.end) {
+        JSAMPROW rows[16];
+        const JDIMENSION count = std::min<JDIMENSION>(16, band.end - info.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = band.pixels + size_t(info.output_scanline + i) * stride;
+        jpeg_read_scanlines(&info, rows, count);
+    }
+    // The last band reads to the end of the file, as the toolkit does, so a file the toolkit
+    // refuses there is refused here too.
+    if (same && band.end == band.height)
+        jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return same;
+}
+
+// Band borders that give each decoder about the same work: a band below the first one has to
+// entropy-decode the rows above it on the way down, at about a third of the cost of decoding a
+// row fully, so upper bands are taller. Borders fall on whole rows of MCUs.
+std::vector<JDIMENSION> BandBorders(const Header& header, int bands) {
+    constexpr double kSkipCost = 0.3;
+    std::vector<double> share(size_t(bands) + 1, 0.0);
+    double sum = 0.0, weight = 1.0;
+    for (int i = 0; i < bands; ++i, weight *= 1.0 - kSkipCost)
+        sum += weight;
+    for (int i = 0; i < bands; ++i)
+        share[size_t(i) + 1] = 1.0 / sum + (1.0 - kSkipCost) * share[size_t(i)];
+    std::vector<JDIMENSION> borders(size_t(bands) + 1, header.height);
+    borders[0] = 0;
+    const JDIMENSION step = JDIMENSION(header.rowsPerBand);
+    for (int i = 1; i < bands; ++i) {
+        const JDIMENSION row = JDIMENSION(share[size_t(i)] * header.height) / step * step;
+        borders[size_t(i)] = std::clamp(row, borders[size_t(i) - 1], header.height);
+    }
+    return borders;
+}
+
+} // namespace
+
+bool DecodeJpegFast(const std::string& path, wxImage& out) {
+    // Without the toolkit's JPEG handler the file would not load at all; keep it that way.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        return false;
+    Header header;
+    if (!ReadHeader(path.c_str(), header) || header.width > JDIMENSION(INT32_MAX / 3) ||
+        header.height > JDIMENSION(INT32_MAX))
+        return false;
+    uint8_t* pixels = kernels::AllocPixels(size_t(header.width) * 3 * header.height);
+    if (!pixels)
+        return false;
+
+    // A file of one scan decodes in bands on several cores; one of several scans (progressive)
+    // needs all of them for every row, so it decodes in one piece.
+    constexpr JDIMENSION kMinBandRows = 256;
+    const int bands =
+        header.singleScan
+            ? std::max(1, std::min(kernels::ThreadCount(), int(header.height / kMinBandRows)))
+            : 1;
+    const std::vector<JDIMENSION> borders = BandBorders(header, bands);
+    std::atomic<bool> failed{false};
+    // Bands given to one thread together (when the workers are busy) are decoded in one go.
+    kernels::ParallelFor(size_t(bands), 1, [&](size_t first, size_t end) {
+        if (!DecodeBand({path.c_str(), pixels, borders[first], borders[end], header.height}))
+            failed = true;
+    });
+    if (failed) {
+        std::free(pixels);
+        return false;
+    }
+    wxImage image(int(header.width), int(header.height), pixels, false);
+    if (!image.IsOk()) {
+        std::free(pixels);
+        return false;
+    }
+    image.SetType(wxBITMAP_TYPE_JPEG);
+    if (header.sawJfif) {
+        image.SetOption(wxIMAGE_OPTION_RESOLUTIONX, int(header.densityX));
+        image.SetOption(wxIMAGE_OPTION_RESOLUTIONY, int(header.densityY));
+        image.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, int(header.densityUnit));
+    }
+    out = image;
+    return true;
+}

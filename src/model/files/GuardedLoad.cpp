@@ -1,0 +1,200 @@
+#include "model/files/GuardedLoad.h"
+
+#include "base/Settings.h"
+#include "model/files/FastJpegDecoder.h"
+#include "model/files/ScopedAssertRecorder.h"
+#include "kernels/headers/LoadGuard.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+namespace {
+
+// The file's bytes for the header check: the first chunk is kept, later chunks are read on
+// demand, and after a fixed number of them the file counts as ended (the check then allows).
+class FileSource : public loadguard::ByteSource {
+public:
+    explicit FileSource(int fd) : m_Fd(fd) {}
+
+    std::size_t Read(std::uint64_t offset, void* out, std::size_t size) const override {
+        auto* to = static_cast<unsigned char*>(out);
+        std::size_t done = 0;
+        while (done < size) {
+            const std::uint64_t at = offset + done;
+            const Chunk* chunk = Fetch(at / kChunk);
+            if (!chunk)
+                break;
+            const std::size_t within = std::size_t(at % kChunk);
+            if (within >= chunk->bytes.size())
+                break;
+            const std::size_t n = std::min(size - done, chunk->bytes.size() - within);
+            std::memcpy(to + done, chunk->bytes.data() + within, n);
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    static constexpr std::size_t kChunk = loadguard::kPrefixBytes;
+    static constexpr int kMaxLaterChunks = 64;
+
+    struct Chunk {
+        std::uint64_t index = ~std::uint64_t(0);
+        std::vector<unsigned char> bytes;
+    };
+
+    const Chunk* Fetch(std::uint64_t index) const {
+        Chunk& slot = index == 0 ? m_First : m_Later;
+        if (slot.index == index)
+            return &slot;
+        if (index != 0 && m_LaterReads++ >= kMaxLaterChunks)
+            return nullptr;
+        slot.index = index;
+        slot.bytes.resize(kChunk);
+        std::size_t got = 0;
+        while (got < kChunk) {
+            const ssize_t n =
+                ::pread(m_Fd, slot.bytes.data() + got, kChunk - got, off_t(index * kChunk + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        slot.bytes.resize(got);
+        return &slot;
+    }
+
+    int m_Fd;
+    mutable Chunk m_First;
+    mutable Chunk m_Later;
+    mutable int m_LaterReads = 0;
+};
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_Fd(fd) {}
+    ~Fd() {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+    int get() const { return m_Fd; }
+
+private:
+    int m_Fd;
+};
+
+// Keeps what the toolkit logs during one load instead of showing it.
+class LogCapture : public wxLog {
+public:
+    LogCapture() : m_Previous(wxLog::SetActiveTarget(this)) {}
+    ~LogCapture() override { wxLog::SetActiveTarget(m_Previous); }
+
+    // The most telling message: the reader's own words rather than the generic last line.
+    wxString Reason() const {
+        for (const wxString& message : m_Messages)
+            if (!message.StartsWith("Failed to load image from file"))
+                return message;
+        return wxString();
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+        if (level <= wxLOG_Message)
+            m_Messages.push_back(msg);
+    }
+
+private:
+    wxLog* m_Previous;
+    std::vector<wxString> m_Messages;
+};
+
+// "Unknown image data format." reads "unknown image data format" at the end of our sentence.
+wxString AsSentenceEnd(wxString text) {
+    text.Trim().Trim(false);
+    while (text.EndsWith("."))
+        text.RemoveLast();
+    if (text.length() > 1 && wxIsupper(text[0]) && wxIslower(text[1]))
+        text[0] = wxTolower(text[0]);
+    return text;
+}
+
+bool RunToolkitLoad(const std::function<bool(wxImage&)>& load, wxImage& out, wxString* reason) {
+    wxImage image;
+    bool loaded = false;
+    wxString logged;
+    int assertions = 0;
+    {
+        LogCapture log;
+        ScopedAssertRecorder recorder;
+        loaded = load(image);
+        assertions = recorder.Count();
+        logged = log.Reason();
+    }
+    if (assertions > 0) {
+        if (reason)
+            *reason = "its reader found it inconsistent";
+        return false;
+    }
+    if (!loaded || !image.IsOk()) {
+        if (reason)
+            *reason = logged.empty() ? wxString("it holds no image this program can read")
+                                     : AsSentenceEnd(logged);
+        return false;
+    }
+    out = image;
+    return true;
+}
+
+bool Refused(const loadguard::Verdict& verdict, wxString* reason) {
+    if (verdict.allowed)
+        return false;
+    if (reason)
+        *reason = wxString::FromUTF8(verdict.reason.c_str());
+    return true;
+}
+
+} // namespace
+
+bool ImageFileMayBeRead(const wxString& path, wxString* reason) {
+    Fd fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (reason)
+            *reason = AsSentenceEnd(wxString(std::strerror(errno)));
+        return false;
+    }
+    return !Refused(loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxResizePixels()),
+                    reason);
+}
+
+bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason) {
+    if (!ImageFileMayBeRead(path, reason))
+        return false;
+    // Camera JPEGs decode faster straight into the program's own pixel memory; whatever that
+    // path does not take on goes to the toolkit.
+    if (DecodeJpegFast(std::string(path.fn_str()), out))
+        return true;
+    return RunToolkitLoad(
+        [&](wxImage& image) { return image.LoadFile(path, wxBITMAP_TYPE_ANY, -1); }, out, reason);
+}
+
+bool LoadImageBytesGuarded(const void* data, std::size_t size, std::uint64_t pixelLimit,
+                           wxImage& out, wxString* reason) {
+    if (Refused(loadguard::CheckImageHeader(data, size, pixelLimit), reason))
+        return false;
+    return RunToolkitLoad(
+        [&](wxImage& image) {
+            wxMemoryInputStream stream(data, size);
+            return image.LoadFile(stream, wxBITMAP_TYPE_ANY, -1);
+        },
+        out, reason);
+}

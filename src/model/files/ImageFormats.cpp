@@ -1,0 +1,34 @@
+#include "model/files/ImageFormats.h"
+
+#include "base/Settings.h"
+
+#include <wx/filename.h>
+
+wxBitmapType SaveTypeForFileName(const wxString& fileName) {
+    wxString ext;
+    wxFileName::SplitPath(fileName, nullptr, nullptr, &ext);
+    ext.MakeLower();
+    static const struct {
+        const char* ext;
+        wxBitmapType type;
+    } kTable[] = {
+        {"bmp", wxBITMAP_TYPE_BMP},  {"cur", wxBITMAP_TYPE_CUR},   {"ico", wxBITMAP_TYPE_ICO},
+        {"pcx", wxBITMAP_TYPE_PCX},  {"png", wxBITMAP_TYPE_PNG},   {"xpm", wxBITMAP_TYPE_XPM},
+        {"jpg", wxBITMAP_TYPE_JPEG}, {"jpeg", wxBITMAP_TYPE_JPEG},
+    };
+    for (const auto& row : kTable)
+        if (ext == row.ext)
+            return row.type;
+    return wxBITMAP_TYPE_INVALID;
+}
+
+void SetSaveOptions(wxImage& image, wxBitmapType type, int jpegQuality) {
+    if (!image.IsOk())
+        return;
+    if (type == wxBITMAP_TYPE_JPEG)
+        image.SetOption("quality", jpegQuality);
+    if (type == wxBITMAP_TYPE_PNG) {
+        image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, settings::kPngCompressionLevel);
+        image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_STRATEGY, settings::kPngCompressionStrategy);
+    }
+}

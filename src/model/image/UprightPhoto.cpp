@@ -1,0 +1,31 @@
+#include "model/image/UprightPhoto.h"
+
+#include "model/image/ImageBuffers.h"
+#include "kernels/pixels/Orientation.h"
+#include "kernels/metadata/ExifOrientation.h"
+
+void ApplyExifOrientation(const wxString& path, wxImage& image) {
+    if (!image.IsOk())
+        return;
+    const int orientation = ReadExifOrientation(std::string(path.utf8_string()));
+    if (orientation == 1)
+        return;
+    const bool swap = kernels::OrientationSwapsSides(orientation);
+    tmImage upright = NewImage(swap ? image.GetHeight() : image.GetWidth(),
+                               swap ? image.GetWidth() : image.GetHeight(), image.HasAlpha());
+    if (!upright.IsOk() ||
+        !kernels::OrientUpright(ReadBuffer(image), WriteBuffer(upright), orientation))
+        return;
+    CopyImageProperties(image, upright);
+    // The resolution describes the upright picture's axes too.
+    const char* x = swap ? wxIMAGE_OPTION_RESOLUTIONY : wxIMAGE_OPTION_RESOLUTIONX;
+    const char* y = swap ? wxIMAGE_OPTION_RESOLUTIONX : wxIMAGE_OPTION_RESOLUTIONY;
+    if (image.HasOption(x))
+        upright.SetOption(wxIMAGE_OPTION_RESOLUTIONX, image.GetOption(x));
+    if (image.HasOption(y))
+        upright.SetOption(wxIMAGE_OPTION_RESOLUTIONY, image.GetOption(y));
+    if (image.HasOption(wxIMAGE_OPTION_RESOLUTIONUNIT))
+        upright.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT,
+                          image.GetOption(wxIMAGE_OPTION_RESOLUTIONUNIT));
+    image = upright;
+}

@@ -1,0 +1,80 @@
+#include "model/records/tmCommand.h"
+
+#include "model/addon/cAddOnBase.h"
+#include "model/records/tmCommandBase.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "model/tmDocument.h"
+
+#include <wx/window.h>
+
+#include <chrono>
+
+tmCommand::tmCommand(const wxString& name, tmCommandBase* record, tmDocument* document,
+                     cAddOnBase* addOn)
+    : wxCommand(true, name), m_Document(document), m_Record(record), m_AddOn(addOn) {}
+
+tmCommand::~tmCommand() {
+    delete m_Record;
+}
+
+void tmCommand::Refresh() {
+    m_Document->m_ImageViewer.UpdateScrollArea();
+    // Only a document with a view has a window of its own: without one the framework answers
+    // with the application's top window, which a headless program (tests, benchmarks) lacks.
+    if (!m_Document->GetFirstView())
+        return;
+    if (wxWindow* window = m_Document->GetDocumentWindow())
+        window->Refresh(true, nullptr);
+    // The pointer's pixel may lie elsewhere, or outside, in the changed image.
+    if (auto* view = dynamic_cast<CMirovaView*>(m_Document->GetFirstView()); view && view->m_Canvas)
+        view->m_Canvas->TrackPointer();
+}
+
+bool tmCommand::Do() {
+    tmImageHandler& images = m_Document->m_ImageHandler;
+    tmCommandHandler& records = m_Document->m_CommandHandler;
+    bool ok = true;
+    bool added = false;
+    if (m_Record->m_Type == tmCommandBase::kPlain) {
+        auto* copy = new tmAddOnCommand;
+        copy->CopyFrom(*m_Record);
+        ok = records.Add(copy) == 0;
+        added = ok;
+    } else if (m_Record->m_Type == tmCommandBase::kExtended) {
+        tmAddOnCommandExtend* copy = static_cast<tmAddOnCommandExtend*>(m_Record)->Clone();
+        if (!copy)
+            return false;
+        ok = records.Add(copy) == 0;
+        added = ok;
+    }
+    if (!ok) {
+        Refresh();
+        return false;
+    }
+    const tmImage before = images.m_Current;
+    tmImage work = before;
+    const auto begun = std::chrono::steady_clock::now();
+    m_AddOn->Apply(&work, m_Record);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    images.SetCurrent(work);
+    // The result is the image after the new record: kept so an undo back to here costs nothing.
+    if (added)
+        records.NoteApplied(before, work, seconds);
+    m_Document->Modify(true);
+    Refresh();
+    return true;
+}
+
+bool tmCommand::Undo() {
+    tmCommandHandler& records = m_Document->m_CommandHandler;
+    if (m_Record->m_Type == tmCommandBase::kPlain || m_Record->m_Type == tmCommandBase::kExtended) {
+        if (records.RemoveLast() != 0)
+            return false;
+        if (records.Replay() != 0)
+            return false;
+    }
+    Refresh();
+    return true;
+}

@@ -1,0 +1,366 @@
+#include "model/tmDocument.h"
+
+#include "model/addon/cAddOnHandler.h"
+#include "model/files/GuardedLoad.h"
+#include "model/files/ImageFormats.h"
+#include "model/files/RunWhileResponsive.h"
+#include "model/files/SafeImageWriter.h"
+#include "model/image/UprightPhoto.h"
+#include "base/WrapLongWords.h"
+
+#include "model/image/ImageBuffers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <wx/app.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
+#include <wx/palette.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include <wx/cmdproc.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <ostream>
+#include <wx/mstream.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(tmDocument, wxDocument);
+
+namespace {
+
+// Keeps the modified flag equal to "differs from what was last loaded or saved": after every
+// change, undo and redo the processor's saved-state mark decides.
+class tmDocCommandProcessor : public wxCommandProcessor {
+public:
+    explicit tmDocCommandProcessor(wxDocument* document) : m_DocumentToMark(document) {}
+
+    bool Submit(wxCommand* command, bool storeIt) override {
+        const bool hadSavedCommand = !!m_lastSavedCommand;
+        const bool done = wxCommandProcessor::Submit(command, storeIt);
+        // A change after an undo drops the undone commands. When the saved one goes with them the
+        // saved state can no longer come back, but the toolkit then counts the document as never
+        // saved, so undoing every change would look like the file again.
+        if (hadSavedCommand && !m_lastSavedCommand)
+            m_SavedStateGone = true;
+        Sync();
+        return done;
+    }
+    bool Undo() override {
+        const bool done = wxCommandProcessor::Undo();
+        Sync();
+        return done;
+    }
+    bool Redo() override {
+        const bool done = wxCommandProcessor::Redo();
+        Sync();
+        return done;
+    }
+
+    bool IsDirty() const override { return m_SavedStateGone || wxCommandProcessor::IsDirty(); }
+
+    // No saved state to come back to: modified until the next save.
+    void ForgetSavedState() {
+        m_SavedStateGone = true;
+        Sync();
+    }
+
+    // MarkAsSaved is not virtual: saving goes through here to forget a lost saved state.
+    void MarkSavedHere() {
+        MarkAsSaved();
+        m_SavedStateGone = false;
+    }
+
+private:
+    void Sync() { m_DocumentToMark->Modify(IsDirty()); }
+    wxDocument* m_DocumentToMark;
+    bool m_SavedStateGone = false;
+};
+
+// An image that shares no pixel memory with `image`, for a worker thread to read while the
+// document's own image goes on being shown and changed. Made (and later destroyed) here on the
+// GUI thread, since the toolkit counts references with plain ints. New memory of that size is
+// slow to touch page by page, hence the editor's own allocation rather than Copy().
+wxImage PrivateCopy(const wxImage& image) {
+    if (!image.IsOk())
+        return wxImage();
+    tmImage copy = NewImage(image.GetWidth(), image.GetHeight(), image.HasAlpha());
+    if (!copy.IsOk())
+        return image.Copy();
+    const size_t pixels = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    std::memcpy(copy.GetData(), image.GetData(), pixels * 3);
+    if (image.HasAlpha())
+        std::memcpy(copy.GetAlpha(), image.GetAlpha(), pixels);
+    CopyImageProperties(image, copy);
+    // What the PNG and JPEG encoders read besides the pixels, so the file comes out as from the
+    // image itself. The palette is shared: the encoder only asks whether there is one.
+    const wxString encoderOptions[] = {wxIMAGE_OPTION_QUALITY,
+                                       wxIMAGE_OPTION_RESOLUTION,
+                                       wxIMAGE_OPTION_RESOLUTIONX,
+                                       wxIMAGE_OPTION_RESOLUTIONY,
+                                       wxIMAGE_OPTION_RESOLUTIONUNIT,
+                                       wxIMAGE_OPTION_PNG_FORMAT,
+                                       wxIMAGE_OPTION_PNG_BITDEPTH,
+                                       wxIMAGE_OPTION_PNG_FILTER,
+                                       wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL,
+                                       wxIMAGE_OPTION_PNG_COMPRESSION_MEM_LEVEL,
+                                       wxIMAGE_OPTION_PNG_COMPRESSION_STRATEGY,
+                                       wxIMAGE_OPTION_PNG_COMPRESSION_BUFFER_SIZE};
+    for (const wxString& name : encoderOptions)
+        if (image.HasOption(name))
+            copy.SetOption(name, image.GetOption(name));
+    if (image.HasPalette())
+        copy.SetPalette(image.GetPalette());
+    return copy;
+}
+
+// The formats whose encoders take long enough on a photo to be worth a worker thread, and whose
+// toolkit encoders only read the image they are given.
+bool EncodesInBackground(wxBitmapType type) {
+    return type == wxBITMAP_TYPE_PNG || type == wxBITMAP_TYPE_JPEG;
+}
+
+// Marks the document as saving for the duration of one save, with a busy pointer and a line in
+// the main window's status bar while the window goes on handling events.
+class SaveInProgress {
+public:
+    SaveInProgress(bool& running, wxWindow* window, const wxString& file) : m_Running(running) {
+        m_Running = true;
+        // A document may be saved without any window (and without a display) at all.
+        // wxAppConsole: a headless program has no wxApp to cast to.
+        const wxAppConsole* app = wxAppConsole::GetInstance();
+        if (!app || !app->IsGUI())
+            return;
+        m_Busy.emplace();
+        wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+        m_Frame = top ? dynamic_cast<wxFrame*>(top) : nullptr;
+        if (m_Frame && !m_Frame->GetStatusBar())
+            m_Frame = nullptr;
+        if (m_Frame)
+            m_Frame->PushStatusText(
+                wxString::Format(L"Saving %s\u2026", wxFileName(file).GetFullName()));
+    }
+    ~SaveInProgress() {
+        if (m_Frame)
+            m_Frame->PopStatusText();
+        m_Running = false;
+    }
+    SaveInProgress(const SaveInProgress&) = delete;
+    SaveInProgress& operator=(const SaveInProgress&) = delete;
+
+private:
+    bool& m_Running;
+    wxFrame* m_Frame = nullptr;
+    std::optional<wxBusyCursor> m_Busy;
+};
+
+} // namespace
+
+tmDocument::tmDocument() {
+    m_ImageHandler.m_Document = this;
+    m_CommandHandler.m_Document = this;
+    m_ImageViewer.Init(this, 1.0f);
+    m_Selection.m_Document = this;
+}
+
+tmDocument::~tmDocument() = default;
+
+wxCommandProcessor* tmDocument::OnCreateCommandProcessor() {
+    return new tmDocCommandProcessor(this);
+}
+
+bool tmDocument::DoOpenDocument(const wxString& file) {
+    // Read from the file itself, by its content whatever its extension. A file that holds no
+    // image the program can read still opens, without a picture, after one message.
+    tmImage loaded;
+    wxString why;
+    if (LoadImageGuarded(file, loaded, &why)) {
+        ApplyExifOrientation(file, loaded);
+        m_CameraMetadata = CameraMetadata::ReadFromJpeg(std::string(file.utf8_string()));
+    } else {
+        wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
+                                      wxFileName(file).GetFullName(), why),
+                     wxGetTranslation("Open Error"), wxOK | wxCENTRE, GetDocumentWindow());
+    }
+    m_ImageHandler.SetLoaded(loaded);
+    m_ImageViewer.UpdateScrollArea();
+    return true;
+}
+
+std::istream& tmDocument::LoadObject(std::istream& stream) {
+    return stream;
+}
+
+std::ostream& tmDocument::SaveObject(std::ostream& stream) {
+    const wxBitmapType type = SaveTypeForFileName(GetFilename());
+    if (type != wxBITMAP_TYPE_INVALID && m_ImageHandler.m_Current.IsOk()) {
+        wxImage copy = m_ImageHandler.m_Current;
+        if (type == wxBITMAP_TYPE_JPEG)
+            copy.SetOption("quality", 100);
+        wxMemoryOutputStream encoded;
+        if (copy.SaveFile(encoded, type)) {
+            const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
+            stream.write(static_cast<const char*>(buffer->GetBufferStart()),
+                         std::streamsize(encoded.GetSize()));
+        }
+    }
+    return stream;
+}
+
+std::function<void(const std::string&)> tmDocument::CarryMetadata(wxBitmapType type,
+                                                                  const wxImage& image) const {
+    if (m_CameraMetadata.Empty() || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
+        return {};
+    const CameraMetadata metadata = m_CameraMetadata;
+    const int width = image.GetWidth(), height = image.GetHeight();
+    return [metadata, width, height](const std::string& tempPath) {
+        metadata.WriteInto(tempPath, width, height);
+    };
+}
+
+void tmDocument::ShowSaveError(const wxString& message, const wxString& caption) {
+    // Measured a little generously (bold) since the box may use a larger face than the GUI font.
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+    const int room = std::max(200, wxGetClientDisplayRect().width / 2);
+    const wxString wrapped = WrapLongWords(
+        message, room, [&](const wxString& text) { return dc.GetTextExtent(text).GetWidth(); });
+    wxMessageBox(wrapped, caption, wxOK | wxCENTRE, GetDocumentWindow());
+}
+
+bool tmDocument::DoSaveDocument(const wxString& file) {
+    const wxBitmapType type = SaveTypeForFileName(file);
+    if (type == wxBITMAP_TYPE_INVALID) {
+        ShowSaveError(wxGetTranslation("Error: Please the supported file format!"),
+                      wxGetTranslation("Format is not supported"));
+        return false;
+    }
+    const bool background = EncodesInBackground(type);
+    wxImage copy = background ? PrivateCopy(m_ImageHandler.m_Current) : m_ImageHandler.m_Current;
+    SetSaveOptions(copy, type, 100);
+    const auto finish = CarryMetadata(type, copy);
+    wxString why;
+    bool saved = false;
+    if (background) {
+        // Not GetDocumentWindow(): without a view it asks the application for its top window.
+        wxView* view = GetFirstView();
+        SaveInProgress busy(m_SaveRunning, view ? view->GetFrame() : nullptr, file);
+        // The worker sees the copy through a pointer only; it is destroyed here, after the join.
+        const wxImage* image = &copy;
+        RunWhileResponsive([&] { saved = WriteImageSafely(*image, file, type, &why, finish); });
+    } else {
+        saved = WriteImageSafely(copy, file, type, &why, finish);
+    }
+    if (!saved) {
+        ShowSaveError(wxString::Format("The image could not be saved as \"%s\".\n%s",
+                                       wxFileName(file).GetFullName(), why),
+                      "Save Error");
+        return false;
+    }
+    return true;
+}
+
+bool tmDocument::OnSaveDocument(const wxString& file) {
+    const bool saved = SaveAndMarkSaved(file);
+    CloseIfAskedMeanwhile();
+    return saved;
+}
+
+bool tmDocument::SaveAndMarkSaved(const wxString& file) {
+    if (file.empty() || !DoSaveDocument(file))
+        return false;
+    if (auto* processor = dynamic_cast<tmDocCommandProcessor*>(GetCommandProcessor()))
+        processor->MarkSavedHere();
+    else
+        GetCommandProcessor()->MarkAsSaved();
+    Modify(false);
+    SetFilename(file);
+    SetDocumentSaved(true);
+    return true;
+}
+
+bool tmDocument::Save() {
+    return !m_SaveRunning && wxDocument::Save();
+}
+
+bool tmDocument::SaveAs() {
+    return !m_SaveRunning && wxDocument::SaveAs();
+}
+
+bool tmDocument::Close() {
+    if (!m_SaveRunning)
+        return wxDocument::Close();
+    // Closing now would delete the document under the save that is still on the stack; the
+    // save closes it once it has returned (see CloseIfAskedMeanwhile).
+    m_CloseWhenSaved = true;
+    return false;
+}
+
+void tmDocument::CloseIfAskedMeanwhile() {
+    if (!m_CloseWhenSaved)
+        return;
+    m_CloseWhenSaved = false;
+    // Queued on the manager, not on the document, which must not be deleted inside one of its
+    // own handlers; by the time it runs the save (and its error box) has returned, and the document
+    // is closed through the manager so its windows go too. After a failed save it is still
+    // modified, and the close asks about the changes as usual.
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager)
+        return;
+    manager->CallAfter([manager, doc = static_cast<wxDocument*>(this)] {
+        if (manager->GetDocuments().Member(doc))
+            manager->CloseDocument(doc);
+    });
+}
+
+bool tmDocument::IsCommandOfThisDocument(int id) const {
+    switch (id) {
+    case wxID_CLOSE:
+    case wxID_SAVE:
+    case wxID_SAVEAS:
+    case wxID_REVERT:
+    case wxID_UNDO:
+    case wxID_REDO:
+    case wxID_PRINT:
+    case wxID_PREVIEW:
+        return true;
+    default:
+        break;
+    }
+    // The add-on range also holds the main window's own commands; only the add-ons change
+    // the picture.
+    const cAddOnHandler* registry = GetAddOnRegistry();
+    return id >= kFirstAddOnId && id <= kLastAddOnId && registry &&
+           registry->Get(id - kFirstAddOnId);
+}
+
+bool tmDocument::TryBefore(wxEvent& event) {
+    if (m_SaveRunning && IsCommandOfThisDocument(event.GetId())) {
+        if (event.GetEventType() == wxEVT_UPDATE_UI) {
+            static_cast<wxUpdateUIEvent&>(event).Enable(false);
+            return true;
+        }
+        if (event.GetEventType() == wxEVT_MENU)
+            return true;
+    }
+    return wxDocument::TryBefore(event);
+}
+
+void tmDocument::MarkAsOnlyInMemory() {
+    if (auto* processor = dynamic_cast<tmDocCommandProcessor*>(GetCommandProcessor()))
+        processor->ForgetSavedState();
+    else
+        Modify(true);
+}
+
+bool tmDocument::OnNewDocument() {
+    tmImage blank;
+    if (!blank.Create(100, 100, true))
+        return false;
+    m_ImageHandler.SetLoaded(blank);
+    UpdateAllViews(nullptr, nullptr);
+    return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include "model/records/tmCommandHandler.h"
+#include "model/image/tmImageHandler.h"
+#include "model/display/tmImageViewer.h"
+#include "model/display/tmPointer.h"
+#include "model/display/tmSelectionHandler.h"
+#include "kernels/metadata/CameraMetadata.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <wx/docview.h>
+
+// The document of one open image: the image as loaded and as edited, the records of the changes
+// between them, how it is shown, the selection and the mouse pointer.
+class tmDocument : public wxDocument {
+public:
+    tmDocument();
+    ~tmDocument() override;
+
+    // The image is read from and written to the file by name (DoOpenDocument, DoSaveDocument);
+    // these stream forms exist for callers of the framework's generic interface.
+    std::istream& LoadObject(std::istream& stream) override;
+    std::ostream& SaveObject(std::ostream& stream) override;
+    bool OnNewDocument() override;
+    bool OnSaveDocument(const wxString& file) override;
+
+    // While a save is being written the document's own commands wait: Save and Save As are
+    // refused (the running save already writes what they would), Close is put off until the
+    // save has ended, and its menu and tool commands are disabled.
+    bool Save() override;
+    bool SaveAs() override;
+    bool Close() override;
+    bool IsSaving() const { return m_SaveRunning; }
+
+    // The picture exists in no file yet (it came from the clipboard): the document counts as
+    // modified until its first save, whatever is undone, so closing it asks first.
+    void MarkAsOnlyInMemory();
+
+    tmImageHandler m_ImageHandler;
+    tmCommandHandler m_CommandHandler;
+    tmImageViewer m_ImageViewer;
+    tmSelectionHandler m_Selection;
+    tmPointer m_Pointer;
+    // What the camera recorded in the JPEG the picture was opened from; saves carry it over.
+    CameraMetadata m_CameraMetadata;
+
+protected:
+    bool DoOpenDocument(const wxString& file) override;
+    bool DoSaveDocument(const wxString& file) override;
+    wxCommandProcessor* OnCreateCommandProcessor() override;
+    bool TryBefore(wxEvent& event) override;
+
+private:
+    void ShowSaveError(const wxString& message, const wxString& caption);
+    // What a save of `image` as `type` does to the finished file before it replaces the old
+    // one: the camera's metadata goes into JPEG and PNG files.
+    std::function<void(const std::string&)> CarryMetadata(wxBitmapType type,
+                                                          const wxImage& image) const;
+    bool IsCommandOfThisDocument(int id) const;
+    void CloseIfAskedMeanwhile();
+    bool SaveAndMarkSaved(const wxString& file);
+
+    bool m_SaveRunning = false;
+    bool m_CloseWhenSaved = false;
+
+    wxDECLARE_DYNAMIC_CLASS(tmDocument);
+};

@@ -1,0 +1,320 @@
+#include "ui/tmCanvas.h"
+
+#include "ui/DocumentStatus.h"
+#include "app/tmApp.h"
+#include "ui/tmFrame.h"
+#include "ui/CMirovaView.h"
+#include "model/display/CanvasOverlay.h"
+#include "model/tmDocument.h"
+#include "addons/zoom/Zoom.h"
+
+#include <cmath>
+#include <wx/utils.h>
+
+wxBEGIN_EVENT_TABLE(tmCanvas, wxScrolledWindow) EVT_MOUSE_EVENTS(tmCanvas::OnMouseEvent)
+    EVT_MOUSE_CAPTURE_LOST(tmCanvas::OnCaptureLost) EVT_KEY_DOWN(tmCanvas::OnKeyDown)
+        EVT_SIZE(tmCanvas::OnSize) wxEND_EVENT_TABLE()
+
+            tmCanvas::tmCanvas(CMirovaView* view, wxWindow* parent, const wxPoint& pos,
+                               const wxSize& size)
+    : wxScrolledWindow(parent, wxID_ANY, pos, size, 0, "panel"), m_View(view) {}
+
+wxRect tmCanvas::VisibleArea() const {
+    int x = 0, y = 0;
+    CalcUnscrolledPosition(0, 0, &x, &y);
+    return wxRect(wxPoint(x, y), GetClientSize());
+}
+
+void tmCanvas::SetScrollbars(int pixelsPerUnitX, int pixelsPerUnitY, int noUnitsX, int noUnitsY,
+                             int xPos, int yPos, bool noRefresh) {
+    m_ScrollArea = wxSize(pixelsPerUnitX * noUnitsX, pixelsPerUnitY * noUnitsY);
+    wxScrolledWindow::SetScrollbars(pixelsPerUnitX, pixelsPerUnitY, noUnitsX, noUnitsY, xPos, yPos,
+                                    noRefresh);
+}
+
+void tmCanvas::OnDraw(wxDC& dc) {
+    if (m_View)
+        m_View->DrawArea(dc, VisibleArea());
+}
+
+tmDocument* tmCanvas::Document() const {
+    return m_View ? m_View->GetImageDocument() : nullptr;
+}
+
+wxPoint tmCanvas::ImagePixelAt(const wxPoint& client) const {
+    const tmDocument* doc = Document();
+    const double zoom = doc ? doc->m_ImageViewer.GetZoom() : 1.0;
+    const wxPoint logical = CalcUnscrolledPosition(client);
+    return wxPoint(int(std::floor(logical.x / zoom)), int(std::floor(logical.y / zoom)));
+}
+
+std::vector<wxRect> tmCanvas::OverlayExtents() const {
+    std::vector<wxRect> extents;
+    const tmDocument* doc = Document();
+    if (!doc)
+        return extents;
+    // The size alone: a preview effect is never computed in full for this.
+    const wxSize size = doc->m_ImageViewer.GetShownSize();
+    if (size.x <= 0 || size.y <= 0)
+        return extents;
+    const wxRect visible = VisibleArea();
+    extents = overlay::Extents(doc->m_Selection, doc->m_Pointer, size, doc->m_ImageViewer.GetZoom(),
+                               visible);
+    for (wxRect& r : extents) {
+        r.Offset(-visible.x, -visible.y);
+        r.Inflate(1);
+    }
+    return extents;
+}
+
+void tmCanvas::RepaintOverlay(const std::vector<wxRect>& before) {
+    // Painted in the toolkit's own drawing pass, not forced here with Update(): with a window
+    // manager, paints forced from the mouse handler were seen to leave old crosshairs on the
+    // screen.
+    for (const wxRect& r : before)
+        RefreshRect(r, false);
+    for (const wxRect& r : OverlayExtents())
+        RefreshRect(r, false);
+}
+
+void tmCanvas::TrackPointer() {
+    tmDocument* doc = Document();
+    if (!doc)
+        return;
+    const tmImage& image = doc->m_ImageHandler.m_Current;
+    const std::vector<wxRect> before = OverlayExtents();
+    const wxPoint client = ScreenToClient(wxGetMousePosition());
+    const bool over = wxRect(GetClientSize()).Contains(client) && image.IsOk();
+    tmPointer& pointer = doc->m_Pointer;
+    if (over) {
+        const wxPoint p = ImagePixelAt(client);
+        pointer.SetPosition(std::clamp(p.x, 0, image.GetWidth() - 1),
+                            std::clamp(p.y, 0, image.GetHeight() - 1));
+    }
+    pointer.SetVisible(over);
+    RepaintOverlay(before);
+    ShowDocumentStatus(doc);
+}
+
+void tmCanvas::ScrollBy(int dx, int dy) {
+    const wxRect visible = VisibleArea();
+    const int x = std::clamp(visible.x + dx, 0, std::max(0, m_ScrollArea.x - visible.width));
+    const int y = std::clamp(visible.y + dy, 0, std::max(0, m_ScrollArea.y - visible.height));
+    if (x == visible.x && y == visible.y)
+        return;
+    Scroll(x, y);
+    TrackPointer();
+}
+
+void tmCanvas::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    // What lay along the old edges (the crosshair and outline stop there) is drawn anew.
+    Refresh(false);
+}
+
+void tmCanvas::OnKeyDown(wxKeyEvent& event) {
+    const wxSize client = GetClientSize();
+    const int page = std::max(kLinePixels, client.y - kLinePixels);
+    switch (event.GetKeyCode()) {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        ScrollBy(-kLinePixels, 0);
+        break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        ScrollBy(kLinePixels, 0);
+        break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        ScrollBy(0, -kLinePixels);
+        break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        ScrollBy(0, kLinePixels);
+        break;
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        ScrollBy(0, -page);
+        break;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        ScrollBy(0, page);
+        break;
+    case WXK_HOME:
+    case WXK_NUMPAD_HOME:
+        ScrollBy(-m_ScrollArea.x, -m_ScrollArea.y);
+        break;
+    case WXK_END:
+    case WXK_NUMPAD_END:
+        ScrollBy(m_ScrollArea.x, m_ScrollArea.y);
+        break;
+    default:
+        // Everything else (Escape and the menu shortcuts above all) goes on to the accelerators.
+        event.Skip();
+        break;
+    }
+}
+
+void tmCanvas::OnWheel(wxMouseEvent& event) {
+    tmDocument* doc = Document();
+    const int delta = event.GetWheelDelta();
+    if (!doc || delta <= 0)
+        return;
+    if (event.ControlDown()) {
+        m_WheelZoom += event.GetWheelRotation();
+        const int steps = m_WheelZoom / delta;
+        m_WheelZoom -= steps * delta;
+        if (steps == 0)
+            return;
+        tmImageViewer& viewer = doc->m_ImageViewer;
+        const float zoom = StepZoomLevel(viewer.GetZoom(), steps);
+        if (zoom == viewer.GetZoom())
+            return;
+        viewer.ZoomAround(zoom, event.GetPosition());
+        doc->UpdateAllViews(nullptr, nullptr);
+        TrackPointer();
+        return;
+    }
+    const bool horizontal = event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL || event.ShiftDown();
+    const int extent = horizontal ? GetClientSize().x : GetClientSize().y;
+    // A positive rotation (wheel away from the user, or tilted left) moves towards the start;
+    // the toolkit reports a horizontal axis the other way round.
+    double lines = double(event.GetWheelRotation()) / delta;
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+        lines = -lines;
+    double pixels =
+        event.IsPageScroll() ? lines * extent : lines * event.GetLinesPerAction() * kLinePixels;
+    m_WheelLines += pixels;
+    const int whole = int(m_WheelLines);
+    m_WheelLines -= whole;
+    if (horizontal)
+        ScrollBy(-whole, 0);
+    else
+        ScrollBy(0, -whole);
+}
+
+void tmCanvas::OnCaptureLost(wxMouseCaptureLostEvent&) {
+    // Another window took the mouse mid-drag: end the drag where it stands.
+    if (!m_View)
+        return;
+    if (tmDocument* doc = m_View->GetImageDocument(); doc && !doc->m_Selection.m_StartNew) {
+        doc->m_Selection.m_StartNew = true;
+        doc->m_Selection.Normalize();
+        Refresh(false, nullptr);
+    }
+}
+
+void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
+    if (!m_View)
+        return;
+    tmDocument* doc = m_View->GetImageDocument();
+    if (!doc)
+        return;
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
+        OnWheel(event);
+        return;
+    }
+
+    // Positions in device pixels of the whole scroll area; image pixel = floor(device / zoom),
+    // the same rule the picture is drawn by.
+    const wxPoint logical = CalcUnscrolledPosition(event.GetPosition());
+    const tmImage image = doc->m_ImageHandler.m_Current;
+    if (!image.IsOk())
+        return;
+    wxPoint pixel = ImagePixelAt(event.GetPosition());
+    int x = pixel.x, y = pixel.y;
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+
+    const std::vector<wxRect> before = OverlayExtents();
+    tmSelectionHandler& selection = doc->m_Selection;
+    tmPointer& pointer = doc->m_Pointer;
+
+    // While dragging beyond the window, scroll just far enough to bring the pointer's spot into
+    // view. Compared in device pixels: the view start is in device pixels at every zoom.
+    bool scrolled = false;
+    if (!selection.m_StartNew) {
+        const wxRect visible = VisibleArea();
+        if (!visible.Contains(logical)) {
+            int nx = visible.x, ny = visible.y;
+            if (logical.x > visible.GetRight())
+                nx = logical.x - visible.width + 1;
+            if (logical.y > visible.GetBottom())
+                ny = logical.y - visible.height + 1;
+            if (logical.x < visible.x)
+                nx = logical.x;
+            if (logical.y < visible.y)
+                ny = logical.y;
+            Scroll(std::max(0, nx), std::max(0, ny));
+            scrolled = VisibleArea().GetPosition() != visible.GetPosition();
+        }
+    }
+
+    if (event.Button(wxMOUSE_BTN_LEFT)) {
+        if (x > w || y > h)
+            selection.m_Selected = false;
+        Refresh(false, nullptr);
+    }
+    if (event.LeftDown())
+        SetFocus(); // the keys scroll the canvas that was last clicked
+
+    if (event.Button(wxMOUSE_BTN_RIGHT)) {
+        if (tmFrame* frame = GetMainFrame(); frame && frame->m_PopupMenu)
+            PopupMenu(frame->m_PopupMenu);
+        // The chosen command may have closed this document.
+        if (!m_View)
+            return;
+    }
+
+    x = std::max(0, std::min(x, w - 1));
+    y = std::max(0, std::min(y, h - 1));
+
+    bool redraw = false;
+    if (event.Entering()) {
+        pointer.SetVisible(true);
+        redraw = true;
+    }
+    if (event.GetEventType() == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
+        pointer.SetPosition(x, y);
+        pointer.SetVisible(true);
+        redraw = true;
+    }
+    if (event.Leaving()) {
+        pointer.SetVisible(false);
+        redraw = true;
+    }
+    if (event.LeftUp() && !selection.m_StartNew) {
+        pointer.SetPosition(x, y);
+        selection.m_X2 = x;
+        selection.m_Y2 = y;
+        selection.m_StartNew = true;
+        selection.Normalize();
+        selection.m_Selected = true;
+        if (HasCapture())
+            ReleaseMouse();
+        redraw = true;
+    }
+    if (event.LeftIsDown()) {
+        pointer.SetPosition(x, y);
+        if (selection.m_StartNew) {
+            selection.m_X1 = x;
+            selection.m_Y1 = y;
+            selection.m_StartNew = false;
+            selection.m_Selected = true;
+            if (!HasCapture())
+                CaptureMouse();
+        }
+        selection.m_X2 = x;
+        selection.m_Y2 = y;
+        redraw = true;
+    }
+
+    if (scrolled) {
+        // The scroll moved the old overlay with the picture: draw the whole view anew.
+        Refresh(false, nullptr);
+    } else if (redraw) {
+        RepaintOverlay(before);
+    }
+    if (redraw || scrolled)
+        ShowDocumentStatus(doc);
+}

@@ -1,0 +1,149 @@
+#include "ui/tmFrame.h"
+
+#include "ui/DocumentStatus.h"
+#include "base/Settings.h"
+#include "ui/tmFileDropTarget.h"
+#include "model/tmDocument.h"
+#include "base/Pictures.h"
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_CLASS(tmFrame, wxDocMDIParentFrame);
+
+wxBEGIN_EVENT_TABLE(tmFrame, wxDocMDIParentFrame) EVT_MENU(wxID_ABOUT, tmFrame::OnAbout)
+    EVT_MENU(tmFrame::kWebsiteId, tmFrame::OnWebsite) wxEND_EVENT_TABLE()
+
+        wxString AboutText() {
+    return "Tavrin Mirova version " TM_VERSION_STRING "\n"
+           "Written by the Tavrin Mirova developers\n"
+           "Home page: " +
+           wxString(settings::kWebsiteUrl) +
+           "\n"
+           "Sources and issues: https://tavrin-mirova.example.org/code\n"
+           "Copyright (c) 2026\n"
+           "Free to use, copy and change; comes with no warranty.";
+}
+
+tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& pos,
+                 const wxSize& size)
+    : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE,
+                          "tmFrame"),
+      m_AuiManager(nullptr, wxAUI_MGR_DEFAULT) {
+    m_AuiManager.SetManagedWindow(this);
+    RegisterAddOns(m_AddOnHandler);
+    SetAddOnRegistry(&m_AddOnHandler);
+    CreateToolBar2();
+    m_PopupMenu = new wxMenu(0);
+    m_AddOnHandler.SetPopupMenu(m_PopupMenu);
+    SetDropTarget(new tmFileDropTarget(this));
+    // Field 0 is the toolkit's menu and tool help; the rest describe the active document.
+    CreateStatusBar(kStatusFields);
+    const int widths[kStatusFields] = {-1, 110, 60, 100, 110};
+    SetStatusWidths(kStatusFields, widths);
+    m_AuiManager.Update();
+    Bind(wxEVT_CLOSE_WINDOW, &tmFrame::OnCloseWindow, this);
+    m_ExitAfterSave.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (AnyDocumentSaving())
+            return;
+        m_ExitAfterSave.Stop();
+        Close();
+    });
+}
+
+tmFrame::~tmFrame() {
+    m_AuiManager.UnInit();
+    m_AddOnHandler.SetPopupMenu(nullptr);
+    delete m_PopupMenu;
+}
+
+void tmFrame::CreateToolBar2() {
+    SetToolBar(nullptr);
+    auto* toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxTB_FLAT | wxTB_NODIVIDER, "toolbar");
+    toolBar->SetToolBitmapSize(wxSize(16, 15));
+    toolBar->AddTool(wxID_OPEN, "Open", wxBitmap(pictures::kOpenXpm), wxNullBitmap, wxITEM_NORMAL,
+                     wxGetTranslation("Open an image file"),
+                     wxGetTranslation("Click here to open your desired image"));
+    toolBar->AddTool(wxID_SAVE, wxGetTranslation("Save"), wxBitmap(pictures::kSaveXpm),
+                     wxNullBitmap, wxITEM_NORMAL, "Save the edited image", wxString());
+    toolBar->AddTool(wxID_PRINT, wxGetTranslation("Print"), wxBitmap(pictures::kPrintXpm),
+                     wxNullBitmap, wxITEM_NORMAL,
+                     wxGetTranslation("Print the current image to the printer"), wxString());
+    toolBar->AddTool(wxID_ABOUT, wxGetTranslation("Help"), wxBitmap(pictures::kHelpXpm),
+                     wxNullBitmap, wxITEM_NORMAL, wxGetTranslation("About Tavrin Mirova"),
+                     wxString());
+    toolBar->Realize();
+
+    m_AuiManager.AddPane(toolBar, wxAuiPaneInfo()
+                                      .Name("tb2")
+                                      .Caption("Main Menu")
+                                      .ToolbarPane()
+                                      .Top()
+                                      .Row(1)
+                                      .LeftDockable(false)
+                                      .RightDockable(false)
+                                      .TopDockable(true)
+                                      .BottomDockable(true)
+                                      .Floatable(true)
+                                      .Movable(true)
+                                      .PaneBorder(true)
+                                      .CloseButton(false));
+}
+
+void tmFrame::OnAbout(wxCommandEvent&) {
+    wxMessageBox(AboutText(), "About Tavrin Mirova " TM_VERSION_STRING, wxOK | wxCENTRE, nullptr);
+}
+
+void tmFrame::OnWebsite(wxCommandEvent&) {
+    // Without a browser the toolkit logs its own error; nothing more to say here.
+    wxLaunchDefaultBrowser(settings::kWebsiteUrl);
+}
+
+bool tmFrame::AnyDocumentSaving() const {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager)
+        return false;
+    for (wxObject* object : manager->GetDocuments())
+        if (auto* doc = dynamic_cast<tmDocument*>(object); doc && doc->IsSaving())
+            return true;
+    return false;
+}
+
+void tmFrame::OnCloseWindow(wxCloseEvent& event) {
+    // Closing the documents now would delete one under its running save: wait for it instead.
+    if (event.CanVeto() && AnyDocumentSaving()) {
+        event.Veto();
+        if (!m_ExitAfterSave.IsRunning())
+            m_ExitAfterSave.Start(50);
+        return;
+    }
+    event.Skip();
+}
+
+tmDocument* tmFrame::CreateNewDocument() {
+    wxDocManager* manager = GetDocumentManager();
+    wxList& templates = manager->GetTemplates();
+    if (templates.empty())
+        return nullptr;
+    auto* docTemplate = static_cast<wxDocTemplate*>(templates.GetFirst()->GetData());
+    wxList& docs = manager->GetDocuments();
+    if (int(docs.GetCount()) >= manager->GetMaxDocsOpen()) {
+        auto* oldest = static_cast<wxDocument*>(docs.GetFirst()->GetData());
+        if (!manager->CloseDocument(oldest, false))
+            return nullptr;
+    }
+    wxDocument* created = docTemplate->CreateDocument("", wxDOC_NEW);
+    auto* doc = dynamic_cast<tmDocument*>(created);
+    if (!doc)
+        return nullptr;
+    doc->SetDocumentName(docTemplate->GetDocumentName());
+    doc->SetDocumentTemplate(docTemplate);
+    if (!doc->OnNewDocument()) {
+        doc->DeleteAllViews();
+        return nullptr;
+    }
+    return doc;
+}
