@@ -4,6 +4,7 @@
 #include "app/ProgramLocale.h"
 #include "base/Settings.h"
 #include "ui/tmDocManager.h"
+#include "ui/tmDocTemplate.h"
 #include "ui/tmFrame.h"
 #include "ui/CMirovaView.h"
 #include "model/tmDocument.h"
@@ -11,16 +12,12 @@
 #include "base/Pictures.h"
 
 #include <cstdio>
-#include <wx/cmdproc.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 
 namespace {
 
 tmFrame* g_mainFrame = nullptr;
-int g_nextChildX = 0;
-int g_nextChildY = 0;
 
 struct TemplateRow {
     const char* description;
@@ -45,14 +42,6 @@ const TemplateRow kTemplates[] = {
     {"XPM pixmap", "*.xpm", "xpm", "XPM Doc", "XPM View"},
 };
 
-wxMenu* CreateHelpMenu() {
-    auto* help = new wxMenu;
-    help->Append(tmFrame::kWebsiteId, wxGetTranslation("&Tavrin Mirova Website\tCtrl-U"));
-    help->AppendSeparator();
-    help->Append(wxID_ABOUT, wxGetTranslation("&About\tF1"));
-    return help;
-}
-
 void ReportMissingLocale() {
     const char* text =
         "Tavrin Mirova needs the Indonesian locale id_ID.UTF-8, which this system does not "
@@ -68,26 +57,17 @@ tmFrame* GetMainFrame() {
     return g_mainFrame;
 }
 
-wxPoint TakeNextChildFramePosition() {
-    const wxPoint position(g_nextChildX, g_nextChildY);
-    g_nextChildX += 30;
-    g_nextChildY += 20;
-    if (g_nextChildX > 420) {
-        g_nextChildX = 0;
-        g_nextChildY = 0;
-    }
-    return position;
-}
-
 tmApp::tmApp() {
     wxInitAllImageHandlers();
     // Before any save could run elsewhere: the metadata library's XMP set-up is not thread-safe.
     PrepareMetadataLibrary();
 }
 
+tmApp::~tmApp() = default;
+
 bool tmApp::OnInit() {
     // wxApp::OnInit is not called on purpose: the arguments are only image paths.
-    m_DocManager = new tmDocManager;
+    m_DocManager = std::make_unique<tmDocManager>();
 
     if (!InitProgramLocale(m_Locale)) {
         ReportMissingLocale();
@@ -96,13 +76,16 @@ bool tmApp::OnInit() {
     wxLocale::AddCatalogLookupPathPrefix(".");
     m_Locale.AddCatalog("id");
 
-    for (const TemplateRow& row : kTemplates)
-        new wxDocTemplate(m_DocManager, row.description, row.filter, "", row.extension, row.docName,
-                          row.viewName, wxCLASSINFO(tmDocument), wxCLASSINFO(CMirovaView),
-                          wxTEMPLATE_VISIBLE);
-
-    g_mainFrame = new tmFrame(m_DocManager, settings::kAppTitle, wxPoint(0, 0), wxSize(800, 600));
+    // The main window first: every template hands it to the views it makes. The document
+    // manager owns the templates.
+    g_mainFrame =
+        new tmFrame(m_DocManager.get(), settings::kAppTitle, wxPoint(0, 0), wxSize(800, 600));
+    RegisterAddOns(*g_mainFrame->GetAddOnHandler());
     g_mainFrame->SetIcon(wxIcon(pictures::kDocIconXpm));
+    for (const TemplateRow& row : kTemplates)
+        new tmDocTemplate(m_DocManager.get(), row.description, row.filter, "", row.extension,
+                          row.docName, row.viewName, wxCLASSINFO(tmDocument),
+                          wxCLASSINFO(CMirovaView), wxTEMPLATE_VISIBLE, g_mainFrame);
 
     auto* file = new wxMenu;
     file->Append(wxID_NEW, "&New...\tCtrl-N");
@@ -124,76 +107,12 @@ bool tmApp::OnInit() {
     wxArrayString named = argv.GetArguments();
     if (!named.empty())
         named.RemoveAt(0);
-    static_cast<tmDocManager*>(m_DocManager)->OpenNamedFiles(named);
+    m_DocManager->OpenNamedFiles(named);
     return true;
 }
 
 int tmApp::OnExit() {
-    delete m_DocManager;
-    m_DocManager = nullptr;
+    m_DocManager.reset();
     g_mainFrame = nullptr;
     return 0;
-}
-
-namespace {
-
-// GTK gives a standard item whose label names no shortcut the stock one (Close would show and
-// take Ctrl+W, which is White Balance's). Appended under a neutral id the item gets none; it then
-// takes its standard id, by which the document manager handles and enables it.
-void AppendWithoutStockShortcut(wxMenu* menu, int id, const wxString& label) {
-    constexpr int kNeutralId = wxID_HIGHEST + 1;
-    menu->Append(kNeutralId, label)->SetId(id);
-}
-
-} // namespace
-
-wxDocMDIChildFrame* tmApp::CreateChildFrame(wxDocument* doc, wxView* view) {
-    auto* frame = new wxDocMDIChildFrame(doc, view, GetMainFrame(), wxID_ANY, "Child Frame",
-                                         TakeNextChildFramePosition(), wxSize(700, 500),
-                                         wxDEFAULT_FRAME_STYLE | wxFULL_REPAINT_ON_RESIZE, "frame");
-    frame->SetIcon(wxIcon(pictures::kMirovaIconXpm));
-
-    auto* file = new wxMenu;
-    file->Append(wxID_OPEN, wxGetTranslation("&Open...\tCtrl-O"));
-    AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close"));
-    file->Append(wxID_SAVE, wxGetTranslation("&Save\tCtrl-S"));
-    AppendWithoutStockShortcut(file, wxID_SAVEAS, wxGetTranslation("Save &As..."));
-    file->AppendSeparator();
-    file->Append(wxID_PRINT, wxGetTranslation("&Print...\tCtrl-P"));
-    AppendWithoutStockShortcut(file, wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));
-    AppendWithoutStockShortcut(file, wxID_PREVIEW, wxGetTranslation("Print Pre&view"));
-    file->AppendSeparator();
-    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"));
-
-    auto* menuBar = new wxMenuBar;
-    menuBar->Append(file, wxGetTranslation("&File"));
-
-    cAddOnHandler* registry = GetMainFrame()->GetAddOnHandler();
-    wxMenu* edit = registry->CreateMenu(cAddOnHandler::kEdit);
-    if (!edit)
-        edit = new wxMenu;
-    edit->Insert(0, wxID_UNDO, wxGetTranslation("&Undo\tCtrl-Z"));
-    edit->Insert(1, wxID_REDO, wxGetTranslation("&Redo\tCtrl-Y"));
-    doc->GetCommandProcessor()->SetEditMenu(edit);
-    doc->GetCommandProcessor()->SetMenuStrings();
-
-    wxMenu* viewMenu = registry->CreateMenu(cAddOnHandler::kView);
-    if (viewMenu)
-        viewMenu->Append(kFitToWindowId, wxGetTranslation("Fit to &Window\tCtrl-0"));
-    wxMenu* effect = registry->CreateMenu(cAddOnHandler::kEffect);
-    wxMenu* image = registry->CreateMenu(cAddOnHandler::kImage);
-    wxMenu* tools = registry->CreateMenu(cAddOnHandler::kTools);
-
-    menuBar->Append(edit, wxGetTranslation("&Edit"));
-    if (viewMenu)
-        menuBar->Append(viewMenu, wxGetTranslation("&View"));
-    if (image)
-        menuBar->Append(image, wxGetTranslation("&Image"));
-    if (effect)
-        menuBar->Append(effect, wxGetTranslation("&Effect"));
-    if (tools)
-        menuBar->Append(tools, "&Tools");
-    menuBar->Append(CreateHelpMenu(), wxGetTranslation("&Help"));
-    frame->SetMenuBar(menuBar);
-    return frame;
 }

@@ -2,12 +2,16 @@
 
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
+#include "ui/DocumentFrame.h"
 #include "ui/DocumentStatus.h"
-#include "app/tmApp.h"
 #include "ui/ImagePrintout.h"
 #include "ui/tmCanvas.h"
+#include "ui/tmFrame.h"
+#include "ui/tmMainWindow.h"
 #include "model/tmDocument.h"
 #include "addons/zoom/Zoom.h"
+
+#include <wx/app.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMirovaView, wxView);
 
@@ -24,10 +28,14 @@ tmDocument* CMirovaView::GetImageDocument() const {
 }
 
 bool CMirovaView::OnCreate(wxDocument* doc, long) {
+    if (!m_MainFrame)
+        return false;
     const wxString title = wxString::Format("NewPhoto%d.jpg", NextNewPhotoNumber()++);
-    m_Frame = tmApp::CreateChildFrame(doc, this);
+    m_Frame = CreateDocumentFrame(doc, this, m_MainFrame, *m_MainFrame->GetAddOnHandler());
     m_Frame->SetTitle(title);
     m_Canvas = CreateCanvas(m_Frame, this);
+    if (tmDocument* imageDoc = GetImageDocument())
+        imageDoc->m_ImageViewer.AttachScrollArea(m_Canvas);
     m_Frame->Show(true);
     Activate(true);
     return true;
@@ -60,17 +68,21 @@ void CMirovaView::DrawArea(wxDC& dc, const wxRect& area) {
         doc->m_ImageViewer.Draw(dc, area);
 }
 
+void CMirovaView::ShowStatus(const tmDocument* doc) const {
+    ShowDocumentStatus(MainWindowOf(m_Frame), doc);
+}
+
 void CMirovaView::OnUpdate(wxView*, wxObject*) {
     if (m_Canvas)
         m_Canvas->Refresh(true, nullptr);
     if (GetDocumentManager() && GetDocumentManager()->GetCurrentView() == this)
-        ShowDocumentStatus(GetImageDocument());
+        ShowStatus(GetImageDocument());
 }
 
 void CMirovaView::OnActivateView(bool activate, wxView*, wxView*) {
     // The status bar follows the document window whose tab is in front.
     if (activate)
-        ShowDocumentStatus(GetImageDocument());
+        ShowStatus(GetImageDocument());
 }
 
 void CMirovaView::OnFitToWindow(wxCommandEvent&) {
@@ -92,13 +104,16 @@ bool CMirovaView::OnClose(bool deleteWindow) {
     if (!GetDocument()->Close())
         return false;
     if (m_Canvas) {
+        if (tmDocument* doc = GetImageDocument();
+            doc && doc->m_ImageViewer.ScrollArea() == m_Canvas)
+            doc->m_ImageViewer.AttachScrollArea(nullptr);
         m_Canvas->ClearBackground();
         m_Canvas->m_View = nullptr;
         m_Canvas = nullptr;
     }
     if (m_Frame)
         m_Frame->SetTitle(wxTheApp->GetAppName());
-    ShowDocumentStatus(nullptr);
+    ShowStatus(nullptr);
     SetFrame(nullptr);
     Activate(false);
     if (deleteWindow && m_Frame) {

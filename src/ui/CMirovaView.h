@@ -3,15 +3,20 @@
 #include <wx/docview.h>
 
 class tmCanvas;
+class tmDocument;
+class tmFrame;
 
 // View > "Fit to Window": the view's own command, not an add-on of the registry.
 inline constexpr int kFitToWindowId = 20001;
-class tmDocument;
 
 // The one view of a document: its window, the canvas in it, drawing and add-on dispatch.
 class CMirovaView : public wxView {
 public:
     CMirovaView() = default;
+
+    // The main window the view's window opens in; given right after the view is made (see
+    // tmDocTemplate), before OnCreate.
+    void SetMainFrame(tmFrame* mainFrame) { m_MainFrame = mainFrame; }
 
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC* dc) override;
@@ -31,8 +36,12 @@ public:
     tmCanvas* m_Canvas = nullptr;
 
 private:
+    // Shows `doc`'s texts (none for null) in the status bar of the main window.
+    void ShowStatus(const tmDocument* doc) const;
     void OnAddOnMenu(wxCommandEvent& event);
     void OnFitToWindow(wxCommandEvent& event);
+
+    tmFrame* m_MainFrame = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(CMirovaView);
     wxDECLARE_EVENT_TABLE();

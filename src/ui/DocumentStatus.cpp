@@ -1,7 +1,6 @@
 #include "ui/DocumentStatus.h"
 
-#include "app/tmApp.h"
-#include "ui/tmFrame.h"
+#include "ui/tmMainWindow.h"
 #include "model/tmDocument.h"
 
 #include <cmath>
@@ -27,16 +26,14 @@ std::array<wxString, 4> DocumentStatusTexts(const wxSize& imageSize, float zoom,
     if (pointer.IsVisible())
         texts[2] = wxString::Format("%d, %d", pointer.m_X, pointer.m_Y);
     if (selection.m_Selected) {
-        const wxRect r(wxPoint(selection.m_X1, selection.m_Y1),
-                       wxPoint(selection.m_X2, selection.m_Y2));
+        const wxRect r = selection.Bounds();
         texts[3] = Size(r.width, r.height);
     }
     return texts;
 }
 
-void ShowDocumentStatus(const tmDocument* doc) {
-    tmFrame* frame = GetMainFrame();
-    wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+void ShowDocumentStatus(tmMainWindow* window, const tmDocument* doc) {
+    wxStatusBar* bar = window ? window->DocumentStatusBar() : nullptr;
     if (!bar || bar->GetFieldsCount() < kStatusFields)
         return;
     std::array<wxString, 4> texts;

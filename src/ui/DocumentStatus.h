@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 class tmDocument;
+class tmMainWindow;
 class tmPointer;
 class tmSelectionHandler;
 class wxStatusBar;
@@ -18,6 +19,7 @@ std::array<wxString, 4> DocumentStatusTexts(const wxSize& imageSize, float zoom,
                                             const tmPointer& pointer,
                                             const tmSelectionHandler& selection);
 
-// Writes the fields of `doc` (all empty for null) into the main window's status bar; fields
-// whose text is unchanged are not touched, so calling it on every mouse motion costs little.
-void ShowDocumentStatus(const tmDocument* doc);
+// Writes the fields of `doc` (all empty for null) into the status bar of `window` (nothing
+// without one); fields whose text is unchanged are not touched, so calling it on every mouse
+// motion costs little.
+void ShowDocumentStatus(tmMainWindow* window, const tmDocument* doc);

@@ -1,14 +1,13 @@
 #include "ui/tmCanvas.h"
 
 #include "ui/DocumentStatus.h"
-#include "app/tmApp.h"
-#include "ui/tmFrame.h"
 #include "ui/CMirovaView.h"
+#include "ui/tmMainWindow.h"
 #include "model/display/CanvasOverlay.h"
 #include "model/tmDocument.h"
 #include "addons/zoom/Zoom.h"
 
-#include <cmath>
+#include <algorithm>
 #include <wx/utils.h>
 
 wxBEGIN_EVENT_TABLE(tmCanvas, wxScrolledWindow) EVT_MOUSE_EVENTS(tmCanvas::OnMouseEvent)
@@ -23,6 +22,10 @@ wxRect tmCanvas::VisibleArea() const {
     int x = 0, y = 0;
     CalcUnscrolledPosition(0, 0, &x, &y);
     return wxRect(wxPoint(x, y), GetClientSize());
+}
+
+void tmCanvas::SetScrollArea(const wxSize& size, const wxPoint& start) {
+    SetScrollbars(1, 1, size.x, size.y, start.x, start.y, true);
 }
 
 void tmCanvas::SetScrollbars(int pixelsPerUnitX, int pixelsPerUnitY, int noUnitsX, int noUnitsY,
@@ -43,9 +46,8 @@ tmDocument* tmCanvas::Document() const {
 
 wxPoint tmCanvas::ImagePixelAt(const wxPoint& client) const {
     const tmDocument* doc = Document();
-    const double zoom = doc ? doc->m_ImageViewer.GetZoom() : 1.0;
-    const wxPoint logical = CalcUnscrolledPosition(client);
-    return wxPoint(int(std::floor(logical.x / zoom)), int(std::floor(logical.y / zoom)));
+    const float zoom = doc ? doc->m_ImageViewer.GetZoom() : 1.0f;
+    return overlay::ShownPixel(CalcUnscrolledPosition(client), zoom);
 }
 
 std::vector<wxRect> tmCanvas::OverlayExtents() const {
@@ -93,7 +95,11 @@ void tmCanvas::TrackPointer() {
     }
     pointer.SetVisible(over);
     RepaintOverlay(before);
-    ShowDocumentStatus(doc);
+    ShowStatus(doc);
+}
+
+void tmCanvas::ShowStatus(const tmDocument* doc) {
+    ShowDocumentStatus(MainWindowOf(this), doc);
 }
 
 void tmCanvas::ScrollBy(int dx, int dy) {
@@ -195,120 +201,127 @@ void tmCanvas::OnWheel(wxMouseEvent& event) {
 
 void tmCanvas::OnCaptureLost(wxMouseCaptureLostEvent&) {
     // Another window took the mouse mid-drag: end the drag where it stands.
-    if (!m_View)
-        return;
-    if (tmDocument* doc = m_View->GetImageDocument(); doc && !doc->m_Selection.m_StartNew) {
-        doc->m_Selection.m_StartNew = true;
-        doc->m_Selection.Normalize();
+    if (tmDocument* doc = Document(); doc && doc->m_Selection.IsDragging()) {
+        doc->m_Selection.EndDrag();
         Refresh(false, nullptr);
     }
 }
 
 void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
-    if (!m_View)
-        return;
-    tmDocument* doc = m_View->GetImageDocument();
+    tmDocument* doc = Document();
     if (!doc)
         return;
     if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
         OnWheel(event);
         return;
     }
-
-    // Positions in device pixels of the whole scroll area; image pixel = floor(device / zoom),
-    // the same rule the picture is drawn by.
-    const wxPoint logical = CalcUnscrolledPosition(event.GetPosition());
     const tmImage image = doc->m_ImageHandler.m_Current;
     if (!image.IsOk())
         return;
-    wxPoint pixel = ImagePixelAt(event.GetPosition());
-    int x = pixel.x, y = pixel.y;
-    const int w = image.GetWidth();
-    const int h = image.GetHeight();
 
+    // Where the event happened, taken before anything scrolls: in device pixels of the whole
+    // scroll area, and as the image pixel shown there.
+    const wxPoint logical = CalcUnscrolledPosition(event.GetPosition());
+    const wxPoint pixel = ImagePixelAt(event.GetPosition());
     const std::vector<wxRect> before = OverlayExtents();
-    tmSelectionHandler& selection = doc->m_Selection;
-    tmPointer& pointer = doc->m_Pointer;
 
-    // While dragging beyond the window, scroll just far enough to bring the pointer's spot into
-    // view. Compared in device pixels: the view start is in device pixels at every zoom.
-    bool scrolled = false;
-    if (!selection.m_StartNew) {
-        const wxRect visible = VisibleArea();
-        if (!visible.Contains(logical)) {
-            int nx = visible.x, ny = visible.y;
-            if (logical.x > visible.GetRight())
-                nx = logical.x - visible.width + 1;
-            if (logical.y > visible.GetBottom())
-                ny = logical.y - visible.height + 1;
-            if (logical.x < visible.x)
-                nx = logical.x;
-            if (logical.y < visible.y)
-                ny = logical.y;
-            Scroll(std::max(0, nx), std::max(0, ny));
-            scrolled = VisibleArea().GetPosition() != visible.GetPosition();
-        }
-    }
+    const bool scrolled = ScrollWithDrag(logical, doc->m_Selection);
+    ClickSelection(event, pixel, image.GetSize(), doc->m_Selection);
+    if (!ShowPopupMenu(event))
+        return;
+    // The crosshair and the selection's corners stay on the image.
+    const wxPoint inside(std::max(0, std::min(pixel.x, image.GetWidth() - 1)),
+                         std::max(0, std::min(pixel.y, image.GetHeight() - 1)));
+    bool redraw = MoveCrosshair(event, inside, doc->m_Pointer);
+    redraw |= DragSelection(event, inside, doc->m_Selection, doc->m_Pointer);
+    ShowMouseChanges(doc, before, scrolled, redraw);
+}
 
+bool tmCanvas::ScrollWithDrag(const wxPoint& logical, const tmSelectionHandler& selection) {
+    if (!selection.IsDragging())
+        return false;
+    // Just far enough to bring the spot into view. Compared in device pixels: the view start is
+    // in device pixels at every zoom.
+    const wxRect visible = VisibleArea();
+    if (visible.Contains(logical))
+        return false;
+    int nx = visible.x, ny = visible.y;
+    if (logical.x > visible.GetRight())
+        nx = logical.x - visible.width + 1;
+    if (logical.y > visible.GetBottom())
+        ny = logical.y - visible.height + 1;
+    if (logical.x < visible.x)
+        nx = logical.x;
+    if (logical.y < visible.y)
+        ny = logical.y;
+    Scroll(std::max(0, nx), std::max(0, ny));
+    return VisibleArea().GetPosition() != visible.GetPosition();
+}
+
+void tmCanvas::ClickSelection(const wxMouseEvent& event, const wxPoint& pixel,
+                              const wxSize& imageSize, tmSelectionHandler& selection) {
     if (event.Button(wxMOUSE_BTN_LEFT)) {
-        if (x > w || y > h)
-            selection.m_Selected = false;
+        if (pixel.x > imageSize.x || pixel.y > imageSize.y)
+            selection.Hide();
         Refresh(false, nullptr);
     }
     if (event.LeftDown())
         SetFocus(); // the keys scroll the canvas that was last clicked
+}
 
-    if (event.Button(wxMOUSE_BTN_RIGHT)) {
-        if (tmFrame* frame = GetMainFrame(); frame && frame->m_PopupMenu)
-            PopupMenu(frame->m_PopupMenu);
-        // The chosen command may have closed this document.
-        if (!m_View)
-            return;
-    }
+bool tmCanvas::ShowPopupMenu(const wxMouseEvent& event) {
+    if (!event.Button(wxMOUSE_BTN_RIGHT))
+        return true;
+    tmMainWindow* main = MainWindowOf(this);
+    if (wxMenu* menu = main ? main->CanvasPopupMenu() : nullptr)
+        PopupMenu(menu);
+    // The chosen command may have closed this document.
+    return m_View != nullptr;
+}
 
-    x = std::max(0, std::min(x, w - 1));
-    y = std::max(0, std::min(y, h - 1));
-
-    bool redraw = false;
+bool tmCanvas::MoveCrosshair(const wxMouseEvent& event, const wxPoint& pixel, tmPointer& pointer) {
+    bool changed = false;
     if (event.Entering()) {
         pointer.SetVisible(true);
-        redraw = true;
+        changed = true;
     }
     if (event.GetEventType() == wxEVT_MOTION && !event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
-        pointer.SetPosition(x, y);
+        pointer.SetPosition(pixel.x, pixel.y);
         pointer.SetVisible(true);
-        redraw = true;
+        changed = true;
     }
     if (event.Leaving()) {
         pointer.SetVisible(false);
-        redraw = true;
+        changed = true;
     }
-    if (event.LeftUp() && !selection.m_StartNew) {
-        pointer.SetPosition(x, y);
-        selection.m_X2 = x;
-        selection.m_Y2 = y;
-        selection.m_StartNew = true;
-        selection.Normalize();
-        selection.m_Selected = true;
+    return changed;
+}
+
+bool tmCanvas::DragSelection(const wxMouseEvent& event, const wxPoint& pixel,
+                             tmSelectionHandler& selection, tmPointer& pointer) {
+    bool changed = false;
+    if (event.LeftUp() && selection.IsDragging()) {
+        pointer.SetPosition(pixel.x, pixel.y);
+        selection.EndDrag(pixel.x, pixel.y);
         if (HasCapture())
             ReleaseMouse();
-        redraw = true;
+        changed = true;
     }
     if (event.LeftIsDown()) {
-        pointer.SetPosition(x, y);
-        if (selection.m_StartNew) {
-            selection.m_X1 = x;
-            selection.m_Y1 = y;
-            selection.m_StartNew = false;
-            selection.m_Selected = true;
+        pointer.SetPosition(pixel.x, pixel.y);
+        if (!selection.IsDragging()) {
+            selection.BeginDrag(pixel.x, pixel.y);
             if (!HasCapture())
                 CaptureMouse();
         }
-        selection.m_X2 = x;
-        selection.m_Y2 = y;
-        redraw = true;
+        selection.DragTo(pixel.x, pixel.y);
+        changed = true;
     }
+    return changed;
+}
 
+void tmCanvas::ShowMouseChanges(const tmDocument* doc, const std::vector<wxRect>& before,
+                                bool scrolled, bool redraw) {
     if (scrolled) {
         // The scroll moved the old overlay with the picture: draw the whole view anew.
         Refresh(false, nullptr);
@@ -316,5 +329,5 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
         RepaintOverlay(before);
     }
     if (redraw || scrolled)
-        ShowDocumentStatus(doc);
+        ShowStatus(doc);
 }

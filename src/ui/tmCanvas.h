@@ -1,13 +1,17 @@
 #pragma once
+#include "model/display/tmScrollArea.h"
+
 #include <vector>
 #include <wx/scrolwin.h>
 
 class CMirovaView;
 class tmDocument;
+class tmPointer;
+class tmSelectionHandler;
 
 // The scrolled window that shows a document's picture and turns the mouse into a selection
 // rectangle and a crosshair; the wheel and the keys move and zoom the view.
-class tmCanvas : public wxScrolledWindow {
+class tmCanvas : public wxScrolledWindow, public tmScrollArea {
 public:
     // One wheel line and one arrow-key step, in screen pixels.
     static constexpr int kLinePixels = 40;
@@ -20,17 +24,14 @@ public:
     void OnKeyDown(wxKeyEvent& event);
     void OnSize(wxSizeEvent& event);
 
-    // The visible part of the scroll area, in unscaled scrolled coordinates.
-    wxRect VisibleArea() const;
+    wxRect VisibleArea() const override;
+    void SetScrollArea(const wxSize& size, const wxPoint& start) override;
+    void TrackPointer() override;
 
     void SetScrollbars(int pixelsPerUnitX, int pixelsPerUnitY, int noUnitsX, int noUnitsY,
                        int xPos = 0, int yPos = 0, bool noRefresh = false) override;
     // The size of the scroll area last set, in pixels (whatever the window's own size).
     wxSize ScrollArea() const { return m_ScrollArea; }
-
-    // Puts the crosshair where the mouse is now (or hides it when the mouse is elsewhere) after
-    // the picture moved under a resting pointer, repainting what changed.
-    void TrackPointer();
 
     CMirovaView* m_View = nullptr;
 
@@ -41,8 +42,28 @@ private:
     // Where the selection outline and the crosshair lie now, in client coordinates.
     std::vector<wxRect> OverlayExtents() const;
     void RepaintOverlay(const std::vector<wxRect>& before);
+    void ShowStatus(const tmDocument* doc);
     void ScrollBy(int dx, int dy);
     void OnWheel(wxMouseEvent& event);
+
+    // The parts of a mouse event, in the order they act. Scrolling: while a drag goes beyond
+    // the window, scrolls to the pointer's spot (`logical`); true when the view moved.
+    bool ScrollWithDrag(const wxPoint& logical, const tmSelectionHandler& selection);
+    // Selection: a left click beyond the image's far edges hides the selection.
+    void ClickSelection(const wxMouseEvent& event, const wxPoint& pixel, const wxSize& imageSize,
+                        tmSelectionHandler& selection);
+    // Popup: a right click opens the main window's popup menu. False when the command chosen
+    // there closed this canvas's document.
+    bool ShowPopupMenu(const wxMouseEvent& event);
+    // Crosshair: follows the pointer (at image pixel `pixel`) while no button is down, shown
+    // while the mouse is over the canvas. True when it changed.
+    bool MoveCrosshair(const wxMouseEvent& event, const wxPoint& pixel, tmPointer& pointer);
+    // Selection: a left-button drag from one corner to the other. True when it changed.
+    bool DragSelection(const wxMouseEvent& event, const wxPoint& pixel,
+                       tmSelectionHandler& selection, tmPointer& pointer);
+    // Repaints what the mouse event changed and updates the status bar.
+    void ShowMouseChanges(const tmDocument* doc, const std::vector<wxRect>& before, bool scrolled,
+                          bool redraw);
 
     wxSize m_ScrollArea;
     // Wheel rotation not yet worth a whole scroll step or zoom level.

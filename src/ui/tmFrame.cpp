@@ -31,13 +31,13 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
                  const wxSize& size)
     : wxDocMDIParentFrame(manager, nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE,
                           "tmFrame"),
-      m_AuiManager(nullptr, wxAUI_MGR_DEFAULT) {
+      m_AuiManager(nullptr, wxAUI_MGR_DEFAULT), m_PopupMenu(std::make_unique<wxMenu>(0)),
+      m_FullScreen(*this, m_AuiManager) {
     m_AuiManager.SetManagedWindow(this);
-    RegisterAddOns(m_AddOnHandler);
     SetAddOnRegistry(&m_AddOnHandler);
-    CreateToolBar2();
-    m_PopupMenu = new wxMenu(0);
-    m_AddOnHandler.SetPopupMenu(m_PopupMenu);
+    SetAddOnHost(this);
+    CreateMainToolBar();
+    m_AddOnHandler.SetPopupMenu(m_PopupMenu.get());
     SetDropTarget(new tmFileDropTarget(this));
     // Field 0 is the toolkit's menu and tool help; the rest describe the active document.
     CreateStatusBar(kStatusFields);
@@ -54,12 +54,21 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
 }
 
 tmFrame::~tmFrame() {
+    if (GetAddOnHost() == this)
+        SetAddOnHost(nullptr);
     m_AuiManager.UnInit();
     m_AddOnHandler.SetPopupMenu(nullptr);
-    delete m_PopupMenu;
 }
 
-void tmFrame::CreateToolBar2() {
+wxMenu* CreateHelpMenu() {
+    auto* help = new wxMenu;
+    help->Append(tmFrame::kWebsiteId, wxGetTranslation("&Tavrin Mirova Website\tCtrl-U"));
+    help->AppendSeparator();
+    help->Append(wxID_ABOUT, wxGetTranslation("&About\tF1"));
+    return help;
+}
+
+void tmFrame::CreateMainToolBar() {
     SetToolBar(nullptr);
     auto* toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxTB_FLAT | wxTB_NODIVIDER, "toolbar");
@@ -121,6 +130,14 @@ void tmFrame::OnCloseWindow(wxCloseEvent& event) {
         return;
     }
     event.Skip();
+}
+
+void tmFrame::EnterFullScreen(int leaveCommandId) {
+    m_FullScreen.Enter(leaveCommandId);
+}
+
+void tmFrame::LeaveFullScreen() {
+    m_FullScreen.Leave();
 }
 
 tmDocument* tmFrame::CreateNewDocument() {

@@ -1,6 +1,10 @@
 #pragma once
 #include "model/addon/cAddOnHandler.h"
+#include "model/addon/tmAddOnHost.h"
+#include "ui/FullScreenMode.h"
+#include "ui/tmMainWindow.h"
 
+#include <memory>
 #include <wx/aui/aui.h>
 #include <wx/docmdi.h>
 #include <wx/timer.h>
@@ -8,9 +12,10 @@
 class tmDocument;
 class wxMenu;
 
-// The main window: parent of every document window, owner of the add-on registry and of the
-// canvas popup menu, with a docked tool bar and the About and Website commands.
-class tmFrame : public wxDocMDIParentFrame {
+// The main window: parent of every document window, owner of the add-on registry (which
+// start-up fills) and of the canvas popup menu, with a docked tool bar and the About and
+// Website commands. It is the add-ons' host while it lives.
+class tmFrame : public wxDocMDIParentFrame, public tmMainWindow, public tmAddOnHost {
 public:
     static constexpr int kWebsiteId = 20000;
 
@@ -20,26 +25,35 @@ public:
     cAddOnHandler* GetAddOnHandler() { return &m_AddOnHandler; }
     wxAuiManager& GetAuiManager() { return m_AuiManager; }
 
+    wxMenu* CanvasPopupMenu() const override { return m_PopupMenu.get(); }
+    wxStatusBar* DocumentStatusBar() const override { return GetStatusBar(); }
+
     // The framework's New without asking which template: null on failure.
-    tmDocument* CreateNewDocument();
+    tmDocument* CreateNewDocument() override;
+    void EnterFullScreen(int leaveCommandId) override;
+    void LeaveFullScreen() override;
 
     wxAuiManager m_AuiManager;
-    wxMenu* m_PopupMenu = nullptr;
     cAddOnHandler m_AddOnHandler;
 
 private:
-    void CreateToolBar2();
+    void CreateMainToolBar();
     void OnAbout(wxCommandEvent& event);
     void OnWebsite(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     bool AnyDocumentSaving() const;
 
+    std::unique_ptr<wxMenu> m_PopupMenu;
+    tmFullScreenMode m_FullScreen;
     // Exit asked for while a document was being saved: the window closes once no save runs.
     wxTimer m_ExitAfterSave;
 
     wxDECLARE_CLASS(tmFrame);
     wxDECLARE_EVENT_TABLE();
 };
+
+// The Help menu of the main window and of every document window.
+wxMenu* CreateHelpMenu();
 
 // The About box's text.
 wxString AboutText();

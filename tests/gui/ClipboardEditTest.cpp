@@ -57,7 +57,7 @@ TEST_F(ClipboardEditTest, MenusAndPopupHoldTheClipboardCommands) {
     EXPECT_EQ(bar->GetLabel(MenuIdOf<tmPaste>()), "Paste\tCtrl-V");
     EXPECT_EQ(bar->GetLabel(MenuIdOf<tmPasteAsNew>()), "Paste As New");
     EXPECT_EQ(bar->GetLabel(MenuIdOf<tmCrop>()), "Crop");
-    wxMenu* popup = MainFrame()->m_PopupMenu;
+    wxMenu* popup = MainFrame()->CanvasPopupMenu();
     EXPECT_NE(popup->FindItem(MenuIdOf<tmCopy>()), nullptr);
     EXPECT_NE(popup->FindItem(MenuIdOf<tmPaste>()), nullptr);
     EXPECT_EQ(popup->FindItem(MenuIdOf<tmPasteAsNew>()), nullptr);

@@ -3,6 +3,7 @@
 
 #include "TestPaths.h"
 #include "app/tmApp.h"
+#include "ui/DocumentFrame.h"
 #include "ui/tmDocManager.h"
 #include "ui/tmFrame.h"
 #include "ui/CMirovaView.h"

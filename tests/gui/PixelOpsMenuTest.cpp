@@ -126,7 +126,7 @@ TEST_F(PixelOpsMenuTest, DocumentMenuBarHoldsTheOperationsInTableOrder) {
         EXPECT_EQ(ids[i], expectedIds[i]);
         EXPECT_NE(bar->FindItem(ids[i]), nullptr) << ids[i];
         // None of them belongs in the canvas popup menu.
-        EXPECT_EQ(MainFrame()->m_PopupMenu->FindItem(ids[i]), nullptr) << ids[i];
+        EXPECT_EQ(MainFrame()->CanvasPopupMenu()->FindItem(ids[i]), nullptr) << ids[i];
     }
 }
 

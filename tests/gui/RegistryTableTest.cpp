@@ -217,7 +217,7 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
 }
 
 TEST_F(RegistryTableTest, PopupHoldsTheSixFlaggedCommandsHoweverManyWindowsOpen) {
-    wxMenu* popup = MainFrame()->m_PopupMenu;
+    wxMenu* popup = MainFrame()->CanvasPopupMenu();
     ASSERT_NE(popup, nullptr);
     std::vector<tmDocument*> docs;
     for (const char* name : {"popup1.png", "popup2.png", "popup3.png"}) {

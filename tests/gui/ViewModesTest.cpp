@@ -90,7 +90,7 @@ const ZoomCase kZooms[] = {
 TEST_F(ViewModesTest, ViewMenuAndPopupHoldTheZoomsAndFullScreen) {
     ASSERT_NE(Open(64, 48), nullptr);
     wxMenuBar* bar = ActiveMenuBar();
-    wxMenu* popup = MainFrame()->m_PopupMenu;
+    wxMenu* popup = MainFrame()->CanvasPopupMenu();
     for (const ZoomCase& z : kZooms) {
         EXPECT_EQ(bar->GetLabel(z.id()), z.label);
         EXPECT_EQ(popup->FindItem(z.id()) != nullptr, z.inPopup) << z.label;

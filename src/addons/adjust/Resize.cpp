@@ -65,9 +65,8 @@ short tmResize::Apply(tmImage* image, tmCommandBase* record) {
 short tmResize::Execute(tmImageHandler* images) {
     if (RunEffectDialog<CResize>(this, m_Record, images, "Resize Image") && m_Document) {
         tmSelectionHandler& selection = m_Document->m_Selection;
-        selection.m_StartNew = true;
-        selection.Normalize();
-        selection.m_Selected = false;
+        selection.EndDrag();
+        selection.Hide();
     }
     return 0;
 }

@@ -19,7 +19,7 @@ public:
     bool Do() override {
         const bool done = tmCommand::Do();
         if (done)
-            m_Document->m_Selection.m_Selected = false;
+            m_Document->m_Selection.Hide();
         return done;
     }
 
@@ -28,7 +28,7 @@ public:
         // The image is now rebuilt from the remaining records; if a crop is still among them,
         // the selection is hidden just as after that crop was done.
         if (undone && CropRemains())
-            m_Document->m_Selection.m_Selected = false;
+            m_Document->m_Selection.Hide();
         return undone;
     }
 
@@ -75,8 +75,8 @@ short tmCrop::Execute(tmImageHandler* images) {
         return 0; // nothing to crop, and nothing to select either: no message
     const tmSelectionHandler& selection = m_Document->m_Selection;
     m_Record = new tmCropCmd;
-    m_Record->m_Point1 = wxPoint(selection.m_X1, selection.m_Y1);
-    m_Record->m_Point2 = wxPoint(selection.m_X2, selection.m_Y2);
+    m_Record->m_Point1 = selection.FirstCorner();
+    m_Record->m_Point2 = selection.SecondCorner();
 
     // The selection may reach past the image once the image has shrunk since it was drawn;
     // only the part inside counts, and nothing inside counts as nothing selected.

@@ -45,7 +45,7 @@ short tmPaste::Execute(tmImageHandler*) {
     if (!DocumentHasPicture())
         return 0; // no picture to paste into; the clipboard is left unread
     m_Record = new tmPasteCmd;
-    m_Record->m_Point = wxPoint(m_Document->m_Selection.m_X1, m_Document->m_Selection.m_Y1);
+    m_Record->m_Point = m_Document->m_Selection.FirstCorner();
     // The bitmap taken here is the record's own: the clipboard is read once, when chosen.
     m_Record->m_Bitmap = TakeClipboardBitmap();
     if (m_Record->m_Bitmap.IsOk()) {

@@ -1,8 +1,7 @@
 #include "addons/edit/PasteAsNew.h"
 
+#include "model/addon/tmAddOnHost.h"
 #include "model/image/tmImage.h"
-#include "app/tmApp.h"
-#include "ui/tmFrame.h"
 #include "model/tmDocument.h"
 #include "addons/edit/Paste.h"
 
@@ -18,8 +17,8 @@ short tmPasteAsNew::Execute(tmImageHandler*) {
         return 0;
     }
 
-    tmFrame* frame = GetMainFrame();
-    tmDocument* doc = frame ? frame->CreateNewDocument() : nullptr;
+    tmAddOnHost* host = GetAddOnHost();
+    tmDocument* doc = host ? host->CreateNewDocument() : nullptr;
     if (!doc)
         return 0;
     doc->m_ImageHandler.SetLoaded(image);

@@ -1,7 +1,6 @@
 #include "addons/zoom/Zoom.h"
 
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
+#include "model/display/tmScrollArea.h"
 #include "model/tmDocument.h"
 
 #include <algorithm>
@@ -55,7 +54,7 @@ short tmViewZoom::Execute(tmImageHandler*) {
     viewer.UpdateScrollArea();
     m_Document->UpdateAllViews(nullptr, nullptr);
     // The crosshair belongs under the pointer, whatever pixel is there at the new scale.
-    if (auto* view = dynamic_cast<CMirovaView*>(m_Document->GetFirstView()); view && view->m_Canvas)
-        view->m_Canvas->TrackPointer();
+    if (tmScrollArea* area = viewer.ScrollArea())
+        area->TrackPointer();
     return 0;
 }

@@ -21,8 +21,6 @@ public:
 
     short Execute(tmImageHandler* images) override;
 
-    float GetFactor() const { return m_Factor; }
-
 private:
     float m_Factor;
 };

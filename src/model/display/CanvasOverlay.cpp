@@ -13,10 +13,6 @@ namespace {
 
 constexpr int kDash = 4;
 
-int ShownPixel(int d, float zoom) {
-    return int(std::floor(double(d) / zoom));
-}
-
 struct Lines {
     std::vector<wxRect> outline;
     wxRect horizontal, vertical;
@@ -29,9 +25,7 @@ Lines Layout(const tmSelectionHandler& selection, const tmPointer& pointer, cons
         return lines;
     const wxSize zoomed = PictureCache::ZoomedSize(imageSize.x, imageSize.y, zoom);
     if (selection.m_Selected) {
-        const wxRect r = DeviceSpan(wxRect(wxPoint(selection.m_X1, selection.m_Y1),
-                                           wxPoint(selection.m_X2, selection.m_Y2)),
-                                    zoom);
+        const wxRect r = DeviceSpan(selection.Bounds(), zoom);
         for (const wxRect& edge :
              {wxRect(r.x, r.y, r.width, 1), wxRect(r.x, r.GetBottom(), r.width, 1),
               wxRect(r.x, r.y, 1, r.height), wxRect(r.GetRight(), r.y, 1, r.height)}) {
@@ -68,6 +62,14 @@ void AddDashes(const wxRect& line, bool horizontal, std::vector<Shape>& shapes) 
 }
 
 } // namespace
+
+int ShownPixel(int d, float zoom) {
+    return int(std::floor(double(d) / zoom));
+}
+
+wxPoint ShownPixel(const wxPoint& device, float zoom) {
+    return wxPoint(ShownPixel(device.x, zoom), ShownPixel(device.y, zoom));
+}
 
 int FirstDevicePixel(int x, float zoom) {
     int d = int(std::ceil(double(x) * zoom));

@@ -18,8 +18,11 @@ struct Shape {
     Colour colour;
 };
 
-// The first device pixel that shows image pixel `x` or one after it (device d shows pixel
-// floor(d / zoom), as the picture is drawn).
+// The image pixel that device pixel `d` shows, floor(d / zoom), as the picture is drawn; not
+// held to the image, so a position beyond its edges gives a pixel beyond them.
+int ShownPixel(int d, float zoom);
+wxPoint ShownPixel(const wxPoint& device, float zoom);
+// The first device pixel that shows image pixel `x` or one after it.
 int FirstDevicePixel(int x, float zoom);
 // The device pixels that show image pixels [first, last]; never empty (at least the pixel
 // where `first` starts), so a pixel too small to have one of its own is still marked.

@@ -1,8 +1,7 @@
 #include "model/display/tmImageViewer.h"
 
-#include "ui/CMirovaView.h"
 #include "model/display/CanvasOverlay.h"
-#include "ui/tmCanvas.h"
+#include "model/display/tmScrollArea.h"
 #include "model/tmDocument.h"
 
 #include <algorithm>
@@ -76,12 +75,8 @@ wxSize tmImageViewer::GetShownSize() const {
 }
 
 void tmImageViewer::UpdateScrollArea() {
-    if (!m_Document)
+    if (!m_Document || !m_ScrollArea)
         return;
-    auto* view = dynamic_cast<CMirovaView*>(m_Document->GetFirstView());
-    if (!view || !view->m_Canvas)
-        return;
-    tmCanvas* canvas = view->m_Canvas;
     const tmImage& image = m_Document->m_ImageHandler.m_Current;
     const int w = image.IsOk() ? image.GetWidth() : 0;
     const int h = image.IsOk() ? image.GetHeight() : 0;
@@ -93,7 +88,7 @@ void tmImageViewer::UpdateScrollArea() {
     wxPoint start(0, 0);
     const bool sameImage = m_Sized && m_SizedImage == m_ImageGeneration;
     if (sameImage) {
-        const wxRect visible = canvas->VisibleArea();
+        const wxRect visible = m_ScrollArea->VisibleArea();
         if (m_SizedZoom == m_Zoom) {
             start = visible.GetPosition();
         } else {
@@ -110,7 +105,7 @@ void tmImageViewer::UpdateScrollArea() {
     m_Sized = true;
     m_SizedImage = m_ImageGeneration;
     m_SizedZoom = m_Zoom;
-    canvas->SetScrollbars(1, 1, W + 1, H + 1, start.x, start.y, true);
+    m_ScrollArea->SetScrollArea(wxSize(W + 1, H + 1), start);
 }
 
 void tmImageViewer::ZoomAround(float zoom, const wxPoint& clientAnchor) {

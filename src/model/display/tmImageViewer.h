@@ -11,6 +11,7 @@
 class cAddOnBase;
 class tmAddOnCommandExtend;
 class tmDocument;
+class tmScrollArea;
 class wxDC;
 
 // How a document is shown: zoom factor, the preview that replaces the edited image while an
@@ -36,6 +37,12 @@ public:
     const tmImage& GetShownImage() const;
     // The size of that image (empty when there is none), without computing it.
     wxSize GetShownSize() const;
+
+    // The window the document is shown in, handed over by its view once the window exists and
+    // taken back (null) before it goes; without one, sizing and zooming around a point only
+    // change the zoom.
+    void AttachScrollArea(tmScrollArea* area) { m_ScrollArea = area; }
+    tmScrollArea* ScrollArea() const { return m_ScrollArea; }
 
     // Sizes the canvas's scroll area to the zoomed image. After a change of the image the view
     // starts at the top-left corner; after a change of the zoom alone it keeps the image point
@@ -71,6 +78,7 @@ private:
     bool ShowsEffect() const { return m_PreviewOn && m_Effect.IsSet(); }
 
     PreviewPicture m_Effect;
+    tmScrollArea* m_ScrollArea = nullptr;
     std::uint64_t m_PictureGeneration = 0;
     std::uint64_t m_ImageGeneration = 0;
     PictureCache m_Cache;

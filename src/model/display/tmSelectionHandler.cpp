@@ -4,6 +4,29 @@
 
 wxIMPLEMENT_CLASS(tmSelectionHandler, wxObject);
 
+void tmSelectionHandler::BeginDrag(int x, int y) {
+    m_X1 = x;
+    m_Y1 = y;
+    m_StartNew = false;
+    m_Selected = true;
+}
+
+void tmSelectionHandler::DragTo(int x, int y) {
+    m_X2 = x;
+    m_Y2 = y;
+}
+
+void tmSelectionHandler::EndDrag(int x, int y) {
+    DragTo(x, y);
+    EndDrag();
+    m_Selected = true;
+}
+
+void tmSelectionHandler::EndDrag() {
+    m_StartNew = true;
+    Normalize();
+}
+
 void tmSelectionHandler::Normalize() {
     if (m_X2 < m_X1)
         std::swap(m_X1, m_X2);
@@ -14,6 +37,5 @@ void tmSelectionHandler::Normalize() {
 wxRect tmSelectionHandler::UsableRect(int imageWidth, int imageHeight) const {
     if (!m_Selected || (m_X1 == m_X2 && m_Y1 == m_Y2))
         return wxRect();
-    const wxRect selected(wxPoint(m_X1, m_Y1), wxPoint(m_X2, m_Y2));
-    return selected.Intersect(wxRect(0, 0, imageWidth, imageHeight));
+    return Bounds().Intersect(wxRect(0, 0, imageWidth, imageHeight));
 }

@@ -2,8 +2,7 @@
 
 #include "model/addon/cAddOnBase.h"
 #include "model/records/tmCommandBase.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
+#include "model/display/tmScrollArea.h"
 #include "model/tmDocument.h"
 
 #include <wx/window.h>
@@ -14,9 +13,7 @@ tmCommand::tmCommand(const wxString& name, tmCommandBase* record, tmDocument* do
                      cAddOnBase* addOn)
     : wxCommand(true, name), m_Document(document), m_Record(record), m_AddOn(addOn) {}
 
-tmCommand::~tmCommand() {
-    delete m_Record;
-}
+tmCommand::~tmCommand() = default;
 
 void tmCommand::Refresh() {
     m_Document->m_ImageViewer.UpdateScrollArea();
@@ -27,8 +24,8 @@ void tmCommand::Refresh() {
     if (wxWindow* window = m_Document->GetDocumentWindow())
         window->Refresh(true, nullptr);
     // The pointer's pixel may lie elsewhere, or outside, in the changed image.
-    if (auto* view = dynamic_cast<CMirovaView*>(m_Document->GetFirstView()); view && view->m_Canvas)
-        view->m_Canvas->TrackPointer();
+    if (tmScrollArea* area = m_Document->m_ImageViewer.ScrollArea())
+        area->TrackPointer();
 }
 
 bool tmCommand::Do() {
@@ -42,7 +39,7 @@ bool tmCommand::Do() {
         ok = records.Add(copy) == 0;
         added = ok;
     } else if (m_Record->m_Type == tmCommandBase::kExtended) {
-        tmAddOnCommandExtend* copy = static_cast<tmAddOnCommandExtend*>(m_Record)->Clone();
+        tmAddOnCommandExtend* copy = static_cast<tmAddOnCommandExtend*>(m_Record.get())->Clone();
         if (!copy)
             return false;
         ok = records.Add(copy) == 0;
@@ -55,7 +52,7 @@ bool tmCommand::Do() {
     const tmImage before = images.m_Current;
     tmImage work = before;
     const auto begun = std::chrono::steady_clock::now();
-    m_AddOn->Apply(&work, m_Record);
+    m_AddOn->Apply(&work, m_Record.get());
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     images.SetCurrent(work);

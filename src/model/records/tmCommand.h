@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <wx/cmdproc.h>
 
 class cAddOnBase;
@@ -6,7 +7,8 @@ class tmCommandBase;
 class tmDocument;
 
 // The undoable change of one add-on on one document: Do keeps a copy of the record and applies
-// the add-on; Undo drops the last record and rebuilds the image from the remaining ones.
+// the add-on; Undo drops the last record and rebuilds the image from the remaining ones. The
+// command owns the record it is given.
 class tmCommand : public wxCommand {
 public:
     tmCommand(const wxString& name, tmCommandBase* record, tmDocument* document, cAddOnBase* addOn);
@@ -16,7 +18,7 @@ public:
     bool Undo() override;
 
     tmDocument* m_Document;
-    tmCommandBase* m_Record;
+    std::unique_ptr<tmCommandBase> m_Record;
     cAddOnBase* m_AddOn;
 
 private:

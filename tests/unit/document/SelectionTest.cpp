@@ -60,3 +60,36 @@ TEST(Selection, UsableRectIsTheSelectionInsideTheImage) {
         EXPECT_EQ(r.IsEmpty() ? wxRect() : r, c.expected) << c.x1 << "," << c.y1;
     }
 }
+
+TEST(Selection, DragFromCornerToCorner) {
+    tmSelectionHandler s;
+    EXPECT_FALSE(s.IsDragging());
+    s.BeginDrag(40, 30);
+    s.DragTo(40, 30);
+    EXPECT_TRUE(s.IsDragging());
+    EXPECT_TRUE(s.m_Selected);
+    s.DragTo(10, 5);
+    // While dragging the corners stay as the mouse left them: the first is where it started.
+    EXPECT_EQ(s.FirstCorner(), wxPoint(40, 30));
+    EXPECT_EQ(s.SecondCorner(), wxPoint(10, 5));
+    EXPECT_EQ(s.Bounds(), wxRect(10, 5, 31, 26));
+    s.EndDrag(12, 6);
+    EXPECT_FALSE(s.IsDragging());
+    EXPECT_TRUE(s.m_Selected);
+    EXPECT_EQ(s.FirstCorner(), wxPoint(12, 6));
+    EXPECT_EQ(s.SecondCorner(), wxPoint(40, 30));
+
+    // A drag ended where it stands (the mouse was taken away) keeps its last corner, in order.
+    s.BeginDrag(8, 9);
+    s.DragTo(2, 20);
+    s.EndDrag();
+    EXPECT_FALSE(s.IsDragging());
+    EXPECT_EQ(s.Bounds(), wxRect(2, 9, 7, 12));
+    EXPECT_EQ(s.FirstCorner(), wxPoint(2, 9));
+
+    // Hidden, nothing is usable, but the corners stay (Paste still places at the first one).
+    s.Hide();
+    EXPECT_FALSE(s.m_Selected);
+    EXPECT_TRUE(s.UsableRect(100, 100).IsEmpty());
+    EXPECT_EQ(s.FirstCorner(), wxPoint(2, 9));
+}

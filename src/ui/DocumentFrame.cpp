@@ -1,0 +1,86 @@
+#include "ui/DocumentFrame.h"
+
+#include "model/addon/cAddOnHandler.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmFrame.h"
+#include "base/Pictures.h"
+
+#include <wx/cmdproc.h>
+#include <wx/menu.h>
+
+namespace {
+
+int g_nextChildX = 0;
+int g_nextChildY = 0;
+
+// GTK gives a standard item whose label names no shortcut the stock one (Close would show and
+// take Ctrl+W, which is White Balance's). Appended under a neutral id the item gets none; it then
+// takes its standard id, by which the document manager handles and enables it.
+void AppendWithoutStockShortcut(wxMenu* menu, int id, const wxString& label) {
+    constexpr int kNeutralId = wxID_HIGHEST + 1;
+    menu->Append(kNeutralId, label)->SetId(id);
+}
+
+} // namespace
+
+wxPoint TakeNextChildFramePosition() {
+    const wxPoint position(g_nextChildX, g_nextChildY);
+    g_nextChildX += 30;
+    g_nextChildY += 20;
+    if (g_nextChildX > 420) {
+        g_nextChildX = 0;
+        g_nextChildY = 0;
+    }
+    return position;
+}
+
+wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* mainFrame,
+                                        cAddOnHandler& registry) {
+    auto* frame = new wxDocMDIChildFrame(doc, view, mainFrame, wxID_ANY, "Child Frame",
+                                         TakeNextChildFramePosition(), wxSize(700, 500),
+                                         wxDEFAULT_FRAME_STYLE | wxFULL_REPAINT_ON_RESIZE, "frame");
+    frame->SetIcon(wxIcon(pictures::kMirovaIconXpm));
+
+    auto* file = new wxMenu;
+    file->Append(wxID_OPEN, wxGetTranslation("&Open...\tCtrl-O"));
+    AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close"));
+    file->Append(wxID_SAVE, wxGetTranslation("&Save\tCtrl-S"));
+    AppendWithoutStockShortcut(file, wxID_SAVEAS, wxGetTranslation("Save &As..."));
+    file->AppendSeparator();
+    file->Append(wxID_PRINT, wxGetTranslation("&Print...\tCtrl-P"));
+    AppendWithoutStockShortcut(file, wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));
+    AppendWithoutStockShortcut(file, wxID_PREVIEW, wxGetTranslation("Print Pre&view"));
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"));
+
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(file, wxGetTranslation("&File"));
+
+    wxMenu* edit = registry.CreateMenu(cAddOnHandler::kEdit);
+    if (!edit)
+        edit = new wxMenu;
+    edit->Insert(0, wxID_UNDO, wxGetTranslation("&Undo\tCtrl-Z"));
+    edit->Insert(1, wxID_REDO, wxGetTranslation("&Redo\tCtrl-Y"));
+    doc->GetCommandProcessor()->SetEditMenu(edit);
+    doc->GetCommandProcessor()->SetMenuStrings();
+
+    wxMenu* viewMenu = registry.CreateMenu(cAddOnHandler::kView);
+    if (viewMenu)
+        viewMenu->Append(kFitToWindowId, wxGetTranslation("Fit to &Window\tCtrl-0"));
+    wxMenu* effect = registry.CreateMenu(cAddOnHandler::kEffect);
+    wxMenu* image = registry.CreateMenu(cAddOnHandler::kImage);
+    wxMenu* tools = registry.CreateMenu(cAddOnHandler::kTools);
+
+    menuBar->Append(edit, wxGetTranslation("&Edit"));
+    if (viewMenu)
+        menuBar->Append(viewMenu, wxGetTranslation("&View"));
+    if (image)
+        menuBar->Append(image, wxGetTranslation("&Image"));
+    if (effect)
+        menuBar->Append(effect, wxGetTranslation("&Effect"));
+    if (tools)
+        menuBar->Append(tools, "&Tools");
+    menuBar->Append(CreateHelpMenu(), wxGetTranslation("&Help"));
+    frame->SetMenuBar(menuBar);
+    return frame;
+}
