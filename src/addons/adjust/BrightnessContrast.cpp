@@ -18,15 +18,13 @@ tmBrightnessContrastCmd::tmBrightnessContrastCmd() : m_Table(new uint8_t[256]) {
         m_Table[i] = uint8_t(i);
 }
 
-tmBrightnessContrastCmd::~tmBrightnessContrastCmd() {
-    delete[] m_Table;
+tmBrightnessContrastCmd::tmBrightnessContrastCmd(const tmBrightnessContrastCmd& other)
+    : tmRecordOf(other), m_Table(new uint8_t[256]) {
+    std::memcpy(m_Table, other.m_Table, 256);
 }
 
-tmAddOnCommandExtend* tmBrightnessContrastCmd::Clone() const {
-    auto* copy = new tmBrightnessContrastCmd;
-    std::memcpy(copy->m_Table, m_Table, 256);
-    copy->CopyFrom(*this);
-    return copy;
+tmBrightnessContrastCmd::~tmBrightnessContrastCmd() {
+    delete[] m_Table;
 }
 
 tmBrightnessContrast::tmBrightnessContrast() {

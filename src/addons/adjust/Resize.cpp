@@ -15,14 +15,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-tmAddOnCommandExtend* tmResizeCmd::Clone() const {
-    auto* copy = new tmResizeCmd;
-    copy->m_Height = m_Height;
-    copy->m_Width = m_Width;
-    copy->CopyFrom(*this);
-    return copy;
-}
-
 tmResize::tmResize() {
     Init("Resize", "Change the image size.", false);
 }

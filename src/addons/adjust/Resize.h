@@ -8,11 +8,8 @@
 
 class wxTextCtrl;
 
-class tmResizeCmd : public tmAddOnCommandExtend {
+class tmResizeCmd : public tmRecordOf<tmResizeCmd> {
 public:
-    ~tmResizeCmd() override = default;
-    tmAddOnCommandExtend* Clone() const override;
-
     int m_Height = 0;
     int m_Width = 0;
 };

@@ -11,13 +11,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-tmAddOnCommandExtend* tmThressholdCmd::Clone() const {
-    auto* copy = new tmThressholdCmd;
-    copy->m_Limit = m_Limit;
-    copy->CopyFrom(*this);
-    return copy;
-}
-
 tmThresshold::tmThresshold() {
     Init("Thresshold", "Convert color or grayscale image to two colors BW.", false);
 }

@@ -6,11 +6,8 @@
 class wxSlider;
 class wxTextCtrl;
 
-class tmThressholdCmd : public tmAddOnCommandExtend {
+class tmThressholdCmd : public tmRecordOf<tmThressholdCmd> {
 public:
-    ~tmThressholdCmd() override = default;
-    tmAddOnCommandExtend* Clone() const override;
-
     // Grey level from which a pixel becomes white, 0 to 255.
     int m_Limit = 128;
 };

@@ -9,13 +9,6 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
-tmAddOnCommandExtend* tmWhiteBalanceCmd::Clone() const {
-    auto* copy = new tmWhiteBalanceCmd;
-    copy->m_Temperature = m_Temperature;
-    copy->CopyFrom(*this);
-    return copy;
-}
-
 tmWhiteBalance::tmWhiteBalance() {
     Init("White Balance\tCtrl-W", "Adjust the white balance of the image.", false);
 }

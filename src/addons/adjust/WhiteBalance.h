@@ -7,11 +7,8 @@
 class wxSlider;
 class wxTextCtrl;
 
-class tmWhiteBalanceCmd : public tmAddOnCommandExtend {
+class tmWhiteBalanceCmd : public tmRecordOf<tmWhiteBalanceCmd> {
 public:
-    ~tmWhiteBalanceCmd() override = default;
-    tmAddOnCommandExtend* Clone() const override;
-
     int m_Temperature = 0;
 };
 

@@ -11,13 +11,6 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
-tmAddOnCommandExtend* tmBlurCmd::Clone() const {
-    auto* copy = new tmBlurCmd;
-    copy->m_Radius = m_Radius;
-    copy->CopyFrom(*this);
-    return copy;
-}
-
 tmBlur::tmBlur() {
     Init("Blur", "Bluring the image.", false);
 }

@@ -6,11 +6,8 @@
 class wxSlider;
 class wxTextCtrl;
 
-class tmBlurCmd : public tmAddOnCommandExtend {
+class tmBlurCmd : public tmRecordOf<tmBlurCmd> {
 public:
-    ~tmBlurCmd() override = default;
-    tmAddOnCommandExtend* Clone() const override;
-
     int m_Radius = 0;
 };
 
