@@ -1,7 +1,7 @@
 #include "addons/adjust/BrightnessContrast.h"
 
 #include "addons/common/DialogKeyboard.h"
-#include "addons/common/EffectImage.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/PointOps.h"
 
 #include <cstring>
@@ -36,7 +36,7 @@ short tmBrightnessContrast::Apply(tmImage* image, tmCommandBase* record) {
     if (!tone)
         return 0;
     const uint8_t* table = tone->m_Table;
-    ReplaceByColourRule(image, [table](const uint8_t* src, uint8_t* dst, size_t pixels) {
+    ApplyPointRule(image, [table](const uint8_t* src, uint8_t* dst, size_t pixels) {
         kernels::ApplyToneTable(src, dst, pixels, table);
     });
     return 0;

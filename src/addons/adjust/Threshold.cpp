@@ -1,7 +1,7 @@
 #include "addons/adjust/Threshold.h"
 
 #include "addons/common/DialogKeyboard.h"
-#include "addons/common/EffectImage.h"
+#include "addons/common/PixelRules.h"
 #include "model/image/ImageBuffers.h"
 #include "kernels/pixels/PointOps.h"
 
@@ -21,7 +21,7 @@ short tmThresshold::Apply(tmImage* image, tmCommandBase* record) {
         return 0;
     const int limit = threshold->m_Limit;
     const kernels::MaskColour mask = MaskOf(*image);
-    ReplaceByColourRule(image, [limit, mask](const uint8_t* src, uint8_t* dst, size_t pixels) {
+    ApplyPointRule(image, [limit, mask](const uint8_t* src, uint8_t* dst, size_t pixels) {
         kernels::Threshold(src, dst, pixels, limit, mask);
     });
     return 0;

@@ -1,7 +1,7 @@
 #include "addons/adjust/WhiteBalance.h"
 
 #include "addons/common/DialogKeyboard.h"
-#include "addons/common/EffectImage.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/PointOps.h"
 
 #include <wx/button.h>
@@ -18,7 +18,7 @@ short tmWhiteBalance::Apply(tmImage* image, tmCommandBase* record) {
     if (!balance)
         return 0;
     const int temperature = balance->m_Temperature;
-    ReplaceByColourRule(image, [temperature](const uint8_t* src, uint8_t* dst, size_t pixels) {
+    ApplyPointRule(image, [temperature](const uint8_t* src, uint8_t* dst, size_t pixels) {
         kernels::WhiteBalance(src, dst, pixels, temperature);
     });
     return 0;

@@ -1,7 +1,7 @@
 #include "addons/effects/Blur.h"
 
 #include "addons/common/DialogKeyboard.h"
-#include "model/image/ImageBuffers.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/BoxBlur.h"
 
 #include <algorithm>
@@ -17,16 +17,14 @@ tmBlur::tmBlur() {
 
 short tmBlur::Apply(tmImage* image, tmCommandBase* record) {
     auto* blur = dynamic_cast<tmBlurCmd*>(record);
-    if (!blur || !image || !image->IsOk())
+    if (!blur)
         return 0;
-    const kernels::ConstImageBuffer src = ReadBuffer(*image);
-    tmImage result = NewImage(src.width, src.height, src.alpha != nullptr);
-    if (!result.IsOk())
-        return 0;
-    if (!kernels::Blur2D(src, WriteBuffer(result), std::max(blur->m_Radius, 0)))
-        return 0;
-    CopyImageProperties(*image, result);
-    *image = result;
+    const int radius = std::max(blur->m_Radius, 0);
+    ApplyReshapeRule(
+        image, false,
+        [radius](const kernels::ConstImageBuffer& src, const kernels::ImageBuffer& dst) {
+            return kernels::Blur2D(src, dst, radius);
+        });
     return 0;
 }
 

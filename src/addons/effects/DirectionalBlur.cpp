@@ -1,6 +1,6 @@
 #include "addons/effects/DirectionalBlur.h"
 
-#include "addons/common/PlainAddOn.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/BoxBlur.h"
 
 tmBlurHorizontal::tmBlurHorizontal() {
@@ -15,10 +15,6 @@ short tmBlurHorizontal::Apply(tmImage* image, tmCommandBase*) {
     return 0;
 }
 
-short tmBlurHorizontal::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
-}
-
 tmBlurVertical::tmBlurVertical() {
     Init("Blur Vertical", "Apply blur in vertical direction.", false);
 }
@@ -29,8 +25,4 @@ short tmBlurVertical::Apply(tmImage* image, tmCommandBase*) {
                          return kernels::BlurColumns(src, dst, kDirectionalBlurRadius);
                      });
     return 0;
-}
-
-short tmBlurVertical::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
 }
