@@ -1,10 +1,7 @@
 #pragma once
 // Threshold: every pixel whose grey level lies below a limit becomes black, every other white.
 #include "model/records/tmCommandBase.h"
-#include "addons/common/EffectDialog.h"
-
-class wxSlider;
-class wxTextCtrl;
+#include "addons/common/ParameterDialog.h"
 
 class tmThressholdCmd : public tmRecordOf<tmThressholdCmd> {
 public:
@@ -26,7 +23,8 @@ public:
     tmThressholdCmd* m_Record = nullptr;
 };
 
-class CThresshold : public tmPreviewDialog {
+// The limit on a slider from 0 to 255 between the labels of its ends; no preview check box.
+class CThresshold : public tmParameterDialog {
 public:
     enum {
         ID_SLIDER = 1003,
@@ -37,13 +35,4 @@ public:
     };
 
     CThresshold(wxWindow* parent, const wxString& title);
-
-    // Stores the limit in the record and asks for its preview.
-    void UpdatePreview(int value);
-
-    wxSlider* m_Slider = nullptr;
-    wxTextCtrl* m_Thresshold = nullptr;
-
-private:
-    void OnScroll(wxScrollEvent& event);
 };

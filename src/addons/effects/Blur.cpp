@@ -1,14 +1,10 @@
 #include "addons/effects/Blur.h"
 
-#include "addons/common/DialogKeyboard.h"
 #include "addons/common/PixelRules.h"
 #include "kernels/pixels/BoxBlur.h"
 
 #include <algorithm>
-#include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/slider.h>
-#include <wx/statbox.h>
 #include <wx/textctrl.h>
 
 tmBlur::tmBlur() {
@@ -38,44 +34,31 @@ short tmBlur::Execute(tmImageHandler* images) {
     return 0;
 }
 
-tmBlurDialog::tmBlurDialog(wxWindow* parent, const wxString& title)
-    : tmPreviewDialog(parent, title, kEffectDialogStyleA) {
-    SetUpFrame("Blur", 383, 214);
-    WithEffectFont(
-        new wxStaticBox(this, ID_RADIUS_BOX, "Radius", wxPoint(16, 16), wxSize(329, 113), 0));
-    CreateShowPreview("&Show Preview", wxPoint(32, 152));
-    WithEffectFont(
-        NewLabelledButton(this, wxID_OK, "OK", wxPoint(256, 144), wxSize(75, 25), "m_OK"));
-    WithEffectFont(NewLabelledButton(this, wxID_CANCEL, "&Cancel", wxPoint(168, 144),
-                                     wxSize(75, 25), "m_Cancel"));
-    m_Slider = WithEffectFont(new wxSlider(this, ID_SLIDER, 0, 0, 255, wxPoint(24, 72),
-                                           wxSize(310, 45), wxSL_HORIZONTAL));
-    m_Slider->SetRange(0, 255);
-    m_Slider->SetValue(0);
-    m_Thresshold = WithEffectFont(new wxTextCtrl(this, ID_RADIUS_TEXT, "0", wxPoint(144, 40),
-                                                 wxSize(65, 19), wxTE_READONLY | wxTE_CENTRE,
-                                                 wxDefaultValidator, "m_Thresshold"));
-    ShowValueBox(m_Thresshold);
-    ArrangeDialogKeyboard(*this);
-    BindSliderScroll(this, &tmBlurDialog::OnScroll, ID_SLIDER);
+namespace {
+
+int RadiusForImage(int value, const tmImage& current) {
+    const int width = current.IsOk() ? current.GetWidth() : 0;
+    const int height = current.IsOk() ? current.GetHeight() : 0;
+    return tmBlurDialog::LimitRadius(value, width, height);
 }
+
+const tmParameterDialogSpec kBlurDialog{
+    kEffectDialogStyleA,
+    "Blur",
+    wxSize(383, 214),
+    {tmBlurDialog::ID_RADIUS_BOX, "Radius"},
+    {tmBlurDialog::ID_SLIDER, 0, 255, 0, wxSL_HORIZONTAL, wxSliderNameStr},
+    {tmBlurDialog::ID_RADIUS_TEXT, wxTE_READONLY | wxTE_CENTRE, true},
+    {0, 0},
+    true,
+    RecordField<tmBlurCmd, &tmBlurCmd::m_Radius>,
+    RadiusForImage};
+
+} // namespace
+
+tmBlurDialog::tmBlurDialog(wxWindow* parent, const wxString& title)
+    : tmParameterDialog(parent, title, kBlurDialog) {}
 
 int tmBlurDialog::LimitRadius(int value, int width, int height) {
     return std::max(0, std::min({value, width - 1, height - 1}));
-}
-
-void tmBlurDialog::UpdatePreview(int value) {
-    if (!m_ImageHandler)
-        return;
-    const tmImage& current = m_ImageHandler->m_Current;
-    const int w = current.IsOk() ? current.GetWidth() : 0;
-    const int h = current.IsOk() ? current.GetHeight() : 0;
-    if (auto* record = dynamic_cast<tmBlurCmd*>(m_Record))
-        record->m_Radius = LimitRadius(value, w, h);
-    RequestPreview();
-}
-
-void tmBlurDialog::OnScroll(wxScrollEvent&) {
-    m_Thresshold->SetValue(wxString::Format("%d", m_Slider->GetValue()));
-    UpdatePreview(m_Slider->GetValue());
 }
