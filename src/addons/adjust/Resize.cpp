@@ -146,30 +146,25 @@ void CResize::ResetFields() {
     }
 }
 
-bool CResize::ReadSide(wxTextCtrl* field, long& value) const {
-    return resizefields::ParseSide(field->GetValue(), value);
+bool CResize::ReadTypedSide(wxTextCtrl* field, long& value) {
+    if (!m_Built)
+        return false;
+    if (resizefields::ParseSide(field->GetValue(), value))
+        return true;
+    WrongInput();
+    return false;
 }
 
 void CResize::OnWidthChanged(wxCommandEvent&) {
-    if (!m_Built)
-        return;
     long v = 0;
-    if (!ReadSide(m_NewWidth, v)) {
-        WrongInput();
-        return;
-    }
-    SetNewSize(int(v), HeightForWidth(m_Ratio, v));
+    if (ReadTypedSide(m_NewWidth, v))
+        SetNewSize(int(v), HeightForWidth(m_Ratio, v));
 }
 
 void CResize::OnHeightChanged(wxCommandEvent&) {
-    if (!m_Built)
-        return;
     long v = 0;
-    if (!ReadSide(m_NewHeight, v)) {
-        WrongInput();
-        return;
-    }
-    SetNewSize(WidthForHeight(m_Ratio, v), int(v));
+    if (ReadTypedSide(m_NewHeight, v))
+        SetNewSize(WidthForHeight(m_Ratio, v), int(v));
 }
 
 void CResize::WrongInput() {

@@ -3,15 +3,26 @@
 #include "addons/common/PixelRules.h"
 #include "kernels/pixels/BoxBlur.h"
 
+namespace {
+
+using DirectionalKernel = bool (*)(const kernels::ConstImageBuffer& src,
+                                   const kernels::ImageBuffer& dst, int radius);
+
+void BlurAlong(tmImage* image, DirectionalKernel blur) {
+    ApplyReshapeRule(image, false,
+                     [blur](const kernels::ConstImageBuffer& src, const kernels::ImageBuffer& dst) {
+                         return blur(src, dst, kDirectionalBlurRadius);
+                     });
+}
+
+} // namespace
+
 tmBlurHorizontal::tmBlurHorizontal() {
     Init("Blur Horizontal", "Apply blur in horizontal direction.", false);
 }
 
 short tmBlurHorizontal::Apply(tmImage* image, tmCommandBase*) {
-    ApplyReshapeRule(image, false,
-                     [](const kernels::ConstImageBuffer& src, const kernels::ImageBuffer& dst) {
-                         return kernels::BlurRows(src, dst, kDirectionalBlurRadius);
-                     });
+    BlurAlong(image, kernels::BlurRows);
     return 0;
 }
 
@@ -20,9 +31,6 @@ tmBlurVertical::tmBlurVertical() {
 }
 
 short tmBlurVertical::Apply(tmImage* image, tmCommandBase*) {
-    ApplyReshapeRule(image, false,
-                     [](const kernels::ConstImageBuffer& src, const kernels::ImageBuffer& dst) {
-                         return kernels::BlurColumns(src, dst, kDirectionalBlurRadius);
-                     });
+    BlurAlong(image, kernels::BlurColumns);
     return 0;
 }
