@@ -2,17 +2,9 @@
 
 #include "model/records/tmCommandBase.h"
 
-#include <algorithm>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/slider.h>
-
-void ShowValueBox(wxWindow* box) {
-    const wxRect placed = box->GetRect();
-    const int height = std::max(placed.height, box->GetBestSize().y);
-    box->SetSize(placed.x, placed.y + (placed.height - height) / 2, placed.width, height);
-    box->DisableFocusFromKeyboard();
-}
 
 tmEffectDialog::tmEffectDialog(wxWindow* parent, const wxString& title, long style)
     : wxDialog(parent, 1, title, wxDefaultPosition, wxDefaultSize, style, "dialog") {

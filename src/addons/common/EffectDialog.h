@@ -13,10 +13,6 @@ class tmAddOnCommandExtend;
 class wxCheckBox;
 class wxSlider;
 
-// A box that only shows a slider's value: as tall as GTK needs to show its digits whole (about
-// its middle, where it was placed), and left out of the Tab order since nothing can be typed.
-void ShowValueBox(wxWindow* box);
-
 // Sends every kind of scroll event of the slider `id` (line, page, thumb track and release, top,
 // bottom, end of scroll) to the same handler.
 template <class Class>

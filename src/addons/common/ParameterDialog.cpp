@@ -2,10 +2,25 @@
 
 #include "addons/common/DialogKeyboard.h"
 
+#include <algorithm>
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+namespace {
+
+// The value box only shows the slider's value: as tall as GTK needs to show its digits whole
+// (about its middle, where it was placed), and left out of the Tab order since nothing can be
+// typed.
+void ShowValueBox(wxWindow* box) {
+    const wxRect placed = box->GetRect();
+    const int height = std::max(placed.height, box->GetBestSize().y);
+    box->SetSize(placed.x, placed.y + (placed.height - height) / 2, placed.width, height);
+    box->DisableFocusFromKeyboard();
+}
+
+} // namespace
 
 tmParameterDialog::tmParameterDialog(wxWindow* parent, const wxString& title,
                                      const tmParameterDialogSpec& spec)

@@ -44,6 +44,7 @@ template <class Record, int Record::*Member> int* RecordField(tmAddOnCommandExte
     return own ? &(own->*Member) : nullptr;
 }
 
+// The controls stand at the same places in every such dialog; only the frame's size differs.
 class tmParameterDialog : public tmPreviewDialog {
 public:
     tmParameterDialog(wxWindow* parent, const wxString& title, const tmParameterDialogSpec& spec);
