@@ -30,7 +30,7 @@ short tmThresshold::Execute(tmImageHandler* images) {
 
 namespace {
 
-const tmParameterDialogSpec kThresholdDialog{
+const tmParameterDialogTable kThresholdDialog{
     kEffectDialogStyleB,
     "Thresshold",
     wxSize(373, 217),

@@ -28,7 +28,7 @@ short tmWhiteBalance::Execute(tmImageHandler* images) {
 
 namespace {
 
-const tmParameterDialogSpec kWhiteBalanceDialog{
+const tmParameterDialogTable kWhiteBalanceDialog{
     kEffectDialogStyleB,
     "WhiteBalance",
     wxSize(383, 214),

@@ -23,41 +23,41 @@ void ShowValueBox(wxWindow* box) {
 } // namespace
 
 tmParameterDialog::tmParameterDialog(wxWindow* parent, const wxString& title,
-                                     const tmParameterDialogSpec& spec)
-    : tmPreviewDialog(parent, title, spec.style), m_Spec(spec) {
-    SetUpFrame(spec.title, spec.size.x, spec.size.y);
+                                     const tmParameterDialogTable& table)
+    : tmPreviewDialog(parent, title, table.style), m_Table(table) {
+    SetUpFrame(table.title, table.size.x, table.size.y);
     WithDialogFont(
-        new wxStaticBox(this, spec.box.id, spec.box.label, wxPoint(16, 16), wxSize(329, 113), 0));
-    if (spec.rangeLabels.minimumId) {
-        WithDialogFont(new wxStaticText(this, spec.rangeLabels.minimumId,
-                                        wxString::Format("%d", spec.slider.minimum),
+        new wxStaticBox(this, table.box.id, table.box.label, wxPoint(16, 16), wxSize(329, 113), 0));
+    if (table.rangeLabels.minimumId) {
+        WithDialogFont(new wxStaticText(this, table.rangeLabels.minimumId,
+                                        wxString::Format("%d", table.slider.minimum),
                                         wxPoint(40, 48), wxDefaultSize, 0, "WxStaticText1"));
-        WithDialogFont(new wxStaticText(this, spec.rangeLabels.maximumId,
-                                        wxString::Format("%d", spec.slider.maximum),
+        WithDialogFont(new wxStaticText(this, table.rangeLabels.maximumId,
+                                        wxString::Format("%d", table.slider.maximum),
                                         wxPoint(304, 48), wxDefaultSize, 0, "WxStaticText2"));
     }
     m_ValueBox = WithDialogFont(new wxTextCtrl(
-        this, spec.valueBox.id, wxString::Format("%d", spec.slider.start), wxPoint(144, 40),
-        wxSize(65, 19), spec.valueBox.style, wxDefaultValidator, "m_Thresshold"));
-    m_ValueBox->Enable(spec.valueBox.enabled);
-    m_Slider =
-        CreateSlider(spec.slider.id, spec.slider.minimum, spec.slider.maximum, spec.slider.start,
-                     wxPoint(24, 72), wxSize(310, 45), spec.slider.style, spec.slider.name);
-    if (spec.showPreview)
+        this, table.valueBox.id, wxString::Format("%d", table.slider.start), wxPoint(144, 40),
+        wxSize(65, 19), table.valueBox.style, wxDefaultValidator, "m_Thresshold"));
+    m_ValueBox->Enable(table.valueBox.enabled);
+    m_Slider = CreateSlider(table.slider.id, table.slider.minimum, table.slider.maximum,
+                            table.slider.start, wxPoint(24, 72), wxSize(310, 45),
+                            table.slider.style, table.slider.name);
+    if (table.showPreview)
         CreateShowPreview("&Show Preview", wxPoint(32, 152));
     CreateCancelAndOk(wxPoint(168, 144), wxPoint(256, 144));
     ShowValueBox(m_ValueBox);
     ArrangeDialogKeyboard(*this);
-    BindSliderScroll(this, &tmParameterDialog::OnScroll, spec.slider.id);
+    BindSliderScroll(this, &tmParameterDialog::OnScroll, table.slider.id);
 }
 
 void tmParameterDialog::UpdatePreview(int value) {
-    if (m_Spec.limit) {
+    if (m_Table.limit) {
         if (!m_ImageHandler)
             return;
-        value = m_Spec.limit(value, m_ImageHandler->m_Current);
+        value = m_Table.limit(value, m_ImageHandler->m_Current);
     }
-    if (int* field = m_Record ? m_Spec.field(*m_Record) : nullptr)
+    if (int* field = m_Record ? m_Table.field(*m_Record) : nullptr)
         *field = value;
     RequestPreview();
 }

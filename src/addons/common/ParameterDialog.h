@@ -2,12 +2,12 @@
 // A dialog that sets one whole number of a record with a slider: a group box around the slider
 // and a box showing its value, optionally the ends of the range beside that box, optionally
 // "Show Preview", then Cancel and OK. What tells one such dialog from another is its table, a
-// tmParameterDialogSpec; each add-on's dialog class only hands over its own.
+// tmParameterDialogTable; each add-on's dialog class only hands over its own.
 #include "addons/common/EffectDialog.h"
 
 class wxTextCtrl;
 
-struct tmParameterDialogSpec {
+struct tmParameterDialogTable {
     long style;        // kEffectDialogStyleA or kEffectDialogStyleB
     const char* title; // the frame's title, set once the controls are built
     wxSize size;       // the frame's outer size
@@ -38,7 +38,7 @@ struct tmParameterDialogSpec {
     int (*limit)(int value, const tmImage& current);
 };
 
-// The `field` of a spec: `Member` of records of class `Record`.
+// The `field` of a table: `Member` of records of class `Record`.
 template <class Record, int Record::*Member> int* RecordField(tmAddOnCommandExtend& record) {
     auto* own = dynamic_cast<Record*>(&record);
     return own ? &(own->*Member) : nullptr;
@@ -47,7 +47,7 @@ template <class Record, int Record::*Member> int* RecordField(tmAddOnCommandExte
 // The controls stand at the same places in every such dialog; only the frame's size differs.
 class tmParameterDialog : public tmPreviewDialog {
 public:
-    tmParameterDialog(wxWindow* parent, const wxString& title, const tmParameterDialogSpec& spec);
+    tmParameterDialog(wxWindow* parent, const wxString& title, const tmParameterDialogTable& table);
 
     // Stores the value for the slider's `value` in the record and asks for its preview.
     void UpdatePreview(int value);
@@ -58,5 +58,5 @@ public:
 private:
     void OnScroll(wxScrollEvent& event);
 
-    const tmParameterDialogSpec& m_Spec;
+    const tmParameterDialogTable& m_Table;
 };

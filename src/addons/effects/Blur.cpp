@@ -42,7 +42,7 @@ int RadiusForImage(int value, const tmImage& current) {
     return tmBlurDialog::LimitRadius(value, width, height);
 }
 
-const tmParameterDialogSpec kBlurDialog{
+const tmParameterDialogTable kBlurDialog{
     kEffectDialogStyleA,
     "Blur",
     wxSize(383, 214),
