@@ -1,12 +1,11 @@
 #include "addons/adjust/BrightnessContrast.h"
 
 #include "addons/common/DialogKeyboard.h"
-#include "addons/common/EffectImage.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/PointOps.h"
 
 #include <cstring>
 #include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/intl.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
@@ -18,15 +17,13 @@ tmBrightnessContrastCmd::tmBrightnessContrastCmd() : m_Table(new uint8_t[256]) {
         m_Table[i] = uint8_t(i);
 }
 
-tmBrightnessContrastCmd::~tmBrightnessContrastCmd() {
-    delete[] m_Table;
+tmBrightnessContrastCmd::tmBrightnessContrastCmd(const tmBrightnessContrastCmd& other)
+    : tmRecordOf(other), m_Table(new uint8_t[256]) {
+    std::memcpy(m_Table, other.m_Table, 256);
 }
 
-tmAddOnCommandExtend* tmBrightnessContrastCmd::Clone() const {
-    auto* copy = new tmBrightnessContrastCmd;
-    std::memcpy(copy->m_Table, m_Table, 256);
-    copy->CopyFrom(*this);
-    return copy;
+tmBrightnessContrastCmd::~tmBrightnessContrastCmd() {
+    delete[] m_Table;
 }
 
 tmBrightnessContrast::tmBrightnessContrast() {
@@ -38,7 +35,7 @@ short tmBrightnessContrast::Apply(tmImage* image, tmCommandBase* record) {
     if (!tone)
         return 0;
     const uint8_t* table = tone->m_Table;
-    ReplaceByColourRule(image, [table](const uint8_t* src, uint8_t* dst, size_t pixels) {
+    ApplyPointRule(image, [table](const uint8_t* src, uint8_t* dst, size_t pixels) {
         kernels::ApplyToneTable(src, dst, pixels, table);
     });
     return 0;
@@ -52,35 +49,26 @@ short tmBrightnessContrast::Execute(tmImageHandler* images) {
 CBrightnessContrast::CBrightnessContrast(wxWindow* parent, const wxString& title)
     : tmPreviewDialog(parent, title, kEffectDialogStyleB) {
     SetUpFrame(wxGetTranslation("Brightness and Contrast"), 439, 281);
-    WithEffectFont(
+    WithDialogFont(
         new wxStaticBox(this, ID_SETTINGS_BOX, "Settings", wxPoint(32, 16), wxSize(369, 169), 0));
-    WithEffectFont(new wxButton(this, ID_RESET, "&Reset", wxPoint(152, 200), wxSize(75, 25), 0,
+    WithDialogFont(new wxButton(this, ID_RESET, "&Reset", wxPoint(152, 200), wxSize(75, 25), 0,
                                 wxDefaultValidator, "m_Reset"));
     CreateShowPreview("Show Preview", wxPoint(40, 208));
     m_BrightnessTxt =
-        WithEffectFont(new wxStaticText(this, ID_BRIGHTNESS_TXT, "0", wxPoint(336, 40),
+        WithDialogFont(new wxStaticText(this, ID_BRIGHTNESS_TXT, "0", wxPoint(336, 40),
                                         wxDefaultSize, wxALIGN_RIGHT, "m_BrightnessTxt"));
-    m_ContrastTxt = WithEffectFont(new wxStaticText(this, ID_CONTRAST_TXT, "0", wxPoint(336, 112),
+    m_ContrastTxt = WithDialogFont(new wxStaticText(this, ID_CONTRAST_TXT, "0", wxPoint(336, 112),
                                                     wxDefaultSize, wxALIGN_RIGHT, "m_ContrastTxt"));
-    WithEffectFont(new wxStaticText(this, ID_CONTRAST_LABEL, "Contrast", wxPoint(72, 112),
+    WithDialogFont(new wxStaticText(this, ID_CONTRAST_LABEL, "Contrast", wxPoint(72, 112),
                                     wxDefaultSize, 0, "WxStaticText2"));
-    WithEffectFont(new wxStaticText(this, ID_BRIGHTNESS_LABEL, "Brightness", wxPoint(72, 40),
+    WithDialogFont(new wxStaticText(this, ID_BRIGHTNESS_LABEL, "Brightness", wxPoint(72, 40),
                                     wxDefaultSize, 0, "WxStaticText1"));
     const long sliderStyle = wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_SELRANGE;
-    m_Contrast = WithEffectFont(new wxSlider(this, ID_CONTRAST, 0, -100, 100, wxPoint(64, 136),
-                                             wxSize(318, 45), sliderStyle, wxDefaultValidator,
-                                             "m_Contrast"));
-    m_Contrast->SetRange(-100, 100);
-    m_Contrast->SetValue(0);
-    m_Brightness = WithEffectFont(new wxSlider(this, ID_BRIGHTNESS, 0, -100, 100, wxPoint(64, 64),
-                                               wxSize(318, 45), sliderStyle, wxDefaultValidator,
-                                               "m_Brightness"));
-    m_Brightness->SetRange(-100, 100);
-    m_Brightness->SetValue(0);
-    WithEffectFont(NewLabelledButton(this, wxID_CANCEL, "&Cancel", wxPoint(240, 200),
-                                     wxSize(75, 25), "m_Cancel"));
-    WithEffectFont(
-        NewLabelledButton(this, wxID_OK, "OK", wxPoint(320, 200), wxSize(75, 25), "m_OK"));
+    m_Contrast = CreateSlider(ID_CONTRAST, -100, 100, 0, wxPoint(64, 136), wxSize(318, 45),
+                              sliderStyle, "m_Contrast");
+    m_Brightness = CreateSlider(ID_BRIGHTNESS, -100, 100, 0, wxPoint(64, 64), wxSize(318, 45),
+                                sliderStyle, "m_Brightness");
+    CreateCancelAndOk(wxPoint(240, 200), wxPoint(320, 200));
 
     Bind(wxEVT_BUTTON, &CBrightnessContrast::OnReset, this, ID_RESET);
     BindSliderScroll(this, &CBrightnessContrast::OnScroll, ID_CONTRAST);

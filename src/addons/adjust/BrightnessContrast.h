@@ -9,14 +9,13 @@
 class wxSlider;
 class wxStaticText;
 
-class tmBrightnessContrastCmd : public tmAddOnCommandExtend {
+class tmBrightnessContrastCmd : public tmRecordOf<tmBrightnessContrastCmd> {
 public:
     tmBrightnessContrastCmd();
+    // A copy has a table of its own with the same entries.
+    tmBrightnessContrastCmd(const tmBrightnessContrastCmd& other);
     ~tmBrightnessContrastCmd() override;
-    tmBrightnessContrastCmd(const tmBrightnessContrastCmd&) = delete;
     tmBrightnessContrastCmd& operator=(const tmBrightnessContrastCmd&) = delete;
-
-    tmAddOnCommandExtend* Clone() const override;
 
     // Entry i is the new value of a colour component whose old value is i. The record keeps the
     // finished table so that replays only look values up.

@@ -1,6 +1,6 @@
 #include "addons/adjust/Mirror.h"
 
-#include "addons/common/PlainAddOn.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/Geometry.h"
 
 // Both mirrors carry the same description on purpose: it is what users have always seen.
@@ -13,10 +13,6 @@ short tmMirrorHorizontal::Apply(tmImage* image, tmCommandBase*) {
     return 0;
 }
 
-short tmMirrorHorizontal::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
-}
-
 tmMirrorVertical::tmMirrorVertical() {
     Init("Mirror Vertical", "Flip Image horizontally.", false);
 }
@@ -24,8 +20,4 @@ tmMirrorVertical::tmMirrorVertical() {
 short tmMirrorVertical::Apply(tmImage* image, tmCommandBase*) {
     ApplyReshapeRule(image, false, kernels::MirrorVertical);
     return 0;
-}
-
-short tmMirrorVertical::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
 }

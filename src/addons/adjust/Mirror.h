@@ -1,18 +1,16 @@
 #pragma once
-#include "model/addon/cAddOnBase.h"
+#include "addons/common/PlainAddOn.h"
 
 // Mirrors the image left to right, as wxImage::Mirror(true) does.
-class tmMirrorHorizontal : public cAddOnBase {
+class tmMirrorHorizontal : public tmPlainAddOn {
 public:
     tmMirrorHorizontal();
     short Apply(tmImage* image, tmCommandBase* record) override;
-    short Execute(tmImageHandler* images) override;
 };
 
 // Mirrors the image top to bottom, as wxImage::Mirror(false) does.
-class tmMirrorVertical : public cAddOnBase {
+class tmMirrorVertical : public tmPlainAddOn {
 public:
     tmMirrorVertical();
     short Apply(tmImage* image, tmCommandBase* record) override;
-    short Execute(tmImageHandler* images) override;
 };

@@ -1,6 +1,6 @@
 #include "addons/adjust/Negative.h"
 
-#include "addons/common/PlainAddOn.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/PointOps.h"
 
 tmNegativeEffect::tmNegativeEffect() {
@@ -12,8 +12,4 @@ short tmNegativeEffect::Apply(tmImage* image, tmCommandBase*) {
         kernels::Negate(src, dst, pixels);
     });
     return 0;
-}
-
-short tmNegativeEffect::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
 }

@@ -1,10 +1,9 @@
 #pragma once
-#include "model/addon/cAddOnBase.h"
+#include "addons/common/PlainAddOn.h"
 
 // Turns the image into its negative: every channel becomes 255 minus itself.
-class tmNegativeEffect : public cAddOnBase {
+class tmNegativeEffect : public tmPlainAddOn {
 public:
     tmNegativeEffect();
     short Apply(tmImage* image, tmCommandBase* record) override;
-    short Execute(tmImageHandler* images) override;
 };

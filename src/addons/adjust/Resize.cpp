@@ -8,20 +8,11 @@
 #include "kernels/pixels/Resample.h"
 
 #include <climits>
-#include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-tmAddOnCommandExtend* tmResizeCmd::Clone() const {
-    auto* copy = new tmResizeCmd;
-    copy->m_Height = m_Height;
-    copy->m_Width = m_Width;
-    copy->CopyFrom(*this);
-    return copy;
-}
 
 tmResize::tmResize() {
     Init("Resize", "Change the image size.", false);
@@ -108,21 +99,18 @@ void CResize::SetData(cAddOnBase* addOn, tmAddOnCommandExtend* record, tmImageHa
     }
 
     SetUpFrame("Resize Image", 271, 238);
-    WithEffectFont(new wxStaticBox(this, ID_BOX, "New size", wxPoint(16, 16), wxSize(225, 121), 0));
-    WithEffectFont(new wxStaticText(this, ID_HEIGHT_LABEL, "Height:", wxPoint(40, 88),
+    WithDialogFont(new wxStaticBox(this, ID_BOX, "New size", wxPoint(16, 16), wxSize(225, 121), 0));
+    WithDialogFont(new wxStaticText(this, ID_HEIGHT_LABEL, "Height:", wxPoint(40, 88),
                                     wxDefaultSize, 0, "WxStaticText2"));
-    WithEffectFont(new wxStaticText(this, ID_WIDTH_LABEL, "Width:", wxPoint(40, 56), wxDefaultSize,
+    WithDialogFont(new wxStaticText(this, ID_WIDTH_LABEL, "Width:", wxPoint(40, 56), wxDefaultSize,
                                     0, "WxStaticText1"));
     m_NewHeight =
-        WithEffectFont(new wxTextCtrl(this, ID_HEIGHT, "400", wxPoint(112, 88), wxSize(89, 19), 0,
+        WithDialogFont(new wxTextCtrl(this, ID_HEIGHT, "400", wxPoint(112, 88), wxSize(89, 19), 0,
                                       wxDefaultValidator, "m_NewHeight"));
     m_NewWidth =
-        WithEffectFont(new wxTextCtrl(this, ID_WIDTH, "400", wxPoint(112, 56), wxSize(89, 19), 0,
+        WithDialogFont(new wxTextCtrl(this, ID_WIDTH, "400", wxPoint(112, 56), wxSize(89, 19), 0,
                                       wxDefaultValidator, "m_NewWidth"));
-    WithEffectFont(NewLabelledButton(this, wxID_CANCEL, "&Cancel", wxPoint(56, 152), wxSize(75, 25),
-                                     "m_Cancel"));
-    WithEffectFont(
-        NewLabelledButton(this, wxID_OK, "OK", wxPoint(152, 152), wxSize(75, 25), "m_OK"));
+    CreateCancelAndOk(wxPoint(56, 152), wxPoint(152, 152));
     m_NewWidth->ChangeValue(wxString::Format("%d", w));
     m_NewHeight->ChangeValue(wxString::Format("%d", h));
 
@@ -157,30 +145,25 @@ void CResize::ResetFields() {
     }
 }
 
-bool CResize::ReadSide(wxTextCtrl* field, long& value) const {
-    return resizefields::ParseSide(field->GetValue(), value);
+bool CResize::ReadTypedSide(wxTextCtrl* field, long& value) {
+    if (!m_Built)
+        return false;
+    if (resizefields::ParseSide(field->GetValue(), value))
+        return true;
+    WrongInput();
+    return false;
 }
 
 void CResize::OnWidthChanged(wxCommandEvent&) {
-    if (!m_Built)
-        return;
     long v = 0;
-    if (!ReadSide(m_NewWidth, v)) {
-        WrongInput();
-        return;
-    }
-    SetNewSize(int(v), HeightForWidth(m_Ratio, v));
+    if (ReadTypedSide(m_NewWidth, v))
+        SetNewSize(int(v), HeightForWidth(m_Ratio, v));
 }
 
 void CResize::OnHeightChanged(wxCommandEvent&) {
-    if (!m_Built)
-        return;
     long v = 0;
-    if (!ReadSide(m_NewHeight, v)) {
-        WrongInput();
-        return;
-    }
-    SetNewSize(WidthForHeight(m_Ratio, v), int(v));
+    if (ReadTypedSide(m_NewHeight, v))
+        SetNewSize(WidthForHeight(m_Ratio, v), int(v));
 }
 
 void CResize::WrongInput() {

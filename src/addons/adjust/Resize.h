@@ -8,11 +8,8 @@
 
 class wxTextCtrl;
 
-class tmResizeCmd : public tmAddOnCommandExtend {
+class tmResizeCmd : public tmRecordOf<tmResizeCmd> {
 public:
-    ~tmResizeCmd() override = default;
-    tmAddOnCommandExtend* Clone() const override;
-
     int m_Height = 0;
     int m_Width = 0;
 };
@@ -73,8 +70,9 @@ private:
     void OnWidthChanged(wxCommandEvent& event);
     void OnHeightChanged(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
-    // Reads a typed side: false for text that is not a 32-bit number; caps it at 20000.
-    bool ReadSide(wxTextCtrl* field, long& value) const;
+    // Reads a typed side (capped at 20000) once the controls are built. Text that is not a
+    // 32-bit number is refused with a message, and the fields go back to the original size.
+    bool ReadTypedSide(wxTextCtrl* field, long& value);
     void WrongInput();
 
     tmResizeCmd* Record() const;

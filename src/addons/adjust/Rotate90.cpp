@@ -1,6 +1,6 @@
 #include "addons/adjust/Rotate90.h"
 
-#include "addons/common/PlainAddOn.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/Geometry.h"
 
 namespace {
@@ -24,10 +24,6 @@ short tmRotate90CW::Apply(tmImage* image, tmCommandBase*) {
     return 0;
 }
 
-short tmRotate90CW::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
-}
-
 tmRotate90CCW::tmRotate90CCW() {
     Init("Rotate 90 Counter Clock Wise", "Rotate image 90 degree counter clock wise.", false);
 }
@@ -35,8 +31,4 @@ tmRotate90CCW::tmRotate90CCW() {
 short tmRotate90CCW::Apply(tmImage* image, tmCommandBase*) {
     Turn(image, false);
     return 0;
-}
-
-short tmRotate90CCW::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
 }

@@ -1,18 +1,16 @@
 #pragma once
-#include "model/addon/cAddOnBase.h"
+#include "addons/common/PlainAddOn.h"
 
 // A quarter turn clockwise, as wxImage::Rotate90(true) does; width and height swap.
-class tmRotate90CW : public cAddOnBase {
+class tmRotate90CW : public tmPlainAddOn {
 public:
     tmRotate90CW();
     short Apply(tmImage* image, tmCommandBase* record) override;
-    short Execute(tmImageHandler* images) override;
 };
 
 // A quarter turn counter-clockwise, as wxImage::Rotate90(false) does.
-class tmRotate90CCW : public cAddOnBase {
+class tmRotate90CCW : public tmPlainAddOn {
 public:
     tmRotate90CCW();
     short Apply(tmImage* image, tmCommandBase* record) override;
-    short Execute(tmImageHandler* images) override;
 };

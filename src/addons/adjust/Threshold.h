@@ -1,16 +1,10 @@
 #pragma once
 // Threshold: every pixel whose grey level lies below a limit becomes black, every other white.
 #include "model/records/tmCommandBase.h"
-#include "addons/common/EffectDialog.h"
+#include "addons/common/ParameterDialog.h"
 
-class wxSlider;
-class wxTextCtrl;
-
-class tmThressholdCmd : public tmAddOnCommandExtend {
+class tmThressholdCmd : public tmRecordOf<tmThressholdCmd> {
 public:
-    ~tmThressholdCmd() override = default;
-    tmAddOnCommandExtend* Clone() const override;
-
     // Grey level from which a pixel becomes white, 0 to 255.
     int m_Limit = 128;
 };
@@ -29,7 +23,8 @@ public:
     tmThressholdCmd* m_Record = nullptr;
 };
 
-class CThresshold : public tmPreviewDialog {
+// The limit on a slider from 0 to 255 between the labels of its ends; no preview check box.
+class CThresshold : public tmParameterDialog {
 public:
     enum {
         ID_SLIDER = 1003,
@@ -40,13 +35,4 @@ public:
     };
 
     CThresshold(wxWindow* parent, const wxString& title);
-
-    // Stores the limit in the record and asks for its preview.
-    void UpdatePreview(int value);
-
-    wxSlider* m_Slider = nullptr;
-    wxTextCtrl* m_Thresshold = nullptr;
-
-private:
-    void OnScroll(wxScrollEvent& event);
 };

@@ -2,16 +2,10 @@
 // White balance: a temperature change from -100 to 100 scales red up and blue down (warmer) or
 // the reverse (cooler); green stays.
 #include "model/records/tmCommandBase.h"
-#include "addons/common/EffectDialog.h"
+#include "addons/common/ParameterDialog.h"
 
-class wxSlider;
-class wxTextCtrl;
-
-class tmWhiteBalanceCmd : public tmAddOnCommandExtend {
+class tmWhiteBalanceCmd : public tmRecordOf<tmWhiteBalanceCmd> {
 public:
-    ~tmWhiteBalanceCmd() override = default;
-    tmAddOnCommandExtend* Clone() const override;
-
     int m_Temperature = 0;
 };
 
@@ -29,18 +23,10 @@ public:
     tmWhiteBalanceCmd* m_Record = nullptr;
 };
 
-class tmWhiteBalanceDialog : public tmPreviewDialog {
+// The temperature change on a slider from -100 to 100.
+class tmWhiteBalanceDialog : public tmParameterDialog {
 public:
     enum { ID_BOX = 1011, ID_VALUE_TEXT = 1012, ID_SLIDER = 1013 };
 
     tmWhiteBalanceDialog(wxWindow* parent, const wxString& title);
-
-    // Stores the temperature change in the record and asks for its preview.
-    void UpdatePreview(int value);
-
-    wxSlider* m_Slider = nullptr;
-    wxTextCtrl* m_Thresshold = nullptr;
-
-private:
-    void OnScroll(wxScrollEvent& event);
 };

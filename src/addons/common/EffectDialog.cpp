@@ -2,27 +2,9 @@
 
 #include "model/records/tmCommandBase.h"
 
-#include <algorithm>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-
-wxButton* NewLabelledButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
-                            const wxSize& size, const wxString& name) {
-    auto* button = new wxButton(parent, wxID_ANY, label, pos, size, 0, wxDefaultValidator, name);
-    button->SetId(id);
-    return button;
-}
-
-void ShowValueBox(wxWindow* box) {
-    const wxRect placed = box->GetRect();
-    const int height = std::max(placed.height, box->GetBestSize().y);
-    box->SetSize(placed.x, placed.y + (placed.height - height) / 2, placed.width, height);
-    box->DisableFocusFromKeyboard();
-}
-
-wxFont EffectDialogFont() {
-    return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma"));
-}
+#include <wx/slider.h>
 
 tmEffectDialog::tmEffectDialog(wxWindow* parent, const wxString& title, long style)
     : wxDialog(parent, 1, title, wxDefaultPosition, wxDefaultSize, style, "dialog") {
@@ -43,6 +25,19 @@ void tmEffectDialog::SetUpFrame(const wxString& title, int width, int height) {
     Centre(wxBOTH);
 }
 
+void tmEffectDialog::CreateCancelAndOk(const wxPoint& cancel, const wxPoint& ok) {
+    WithDialogFont(
+        NewLabelledButton(this, wxID_CANCEL, "&Cancel", cancel, wxSize(75, 25), "m_Cancel"));
+    WithDialogFont(NewLabelledButton(this, wxID_OK, "OK", ok, wxSize(75, 25), "m_OK"));
+}
+
+wxSlider* tmEffectDialog::CreateSlider(int id, int minimum, int maximum, int start,
+                                       const wxPoint& pos, const wxSize& size, long style,
+                                       const wxString& name) {
+    return WithDialogFont(new wxSlider(this, id, start, minimum, maximum, pos, size, style,
+                                       wxDefaultValidator, name));
+}
+
 void tmEffectDialog::OnClose(wxCloseEvent&) {
     if (IsModal())
         EndModal(wxID_CANCEL);
@@ -59,7 +54,7 @@ tmPreviewDialog::~tmPreviewDialog() {
 }
 
 wxCheckBox* tmPreviewDialog::CreateShowPreview(const wxString& label, const wxPoint& pos) {
-    m_ShowPreview = WithEffectFont(new wxCheckBox(this, kShowPreviewId, label, pos, wxSize(97, 17),
+    m_ShowPreview = WithDialogFont(new wxCheckBox(this, kShowPreviewId, label, pos, wxSize(97, 17),
                                                   0, wxDefaultValidator, "m_ShowPreview"));
     m_ShowPreview->SetValue(true);
     // GTK's check mark and fallback font need a little more room than 97 x 17 for the label to

@@ -2,36 +2,16 @@
 // What the parameter dialogs (blur, brightness and contrast, resize, threshold, white balance)
 // have in common: how they are built, how they close, and how they show their effect live in
 // the document's view while the user moves a control.
+#include "addons/common/DialogControls.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/image/tmImage.h"
 #include "model/image/tmImageHandler.h"
 
 #include <wx/dialog.h>
-#include <wx/font.h>
 
 class tmAddOnCommandExtend;
-class wxButton;
 class wxCheckBox;
-
-// The small font every control of these dialogs gets.
-wxFont EffectDialogFont();
-
-// A push button that shows exactly `label`. GTK replaces the text of a button whose id and label
-// are a standard pair (wxID_OK with "OK", wxID_CANCEL with "Cancel") by its own translated stock
-// text, so the button is created under a neutral id and takes `id` only once its label is set;
-// Enter, Escape and the dialog's own OK and Cancel handling go by the id and still work.
-wxButton* NewLabelledButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
-                            const wxSize& size, const wxString& name);
-
-// A box that only shows a slider's value: as tall as GTK needs to show its digits whole (about
-// its middle, where it was placed), and left out of the Tab order since nothing can be typed.
-void ShowValueBox(wxWindow* box);
-
-// Gives a freshly created control the dialogs' font and returns it.
-template <class Control> Control* WithEffectFont(Control* control) {
-    control->SetFont(EffectDialogFont());
-    return control;
-}
+class wxSlider;
 
 // Sends every kind of scroll event of the slider `id` (line, page, thumb track and release, top,
 // bottom, end of scroll) to the same handler.
@@ -65,6 +45,13 @@ public:
 protected:
     // Title, no icon, outer size, centred: the frame every dialog's controls go into.
     void SetUpFrame(const wxString& title, int width, int height);
+
+    // The "&Cancel" and "OK" buttons (75 x 25, named m_Cancel and m_OK) at the given places.
+    void CreateCancelAndOk(const wxPoint& cancel, const wxPoint& ok);
+
+    // A slider from `minimum` to `maximum` standing at `start`.
+    wxSlider* CreateSlider(int id, int minimum, int maximum, int start, const wxPoint& pos,
+                           const wxSize& size, long style, const wxString& name);
 
     // The close box cancels. The dialog lives on Execute's stack, so it must only end its modal
     // loop here; destroying it would free that stack object on the next idle.

@@ -47,14 +47,6 @@ private:
 
 } // namespace
 
-tmAddOnCommandExtend* tmCropCmd::Clone() const {
-    auto* copy = new tmCropCmd;
-    copy->CopyFrom(*this);
-    copy->m_Point1 = m_Point1;
-    copy->m_Point2 = m_Point2;
-    return copy;
-}
-
 tmCrop::tmCrop() {
     Init("Crop", "Crop image with selected rectangle.", false);
 }

@@ -6,10 +6,8 @@
 
 // The record of a crop: the two corners of the rectangle that was selected when it was chosen.
 // Redo and replay cut the same area again, whatever is selected by then.
-class tmCropCmd : public tmAddOnCommandExtend {
+class tmCropCmd : public tmRecordOf<tmCropCmd> {
 public:
-    tmAddOnCommandExtend* Clone() const override;
-
     wxPoint m_Point1{0, 0};
     wxPoint m_Point2{0, 0};
 };

@@ -7,14 +7,6 @@
 #include <wx/dataobj.h>
 #include <wx/msgdlg.h>
 
-tmAddOnCommandExtend* tmPasteCmd::Clone() const {
-    auto* copy = new tmPasteCmd;
-    copy->CopyFrom(*this);
-    copy->m_Point = m_Point;
-    copy->m_Bitmap = m_Bitmap;
-    return copy;
-}
-
 wxBitmap TakeClipboardBitmap() {
     wxBitmapDataObject data;
     wxBitmap bitmap;

@@ -9,10 +9,8 @@ class wxWindow;
 
 // The record of a paste holds the pasted bitmap itself, so redo and replay paste the same
 // pixels whatever the clipboard holds by then. Clones share the bitmap's data.
-class tmPasteCmd : public tmAddOnCommandExtend {
+class tmPasteCmd : public tmRecordOf<tmPasteCmd> {
 public:
-    tmAddOnCommandExtend* Clone() const override;
-
     // The selection's first corner when Paste was chosen; the bitmap still lands at (0, 0).
     wxPoint m_Point{0, 0};
     wxBitmap m_Bitmap;

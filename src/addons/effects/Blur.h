@@ -1,16 +1,10 @@
 #pragma once
 // Blur: a box blur of the whole image whose radius the user picks on a slider.
 #include "model/records/tmCommandBase.h"
-#include "addons/common/EffectDialog.h"
+#include "addons/common/ParameterDialog.h"
 
-class wxSlider;
-class wxTextCtrl;
-
-class tmBlurCmd : public tmAddOnCommandExtend {
+class tmBlurCmd : public tmRecordOf<tmBlurCmd> {
 public:
-    ~tmBlurCmd() override = default;
-    tmAddOnCommandExtend* Clone() const override;
-
     int m_Radius = 0;
 };
 
@@ -27,7 +21,9 @@ public:
     tmBlurCmd* m_Record = nullptr;
 };
 
-class tmBlurDialog : public tmPreviewDialog {
+// The radius on a slider from 0 to 255; the value box shows the slider, the record the radius
+// the image allows.
+class tmBlurDialog : public tmParameterDialog {
 public:
     enum { ID_RADIUS_BOX = 1011, ID_RADIUS_TEXT = 1012, ID_SLIDER = 1013 };
 
@@ -36,13 +32,4 @@ public:
     // The radius used for a slider value on an image of the given size: the box must stay
     // inside the image's rows and columns.
     static int LimitRadius(int value, int width, int height);
-
-    // Stores the radius for the slider value in the record and asks for its preview.
-    void UpdatePreview(int value);
-
-    wxSlider* m_Slider = nullptr;
-    wxTextCtrl* m_Thresshold = nullptr;
-
-private:
-    void OnScroll(wxScrollEvent& event);
 };

@@ -1,22 +1,29 @@
 #include "addons/effects/DirectionalBlur.h"
 
-#include "addons/common/PlainAddOn.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/BoxBlur.h"
+
+namespace {
+
+using DirectionalKernel = bool (*)(const kernels::ConstImageBuffer& src,
+                                   const kernels::ImageBuffer& dst, int radius);
+
+void BlurAlong(tmImage* image, DirectionalKernel blur) {
+    ApplyReshapeRule(image, false,
+                     [blur](const kernels::ConstImageBuffer& src, const kernels::ImageBuffer& dst) {
+                         return blur(src, dst, kDirectionalBlurRadius);
+                     });
+}
+
+} // namespace
 
 tmBlurHorizontal::tmBlurHorizontal() {
     Init("Blur Horizontal", "Apply blur in horizontal direction.", false);
 }
 
 short tmBlurHorizontal::Apply(tmImage* image, tmCommandBase*) {
-    ApplyReshapeRule(image, false,
-                     [](const kernels::ConstImageBuffer& src, const kernels::ImageBuffer& dst) {
-                         return kernels::BlurRows(src, dst, kDirectionalBlurRadius);
-                     });
+    BlurAlong(image, kernels::BlurRows);
     return 0;
-}
-
-short tmBlurHorizontal::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
 }
 
 tmBlurVertical::tmBlurVertical() {
@@ -24,13 +31,6 @@ tmBlurVertical::tmBlurVertical() {
 }
 
 short tmBlurVertical::Apply(tmImage* image, tmCommandBase*) {
-    ApplyReshapeRule(image, false,
-                     [](const kernels::ConstImageBuffer& src, const kernels::ImageBuffer& dst) {
-                         return kernels::BlurColumns(src, dst, kDirectionalBlurRadius);
-                     });
+    BlurAlong(image, kernels::BlurColumns);
     return 0;
-}
-
-short tmBlurVertical::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
 }

@@ -1,7 +1,7 @@
 #include "addons/effects/Tint.h"
 
 #include "model/image/ImageBuffers.h"
-#include "addons/common/PlainAddOn.h"
+#include "addons/common/PixelRules.h"
 #include "kernels/pixels/PointOps.h"
 
 namespace {
@@ -26,10 +26,6 @@ short tmTint::Apply(tmImage* image, tmCommandBase*) {
     return 0;
 }
 
-short tmTint::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
-}
-
 tmTintGreen::tmTintGreen() {
     Init("Tint Green", "Extract green color from photo.", false);
 }
@@ -39,10 +35,6 @@ short tmTintGreen::Apply(tmImage* image, tmCommandBase*) {
     return 0;
 }
 
-short tmTintGreen::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
-}
-
 tmTintBlue::tmTintBlue() {
     Init("Tint Blue", "Extract the blue color from photo.", false);
 }
@@ -50,8 +42,4 @@ tmTintBlue::tmTintBlue() {
 short tmTintBlue::Apply(tmImage* image, tmCommandBase*) {
     ApplyTint(image, kernels::TintColour::Blue);
     return 0;
-}
-
-short tmTintBlue::Execute(tmImageHandler*) {
-    return SubmitPlainChange(*this);
 }

@@ -1,8 +1,8 @@
 #include "addons/tools/Rename.h"
 
+#include "addons/common/DialogControls.h"
 #include "addons/common/DialogKeyboard.h"
 #include "model/image/tmImageHandler.h"
-#include "addons/common/EffectDialog.h"
 #include "base/Pictures.h"
 
 #include <string>
@@ -33,10 +33,6 @@ wxString FromFileSystem(const std::string& bytes) {
     if (text.empty() && !bytes.empty())
         text = wxString::From8BitData(bytes.c_str(), bytes.size());
     return text;
-}
-
-wxFont ControlFont() {
-    return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).FaceName("Tahoma"));
 }
 
 } // namespace
@@ -79,50 +75,42 @@ void tmRenameDlg::CreateControls() {
     Centre(wxBOTH);
 
     // Created in its historical order; ArrangeDialogKeyboard then sets the reading order.
-    const wxFont font = ControlFont();
-    m_ListFile = new wxButton(this, ID_BTLISTFILE, "List Files", wxPoint(96, 352), wxSize(75, 25),
-                              0, wxDefaultValidator, "btListFile");
-    m_ListFile->SetFont(font);
-    m_Cancel = NewLabelledButton(this, wxID_CANCEL, "Cancel", wxPoint(192, 352), wxSize(75, 25),
-                                 "WxCancel");
-    m_Cancel->SetFont(font);
-    m_Preview = new wxButton(this, ID_BTPREVIEW, "Preview", wxPoint(16, 352), wxSize(75, 25), 0,
-                             wxDefaultValidator, "btPreview");
-    m_Preview->SetFont(font);
-    m_OK = NewLabelledButton(this, wxID_OK, "OK", wxPoint(272, 352), wxSize(75, 25), "btOK");
-    m_OK->SetFont(font);
+    m_ListFile = WithDialogFont(new wxButton(this, ID_BTLISTFILE, "List Files", wxPoint(96, 352),
+                                             wxSize(75, 25), 0, wxDefaultValidator, "btListFile"));
+    m_Cancel = WithDialogFont(NewLabelledButton(this, wxID_CANCEL, "Cancel", wxPoint(192, 352),
+                                                wxSize(75, 25), "WxCancel"));
+    m_Preview = WithDialogFont(new wxButton(this, ID_BTPREVIEW, "Preview", wxPoint(16, 352),
+                                            wxSize(75, 25), 0, wxDefaultValidator, "btPreview"));
+    m_OK = WithDialogFont(
+        NewLabelledButton(this, wxID_OK, "OK", wxPoint(272, 352), wxSize(75, 25), "btOK"));
 
-    m_List = new wxListCtrl(this, ID_LISTCTRL, wxPoint(30, 136), wxSize(300, 193), wxLC_REPORT);
-    m_List->SetFont(font);
+    m_List = WithDialogFont(
+        new wxListCtrl(this, ID_LISTCTRL, wxPoint(30, 136), wxSize(300, 193), wxLC_REPORT));
     // The second column goes in front of the first.
     m_List->InsertColumn(0, "New Name", wxLIST_FORMAT_LEFT, 200);
     m_List->InsertColumn(0, "Old Name", wxLIST_FORMAT_LEFT, 150);
 
-    m_RenameTo = new wxTextCtrl(this, ID_EDTRENAMETO, "NEWNAME", wxPoint(136, 104), wxSize(145, 19),
-                                0, wxDefaultValidator, "edtRenameTo");
-    m_RenameTo->SetFont(font);
-    m_SourceName = new wxTextCtrl(this, ID_EDTSOURCENAME, "IMG", wxPoint(136, 72), wxSize(145, 19),
-                                  0, wxDefaultValidator, "edtSourceName");
-    m_SourceName->SetFont(font);
-    m_RenameToLabel = new wxStaticText(this, ID_WXSTATICTEXT3, "Rename to:", wxPoint(40, 104),
-                                       wxDefaultSize, 0, "WxStaticText3");
-    m_RenameToLabel->SetFont(font);
-    m_SourceNameLabel = new wxStaticText(this, ID_WXSTATICTEXT2, "Source Name:", wxPoint(40, 72),
-                                         wxDefaultSize, 0, "WxStaticText2");
-    m_SourceNameLabel->SetFont(font);
-    m_SourceDirectory =
-        new wxTextCtrl(this, ID_EDTSOURCEDIRECTORY, "c:\\", wxPoint(136, 40), wxSize(145, 19), 0,
-                       wxDefaultValidator, "edtSourceDirectory");
-    m_SourceDirectory->SetFont(font);
-    m_DirectoryLabel = new wxStaticText(this, ID_WXSTATICTEXT1, "Directory:", wxPoint(40, 40),
-                                        wxDefaultSize, 0, "WxStaticText1");
-    m_DirectoryLabel->SetFont(font);
-    m_Directory = new wxBitmapButton(this, ID_BTDIRECTORY, wxBitmap(pictures::kFolderArrowXpm),
-                                     wxPoint(288, 35), wxSize(30, 30), wxBU_AUTODRAW,
-                                     wxDefaultValidator, "btDirectory");
-    m_Directory->SetFont(font);
-    m_Options = new wxStaticBox(this, ID_GROUPBOX, "Options", wxPoint(16, 16), wxSize(329, 329));
-    m_Options->SetFont(font);
+    m_RenameTo =
+        WithDialogFont(new wxTextCtrl(this, ID_EDTRENAMETO, "NEWNAME", wxPoint(136, 104),
+                                      wxSize(145, 19), 0, wxDefaultValidator, "edtRenameTo"));
+    m_SourceName =
+        WithDialogFont(new wxTextCtrl(this, ID_EDTSOURCENAME, "IMG", wxPoint(136, 72),
+                                      wxSize(145, 19), 0, wxDefaultValidator, "edtSourceName"));
+    m_RenameToLabel = WithDialogFont(new wxStaticText(
+        this, ID_WXSTATICTEXT3, "Rename to:", wxPoint(40, 104), wxDefaultSize, 0, "WxStaticText3"));
+    m_SourceNameLabel =
+        WithDialogFont(new wxStaticText(this, ID_WXSTATICTEXT2, "Source Name:", wxPoint(40, 72),
+                                        wxDefaultSize, 0, "WxStaticText2"));
+    m_SourceDirectory = WithDialogFont(new wxTextCtrl(this, ID_EDTSOURCEDIRECTORY, "c:\\",
+                                                      wxPoint(136, 40), wxSize(145, 19), 0,
+                                                      wxDefaultValidator, "edtSourceDirectory"));
+    m_DirectoryLabel = WithDialogFont(new wxStaticText(
+        this, ID_WXSTATICTEXT1, "Directory:", wxPoint(40, 40), wxDefaultSize, 0, "WxStaticText1"));
+    m_Directory = WithDialogFont(new wxBitmapButton(
+        this, ID_BTDIRECTORY, wxBitmap(pictures::kFolderArrowXpm), wxPoint(288, 35), wxSize(30, 30),
+        wxBU_AUTODRAW, wxDefaultValidator, "btDirectory"));
+    m_Options = WithDialogFont(
+        new wxStaticBox(this, ID_GROUPBOX, "Options", wxPoint(16, 16), wxSize(329, 329)));
     ArrangeDialogKeyboard(*this);
 }
 

@@ -31,3 +31,12 @@ public:
     // A new record of the same class with equal fields, owned by the caller; null on failure.
     virtual tmAddOnCommandExtend* Clone() const = 0;
 };
+
+// The base of every record class with parameters: its Clone is a copy by the class's own copy
+// constructor, so a new field is cloned as soon as it is declared.
+template <class Derived> class tmRecordOf : public tmAddOnCommandExtend {
+public:
+    tmAddOnCommandExtend* Clone() const override {
+        return new Derived(static_cast<const Derived&>(*this));
+    }
+};

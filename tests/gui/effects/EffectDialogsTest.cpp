@@ -204,8 +204,8 @@ TEST_F(EffectDialogTest, BlurDialogLayoutAndStartValues) {
                       EXPECT_EQ(d.m_Slider->GetMin(), 0);
                       EXPECT_EQ(d.m_Slider->GetMax(), 255);
                       EXPECT_EQ(d.m_Slider->GetValue(), 0);
-                      EXPECT_EQ(d.m_Thresshold->GetValue(), "0");
-                      EXPECT_FALSE(d.m_Thresshold->IsEditable());
+                      EXPECT_EQ(d.m_ValueBox->GetValue(), "0");
+                      EXPECT_FALSE(d.m_ValueBox->IsEditable());
                       auto* preview = Child<wxCheckBox>(&d, "m_ShowPreview");
                       if (!preview) {
                           ADD_FAILURE() << "no m_ShowPreview";
@@ -228,7 +228,7 @@ TEST_F(EffectDialogTest, BlurOkMakesOneUndoableStepWithThePreviewedPixels) {
     const wxImage expected = original.Blur(7);
     wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
                       MoveSlider(d.m_Slider, 7);
-                      EXPECT_EQ(d.m_Thresshold->GetValue(), "7");
+                      EXPECT_EQ(d.m_ValueBox->GetValue(), "7");
                       LetPreviewRun(d);
                       EXPECT_TRUE(SamePixels(Shown(doc), expected));
                       return wxID_OK;
@@ -247,7 +247,7 @@ TEST_F(EffectDialogTest, BlurRadiusIsLimitedToTheImageButTheTextShowsTheSlider) 
     const wxImage original = doc->m_ImageHandler.m_Current.Copy();
     wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
                       MoveSlider(d.m_Slider, 255, wxEVT_SCROLL_BOTTOM);
-                      EXPECT_EQ(d.m_Thresshold->GetValue(), "255");
+                      EXPECT_EQ(d.m_ValueBox->GetValue(), "255");
                       EXPECT_EQ(dynamic_cast<tmBlurCmd*>(d.m_Record)->m_Radius, 49);
                       return wxID_OK;
                   }));
@@ -425,8 +425,8 @@ TEST_F(EffectDialogTest, ThresholdStartsAt128AndOkGivesPureBlackAndWhite) {
                       EXPECT_EQ(d.GetTitle(), "Thresshold");
                       EXPECT_EQ(d.m_Slider->GetValue(), 128);
                       EXPECT_EQ(d.m_Slider->GetName(), "MR_ThressholdLevel");
-                      EXPECT_EQ(d.m_Thresshold->GetValue(), "128");
-                      EXPECT_FALSE(d.m_Thresshold->IsEnabled());
+                      EXPECT_EQ(d.m_ValueBox->GetValue(), "128");
+                      EXPECT_FALSE(d.m_ValueBox->IsEnabled());
                       EXPECT_TRUE(SamePixels(Shown(doc), original));
                       return wxID_OK;
                   }));
@@ -453,7 +453,7 @@ TEST_F(EffectDialogTest, ThresholdPreviewStartsFromTheCurrentImageEachTime) {
                       LetPreviewRun(d);
                       const wxImage at128 = Shown(doc).Copy();
                       MoveSlider(d.m_Slider, 200);
-                      EXPECT_EQ(d.m_Thresshold->GetValue(), "200");
+                      EXPECT_EQ(d.m_ValueBox->GetValue(), "200");
                       LetPreviewRun(d);
                       EXPECT_FALSE(SamePixels(Shown(doc), at128));
                       MoveSlider(d.m_Slider, 128);
@@ -485,10 +485,10 @@ TEST_F(EffectDialogTest, WhiteBalanceOkWarmsTheImageAsPreviewed) {
                       EXPECT_EQ(d.m_Slider->GetMin(), -100);
                       EXPECT_EQ(d.m_Slider->GetMax(), 100);
                       EXPECT_EQ(d.m_Slider->GetValue(), 0);
-                      EXPECT_EQ(d.m_Thresshold->GetValue(), "0");
+                      EXPECT_EQ(d.m_ValueBox->GetValue(), "0");
                       EXPECT_TRUE(SamePixels(Shown(doc), original));
                       MoveSlider(d.m_Slider, 100, wxEVT_SCROLL_PAGEDOWN);
-                      EXPECT_EQ(d.m_Thresshold->GetValue(), "100");
+                      EXPECT_EQ(d.m_ValueBox->GetValue(), "100");
                       LetPreviewRun(d);
                       EXPECT_TRUE(SamePixels(Shown(doc), Balanced(original, 100)));
                       return wxID_OK;
