@@ -167,9 +167,8 @@ void CResize::OnHeightChanged(wxCommandEvent&) {
 }
 
 void CResize::WrongInput() {
-    wxMessageDialog message(this, wxGetTranslation("Error: Please enter a number!"),
-                            wxGetTranslation("Wrong Input"), wxOK | wxCENTRE);
-    message.ShowModal();
+    wxMessageBox(wxGetTranslation("Error: Please enter a number!"), wxGetTranslation("Wrong Input"),
+                 wxOK | wxCENTRE, this);
     ResetFields();
 }
 
@@ -177,9 +176,8 @@ void CResize::OnOK(wxCommandEvent& event) {
     const tmResizeCmd* size = Record();
     if (size && m_OrigWidth > 0 && !tmResize::SizeAllowed(size->m_Width, size->m_Height)) {
         // Refused before the toolkit tries to allocate it; the dialog stays open.
-        wxMessageDialog message(this, TooLargeMessage(size->m_Width, size->m_Height),
-                                "Image Too Large", wxOK | wxCENTRE | wxICON_ERROR);
-        message.ShowModal();
+        wxMessageBox(TooLargeMessage(size->m_Width, size->m_Height), "Image Too Large",
+                     wxOK | wxCENTRE | wxICON_ERROR, this);
         return;
     }
     event.Skip();

@@ -24,8 +24,7 @@ wxRect tmCopy::AreaToCopy(const tmSelectionHandler& selection, int imageWidth, i
 namespace {
 
 void ShowCopyError() {
-    wxMessageDialog(nullptr, "Failed to copy bitmap to clipboard", "Copy Error!", wxOK | wxCENTRE)
-        .ShowModal();
+    wxMessageBox("Failed to copy bitmap to clipboard", "Copy Error!", wxOK | wxCENTRE, nullptr);
 }
 
 } // namespace
@@ -45,11 +44,10 @@ short tmCopy::Execute(tmImageHandler* images) {
     const wxRect area =
         AreaToCopy(m_Document->m_Selection, image.GetWidth(), image.GetHeight(), whole);
     if (whole) {
-        wxMessageDialog(m_Document->GetDocumentWindow(),
-                        wxGetTranslation(
-                            "The area has not been selected!\nAutomatically copy the whole image."),
-                        wxGetTranslation("Copy the whole image"), wxOK | wxCENTRE)
-            .ShowModal();
+        wxMessageBox(wxGetTranslation(
+                         "The area has not been selected!\nAutomatically copy the whole image."),
+                     wxGetTranslation("Copy the whole image"), wxOK | wxCENTRE,
+                     m_Document->GetDocumentWindow());
     }
 
     const wxBitmap bitmap(image.GetSubImage(area), -1);

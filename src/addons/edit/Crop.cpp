@@ -82,9 +82,8 @@ short tmCrop::Execute(tmImageHandler* images) {
         return 0;
     }
 
-    wxMessageDialog(m_Document->GetDocumentWindow(), "Please select the area first!",
-                    "Area not selected", wxOK | wxCENTRE)
-        .ShowModal();
+    wxMessageBox("Please select the area first!", "Area not selected", wxOK | wxCENTRE,
+                 m_Document->GetDocumentWindow());
     delete m_Record;
     m_Record = nullptr;
     return 1;

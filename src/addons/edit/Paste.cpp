@@ -22,9 +22,7 @@ wxBitmap TakeClipboardBitmap() {
 }
 
 void ShowNoBitmapMessage(wxWindow* parent) {
-    wxMessageDialog(parent, "Error: No bitmap data in the clipboard!", "Paste Error",
-                    wxOK | wxCENTRE)
-        .ShowModal();
+    wxMessageBox("Error: No bitmap data in the clipboard!", "Paste Error", wxOK | wxCENTRE, parent);
 }
 
 tmPaste::tmPaste() {

@@ -22,10 +22,9 @@ short tmViewFullScreen::Execute(tmImageHandler*) {
             host->LeaveFullScreen();
     }
     if (s_FullScreen) {
-        wxMessageDialog(m_Document ? m_Document->GetDocumentWindow() : nullptr,
-                        wxGetTranslation("Press Control-F to restore the normal window."),
-                        wxGetTranslation("Information"), wxOK)
-            .ShowModal();
+        wxMessageBox(wxGetTranslation("Press Control-F to restore the normal window."),
+                     wxGetTranslation("Information"), wxOK,
+                     m_Document ? m_Document->GetDocumentWindow() : nullptr);
     }
     return 0;
 }
