@@ -1,5 +1,7 @@
 #include "kernels/rename/BatchRename.h"
 
+#include "kernels/files/FileDescriptor.h"
+
 #include <cerrno>
 #include <climits>
 
@@ -16,27 +18,6 @@
 namespace batchrename {
 
 namespace {
-
-// Owns a file descriptor for the length of one call.
-class Fd {
-public:
-    explicit Fd(int fd) : m_Fd(fd) {}
-    ~Fd() {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_Fd; }
-    int release() {
-        int fd = m_Fd;
-        m_Fd = -1;
-        return fd;
-    }
-
-private:
-    int m_Fd;
-};
 
 int OpenDirectory(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -99,7 +80,7 @@ Listing ListDirectory(const std::string& absoluteDir) {
         return listing;
     }
 
-    Fd fd(OpenDirectory(absoluteDir));
+    FileDescriptor fd(OpenDirectory(absoluteDir));
     if (fd.get() < 0) {
         listing.status = ListStatus::CannotOpen;
         listing.error = errno;
@@ -238,7 +219,7 @@ RenameResult RenameFiles(const Plan& plan) {
         result.status = RenameStatus::NotPlanned;
         return result;
     }
-    Fd fd(OpenDirectory(plan.directory));
+    FileDescriptor fd(OpenDirectory(plan.directory));
     if (fd.get() < 0) {
         result.status = RenameStatus::DirectoryUnavailable;
         result.error = errno;
