@@ -9,6 +9,14 @@ public:
     ~FileDescriptor() { Close(); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) : m_Fd(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) {
+        if (this != &other) {
+            Close();
+            m_Fd = other.release();
+        }
+        return *this;
+    }
 
     // -1 when the open failed (errno says why) or the descriptor was handed on or closed.
     int get() const { return m_Fd; }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -61,4 +62,24 @@ TEST(FileDescriptor, AFailedOpenOwnsNothing) {
     FileDescriptor fd(::open("/nonexistent/folder/file", O_RDONLY | O_CLOEXEC));
     EXPECT_EQ(fd.get(), -1);
     EXPECT_EQ(fd.Close(), 0);
+}
+
+TEST(FileDescriptor, MovingHandsOverTheOnlyClose) {
+    int first, second;
+    {
+        FileDescriptor a(OpenNull());
+        first = a.get();
+        FileDescriptor b(std::move(a));
+        EXPECT_EQ(a.get(), -1);
+        EXPECT_EQ(b.get(), first);
+
+        FileDescriptor c(OpenNull());
+        second = c.get();
+        c = std::move(b); // c's own descriptor is closed, b's is now c's
+        EXPECT_FALSE(IsOpen(second));
+        EXPECT_EQ(b.get(), -1);
+        EXPECT_EQ(c.get(), first);
+        EXPECT_TRUE(IsOpen(first));
+    }
+    EXPECT_FALSE(IsOpen(first));
 }
