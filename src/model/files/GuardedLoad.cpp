@@ -160,7 +160,7 @@ bool ImageFileMayBeRead(const wxString& path, wxString* reason) {
             *reason = AsSentenceEnd(wxString(std::strerror(errno)));
         return false;
     }
-    return !Refused(loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxResizePixels()),
+    return !Refused(loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxImagePixels()),
                     reason);
 }
 

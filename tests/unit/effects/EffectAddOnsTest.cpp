@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeApplyTest,
                                            ScaleCase{3, 1, 299, 100, false}));
 
 TEST(ResizeLimitTest, SizesBeyondTheLimitOrNotPositiveLeaveTheImageUnchanged) {
-    const int64_t limit = int64_t(settings::MaxResizePixels());
+    const int64_t limit = int64_t(settings::MaxImagePixels());
     const int wide = 20000;
     const int64_t justAbove = limit / wide + 1;
     ASSERT_LE(justAbove, INT_MAX);
