@@ -15,7 +15,7 @@ std::size_t PhysicalMemoryBytes() {
 
 namespace settings {
 
-std::size_t MaxResizePixels() {
+std::size_t MaxImagePixels() {
     // An RGB image with alpha needs 4 bytes per pixel, and an edit keeps a few copies alive
     // (base, current, preview, the result being built): allow a quarter of memory for one image.
     return std::max<std::size_t>(PhysicalMemoryBytes() / 4 / 4, std::size_t(64) << 20);

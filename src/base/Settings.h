@@ -10,9 +10,9 @@ namespace settings {
 inline constexpr const char* kAppTitle = "Tavrin Mirova " TM_VERSION_STRING;
 inline constexpr const char* kWebsiteUrl = "https://tavrin-mirova.example.org/";
 
-// Largest image (in pixels) that a resize may produce; beyond it the allocation
-// would exhaust the machine's memory long before the toolkit's own limit.
-std::size_t MaxResizePixels();
+// Largest image (in pixels) the program opens or makes (a resize, for one); beyond it the
+// allocation would exhaust the machine's memory long before the toolkit's own limit.
+std::size_t MaxImagePixels();
 
 // Memory the undo history may spend on cached intermediate images.
 std::size_t UndoCacheBudgetBytes();

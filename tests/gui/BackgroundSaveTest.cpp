@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include "TestPaths.h"
+#include "SamePicture.h"
 #include "base/Settings.h"
 #include "ui/tmFrame.h"
 #include "ui/CMirovaView.h"
@@ -48,11 +49,7 @@ tmDocument* DocumentWith(const tmImage& image) {
     }
     return doc;
 }
-
-bool SamePixels(const wxImage& a, const wxImage& b) {
-    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() && !a.HasAlpha() && !b.HasAlpha() &&
-           std::memcmp(a.GetData(), b.GetData(), size_t(a.GetWidth()) * a.GetHeight() * 3) == 0;
-}
+using testpictures::SamePixels;
 
 bool IsOpen(tmDocument* doc) {
     return DocManager()->GetDocuments().Member(doc);

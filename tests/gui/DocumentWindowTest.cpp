@@ -55,23 +55,6 @@ private:
     int m_Previous;
 };
 
-// The one message a refused file gives; its text and caption are kept.
-class KeepMessage : public wxExpectModalBase<wxMessageDialog, KeepMessage> {
-public:
-    KeepMessage(wxString* message, wxString* caption) : m_Message(message), m_Caption(caption) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override {
-        *m_Message = dialog->GetMessage();
-        *m_Caption = dialog->GetTitle();
-        return wxID_OK;
-    }
-
-private:
-    wxString* m_Message;
-    wxString* m_Caption;
-};
-
 // Chooses a file in the Open dialog (GetPath of the GTK chooser only follows once it is shown),
 // then drops the file system identity for what the program does with it.
 class ChooseFileAsOrdinaryUser : public wxExpectModalBase<wxFileDialog, ChooseFileAsOrdinaryUser> {

@@ -51,25 +51,33 @@ private:
     long m_Style;
 };
 
+// Watches message boxes that run their real modal loop, without deciding them: the last one's
+// text, how many came and whether one is open now. `onShown` runs as each one comes up.
+struct MessageBoxWatch : wxModalDialogHook {
+    wxString message;
+    bool open = false;
+    int shown = 0;
+    std::function<void()> onShown;
+
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            message = box->GetMessage();
+            open = true;
+            ++shown;
+            if (onShown)
+                onShown();
+        }
+        return wxID_NONE; // the real modal loop goes on
+    }
+    void Exit(wxDialog*) override { open = false; }
+};
+
 // Runs `action`, letting the one message box it shows go through the real ShowModal; the box is
 // closed from inside its own modal loop (first from CallAfter, then retried by a timer until it
 // is gone) by pressing Return, as a user would. Returns the message the box showed.
 inline wxString RunWithRealMessageBox(const std::function<void()>& action) {
-    struct Watch : wxModalDialogHook {
-        wxString message;
-        bool open = false;
-        int shown = 0;
-        int Enter(wxDialog* dialog) override {
-            if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
-                message = box->GetMessage();
-                open = true;
-                ++shown;
-                wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_RETURN); });
-            }
-            return wxID_NONE; // the real modal loop goes on
-        }
-        void Exit(wxDialog*) override { open = false; }
-    } watch;
+    MessageBoxWatch watch;
+    watch.onShown = [] { wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_RETURN); }); };
     // Watches without deciding; the harness, once allowed, lets the box run for real.
     AllowRealModalDialogs(true);
     watch.Register();

@@ -6,6 +6,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
+#include <wx/msgdlg.h>
 #include <wx/string.h>
 #include <wx/testing.h>
 
@@ -62,6 +63,26 @@ protected:
 
 private:
     std::function<int(D&)> m_Steps;
+};
+
+// Stands in for the one message box a step shows: keeps its text, and its caption when asked,
+// and closes it with OK.
+class KeepMessage : public wxExpectModalBase<wxMessageDialog, KeepMessage> {
+public:
+    explicit KeepMessage(wxString* message, wxString* caption = nullptr)
+        : m_Message(message), m_Caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *m_Message = dialog->GetMessage();
+        if (m_Caption)
+            *m_Caption = dialog->GetCaption();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_Message;
+    wxString* m_Caption;
 };
 
 // Fixture for GUI tests: starts from a main frame without documents and a clean log, and

@@ -13,6 +13,7 @@
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Rotate90.h"
 #include "addons/effects/Tint.h"
+#include "SamePicture.h"
 
 #include <wx/cmdproc.h>
 #include <wx/dir.h>
@@ -45,14 +46,7 @@ wxImage Picture() {
         image.GetAlpha()[i] = uint8_t(rng());
     return image;
 }
-
-bool SamePixels(const wxImage& a, const wxImage& b) {
-    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize() || a.HasAlpha() != b.HasAlpha())
-        return false;
-    const size_t n = size_t(a.GetWidth()) * a.GetHeight();
-    return std::memcmp(a.GetData(), b.GetData(), 3 * n) == 0 &&
-           (!a.HasAlpha() || std::memcmp(a.GetAlpha(), b.GetAlpha(), n) == 0);
-}
+using testpictures::SamePixels;
 
 cAddOnBase* AddOnOf(int id) {
     return MainFrame()->GetAddOnHandler()->Get(id - kFirstAddOnId);

@@ -42,24 +42,6 @@ std::vector<fs::path> SuiteFiles() {
     return files;
 }
 
-// The one message a file that cannot be read opens with; its text and caption are kept.
-class OpenErrorMessage : public wxExpectModalBase<wxMessageDialog, OpenErrorMessage> {
-public:
-    OpenErrorMessage(wxString* message, wxString* caption)
-        : m_Message(message), m_Caption(caption) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override {
-        *m_Message = dialog->GetMessage();
-        *m_Caption = dialog->GetTitle();
-        return wxID_OK;
-    }
-
-private:
-    wxString* m_Message;
-    wxString* m_Caption;
-};
-
 bool IsCorrupt(const fs::path& p) {
     return p.filename().string()[0] == 'x';
 }
@@ -129,7 +111,7 @@ TEST_F(PngSuiteTest, CorruptFilesOpenWithoutAPictureAndNothingBreaks) {
         SCOPED_TRACE(file.filename().string());
         tmDocument* doc = nullptr;
         wxString message, caption;
-        wxTEST_DIALOG(doc = OpenDocument(file.string()), OpenErrorMessage(&message, &caption));
+        wxTEST_DIALOG(doc = OpenDocument(file.string()), KeepMessage(&message, &caption));
         ASSERT_NE(doc, nullptr);
         EXPECT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
         const wxString start = "The image \"" + file.filename().string() + "\" cannot be opened: ";

@@ -156,24 +156,6 @@ private:
     wxString m_Caption, m_Part;
 };
 
-// Any message box; its text and caption are kept.
-class KeepMessageText : public wxExpectModalBase<wxMessageDialog, KeepMessageText> {
-public:
-    KeepMessageText(wxString* message, wxString* caption)
-        : m_Message(message), m_Caption(caption) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override {
-        *m_Message = dialog->GetMessage();
-        *m_Caption = dialog->GetCaption();
-        return wxID_OK;
-    }
-
-private:
-    wxString* m_Message;
-    wxString* m_Caption;
-};
-
 const char* const kTakenMessage = "One or more new files exists! \nPlease move or delete the "
                                   "existing file(s) first\nbefore renaming.";
 
@@ -343,7 +325,7 @@ TEST_F(RenameDialogTest, ARenameStoppedPartWaySaysHowManyFilesWereRenamed) {
                       setfsuid(previous);
                       EXPECT_FALSE(dialog.IsShown());
                   }),
-                  KeepMessageText(&message, &caption));
+                  KeepMessage(&message, &caption));
 
     int renamed = 0;
     for (const std::string& name : Entries(m_Dir))

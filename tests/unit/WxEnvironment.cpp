@@ -2,6 +2,7 @@
 #include "kernels/metadata/MetadataLibrary.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -9,15 +10,15 @@ namespace {
 class WxEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        m_Init = new wxInitializer;
+        m_Init = std::make_unique<wxInitializer>();
         wxInitAllImageHandlers();
         // As the programs do: before any batch worker could reach the metadata library.
         PrepareMetadataLibrary();
     }
-    void TearDown() override { delete m_Init; }
+    void TearDown() override { m_Init.reset(); }
 
 private:
-    wxInitializer* m_Init = nullptr;
+    std::unique_ptr<wxInitializer> m_Init;
 };
 
 [[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);

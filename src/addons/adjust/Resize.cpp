@@ -21,7 +21,7 @@ tmResize::tmResize() {
 bool tmResize::SizeAllowed(std::int64_t width, std::int64_t height) {
     if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX)
         return false;
-    return std::uint64_t(width) * std::uint64_t(height) <= settings::MaxResizePixels();
+    return std::uint64_t(width) * std::uint64_t(height) <= settings::MaxImagePixels();
 }
 
 short tmResize::Apply(tmImage* image, tmCommandBase* record) {
@@ -78,7 +78,7 @@ int CResize::WidthForHeight(float ratio, long height) {
 }
 
 wxString CResize::TooLargeMessage(int width, int height) {
-    const unsigned long long millions = settings::MaxResizePixels() / 1000000ULL;
+    const unsigned long long millions = settings::MaxImagePixels() / 1000000ULL;
     return wxString::Format("An image of %d x %d pixels is too large for this computer's memory.\n"
                             "Please choose a size of at most %llu million pixels.",
                             width, height, millions);

@@ -25,7 +25,7 @@ public:
     short Execute(tmImageHandler* images) override;
 
     // Whether an image of this size may be made: both sides positive and the pixel count, taken
-    // in 64 bits, within settings::MaxResizePixels().
+    // in 64 bits, within settings::MaxImagePixels().
     static bool SizeAllowed(std::int64_t width, std::int64_t height);
 
     tmResizeCmd* m_Record = nullptr;

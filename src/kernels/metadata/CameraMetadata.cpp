@@ -1,5 +1,6 @@
 #include "kernels/metadata/CameraMetadata.h"
 
+#include "kernels/files/FileDescriptor.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
 #include <cerrno>
@@ -35,23 +36,23 @@ bool ReplaceFileContent(const std::string& path, const Exiv2::byte* bytes, size_
     if (stat(path.c_str(), &old) != 0)
         return false;
     std::string sibling = path + ".meta-XXXXXX";
-    const int fd = mkstemp(sibling.data());
-    if (fd < 0)
+    FileDescriptor fd(mkstemp(sibling.data()));
+    if (fd.get() < 0)
         return false;
     // Owner first (only a privileged user may change it; failing is fine), then permissions.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    if (fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
     }
-    bool ok = fchmod(fd, old.st_mode & 07777) == 0;
+    bool ok = fchmod(fd.get(), old.st_mode & 07777) == 0;
     for (size_t done = 0; ok && done < size;) {
-        const ssize_t n = write(fd, bytes + done, size - done);
+        const ssize_t n = write(fd.get(), bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         ok = n > 0;
         if (ok)
             done += size_t(n);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    ok = ok && fsync(fd.get()) == 0;
+    ok = fd.Close() == 0 && ok;
     ok = ok && std::rename(sibling.c_str(), path.c_str()) == 0;
     if (!ok)
         unlink(sibling.c_str());

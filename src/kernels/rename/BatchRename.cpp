@@ -1,5 +1,7 @@
 #include "kernels/rename/BatchRename.h"
 
+#include "kernels/files/FileDescriptor.h"
+
 #include <cerrno>
 #include <climits>
 
@@ -17,29 +19,15 @@ namespace batchrename {
 
 namespace {
 
-// Owns a file descriptor for the length of one call.
-class Fd {
-public:
-    explicit Fd(int fd) : m_Fd(fd) {}
-    ~Fd() {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
+// The directory opened for reading, with what fstat says of it in `st`; not open, with the errno
+// of the step that failed in `error`, when either fails.
+FileDescriptor OpenDirectory(const std::string& path, struct stat& st, int& error) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        error = errno;
+        return FileDescriptor(-1);
     }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_Fd; }
-    int release() {
-        int fd = m_Fd;
-        m_Fd = -1;
-        return fd;
-    }
-
-private:
-    int m_Fd;
-};
-
-int OpenDirectory(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd;
 }
 
 bool IsRegularFile(int dirFd, const struct dirent& entry) {
@@ -99,16 +87,10 @@ Listing ListDirectory(const std::string& absoluteDir) {
         return listing;
     }
 
-    Fd fd(OpenDirectory(absoluteDir));
+    struct stat st;
+    FileDescriptor fd = OpenDirectory(absoluteDir, st, listing.error);
     if (fd.get() < 0) {
         listing.status = ListStatus::CannotOpen;
-        listing.error = errno;
-        return listing;
-    }
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) {
-        listing.status = ListStatus::CannotOpen;
-        listing.error = errno;
         return listing;
     }
     listing.device = st.st_dev;
@@ -238,16 +220,10 @@ RenameResult RenameFiles(const Plan& plan) {
         result.status = RenameStatus::NotPlanned;
         return result;
     }
-    Fd fd(OpenDirectory(plan.directory));
+    struct stat st;
+    FileDescriptor fd = OpenDirectory(plan.directory, st, result.error);
     if (fd.get() < 0) {
         result.status = RenameStatus::DirectoryUnavailable;
-        result.error = errno;
-        return result;
-    }
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) {
-        result.status = RenameStatus::DirectoryUnavailable;
-        result.error = errno;
         return result;
     }
     if (st.st_dev != plan.device || st.st_ino != plan.inode) {

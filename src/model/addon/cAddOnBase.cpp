@@ -4,6 +4,7 @@
 #include "model/records/tmCommandBase.h"
 #include "model/tmDocument.h"
 
+#include <memory>
 #include <wx/cmdproc.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(cAddOnBase, wxObject);
@@ -39,13 +40,13 @@ bool cAddOnBase::DocumentHasPicture() const {
 }
 
 short cAddOnBase::Submit(tmCommandBase* record, int type) {
+    std::unique_ptr<tmCommandBase> owned(record);
     // Otherwise Exit would ask to save a change that no save can write.
-    if (!DocumentHasPicture()) {
-        delete record;
+    if (!DocumentHasPicture())
         return 0;
-    }
-    record->Set(GetName(), m_Index, type);
-    m_Document->GetCommandProcessor()->Submit(NewCommand(record), true);
+    owned->Set(GetName(), m_Index, type);
+    // The command takes the record; the command processor takes the command.
+    m_Document->GetCommandProcessor()->Submit(NewCommand(owned.release()), true);
     return 0;
 }
 

@@ -18,16 +18,16 @@ void SetAddOnRegistry(cAddOnHandler* registry) {
     g_registry = registry;
 }
 
+// Out of line, where an add-on is a complete type the owning map can destroy.
+cAddOnHandler::cAddOnHandler() = default;
+
 cAddOnHandler::~cAddOnHandler() {
-    for (int i = 0; i < m_Count; ++i)
-        delete m_AddOns[i];
-    m_AddOns.clear();
     if (g_registry == this)
         g_registry = nullptr;
 }
 
 void cAddOnHandler::Add(cAddOnBase* addOn, int category) {
-    m_AddOns[m_Count] = addOn;
+    m_AddOns[m_Count].reset(addOn);
     addOn->m_Category = category;
     addOn->m_Index = m_Count;
     ++m_Count;
@@ -35,7 +35,7 @@ void cAddOnHandler::Add(cAddOnBase* addOn, int category) {
 
 cAddOnBase* cAddOnHandler::Get(int index) const {
     auto found = m_AddOns.find(index);
-    return found == m_AddOns.end() ? nullptr : found->second;
+    return found == m_AddOns.end() ? nullptr : found->second.get();
 }
 
 wxMenu* cAddOnHandler::CreateMenu(int category) {
@@ -43,7 +43,7 @@ wxMenu* cAddOnHandler::CreateMenu(int category) {
         return nullptr;
     auto* menu = new wxMenu(0);
     for (int i = 0; i < m_Count; ++i) {
-        cAddOnBase* addOn = m_AddOns[i];
+        cAddOnBase* addOn = m_AddOns[i].get();
         const wxString label = addOn->GetName();
         if (addOn->m_Category == category) {
             if (label == "-")

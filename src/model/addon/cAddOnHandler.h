@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <wx/object.h>
 
 class cAddOnBase;
@@ -16,9 +17,10 @@ class cAddOnHandler : public wxObject {
 public:
     enum Category { kEdit = 1, kEffect = 2, kImage = 3, kView = 5, kTools = 6 };
 
-    cAddOnHandler() = default;
+    cAddOnHandler();
     ~cAddOnHandler() override;
 
+    // Takes ownership of the add-on, which lives as long as the registry.
     void Add(cAddOnBase* addOn, int category);
     cAddOnBase* Get(int index) const;
     int GetCount() const { return m_Count; }
@@ -32,7 +34,7 @@ public:
 
 private:
     int m_Count = 0;
-    std::map<int, cAddOnBase*> m_AddOns;
+    std::map<int, std::unique_ptr<cAddOnBase>> m_AddOns;
     wxMenu* m_PopupMenu = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(cAddOnHandler);

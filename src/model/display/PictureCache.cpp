@@ -37,14 +37,14 @@ void FillSurface(const wxImage& part, cairo_surface_t* surface) {
 
 } // namespace
 
-PictureCache::~PictureCache() {
-    DropSurface();
+void PictureCache::SurfaceRelease::operator()(cairo_surface_t* surface) const {
+    cairo_surface_destroy(surface);
 }
 
+PictureCache::~PictureCache() = default;
+
 void PictureCache::DropSurface() {
-    if (m_Surface)
-        cairo_surface_destroy(m_Surface);
-    m_Surface = nullptr;
+    m_Surface.reset();
     m_SurfaceFilled = false;
 }
 
@@ -155,26 +155,26 @@ bool PictureCache::DrawFromSurface(wxDC& dc, const wxPoint& at) {
     if (!cr)
         return false;
     const int w = m_Part.GetWidth(), h = m_Part.GetHeight();
-    if (m_Surface && (cairo_image_surface_get_width(m_Surface) != w ||
-                      cairo_image_surface_get_height(m_Surface) != h))
+    if (m_Surface && (cairo_image_surface_get_width(m_Surface.get()) != w ||
+                      cairo_image_surface_get_height(m_Surface.get()) != h))
         DropSurface();
     if (!m_Surface) {
         // Made like the DC's target, so on an X window its pixels can reach the server through
         // shared memory rather than the socket.
-        m_Surface =
-            cairo_surface_create_similar_image(cairo_get_target(cr), CAIRO_FORMAT_RGB24, w, h);
-        if (cairo_surface_status(m_Surface) != CAIRO_STATUS_SUCCESS ||
-            cairo_image_surface_get_data(m_Surface) == nullptr) {
+        m_Surface.reset(
+            cairo_surface_create_similar_image(cairo_get_target(cr), CAIRO_FORMAT_RGB24, w, h));
+        if (cairo_surface_status(m_Surface.get()) != CAIRO_STATUS_SUCCESS ||
+            cairo_image_surface_get_data(m_Surface.get()) == nullptr) {
             DropSurface();
             return false;
         }
     }
     if (!m_SurfaceFilled) {
-        FillSurface(m_Part, m_Surface);
+        FillSurface(m_Part, m_Surface.get());
         m_SurfaceFilled = true;
     }
     cairo_save(cr);
-    cairo_set_source_surface(cr, m_Surface, at.x, at.y);
+    cairo_set_source_surface(cr, m_Surface.get(), at.x, at.y);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, at.x, at.y, w, h);
     cairo_fill(cr);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -59,7 +60,10 @@ private:
 
     wxImage m_Part;
     wxBitmap m_Bitmap;
-    _cairo_surface* m_Surface = nullptr;
+    struct SurfaceRelease {
+        void operator()(_cairo_surface* surface) const;
+    };
+    std::unique_ptr<_cairo_surface, SurfaceRelease> m_Surface;
     // Whether m_Surface holds m_Part's pixels, and m_Bitmap is made of them.
     bool m_SurfaceFilled = false;
     bool m_BitmapMade = false;

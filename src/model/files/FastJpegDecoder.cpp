@@ -42,11 +42,11 @@ struct Band {
     JDIMENSION first, end, height;
 };
 
-// The frames below hold plain data only: libjpeg's errors come back by longjmp, which must not
-// skip a destructor.
-
-// False when the file is not one this decoder takes on (the toolkit then loads it).
-bool ReadHeader(const char* path, Header& header) {
+// Opens the JPEG file at `path`, reads its header and hands the decoder to `use`, which says
+// whether it got what it wanted. False when the file is missing, is no JPEG, or libjpeg fails on
+// the way. libjpeg's errors come back here by longjmp, which must not skip a destructor: this
+// frame and `use` hold plain data only.
+template <class Use> bool WithDecoder(const char* path, Use&& use) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return false;
@@ -69,12 +69,20 @@ bool ReadHeader(const char* path, Header& header) {
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
-    // The toolkit turns CMYK into RGB its own way; those files stay its job.
-    bool taken = info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK;
-    if (taken) {
+    const bool used = use(info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return used;
+}
+
+// False when the file is not one this decoder takes on (the toolkit then loads it).
+bool ReadHeader(const char* path, Header& header) {
+    return WithDecoder(path, [&](jpeg_decompress_struct& info) {
+        // The toolkit turns CMYK into RGB its own way; those files stay its job.
+        if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+            return false;
         info.out_color_space = JCS_RGB;
         jpeg_calc_output_dimensions(&info);
-        taken = info.output_components == 3;
         header.width = info.output_width;
         header.height = info.output_height;
         header.rowsPerBand = info.max_v_samp_factor * DCTSIZE;
@@ -83,51 +91,33 @@ bool ReadHeader(const char* path, Header& header) {
         header.densityX = info.X_density;
         header.densityY = info.Y_density;
         header.densityUnit = info.density_unit;
-    }
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    return taken;
+        return info.output_components == 3;
+    });
 }
 
 bool DecodeBand(const Band& band) {
-    std::FILE* file = std::fopen(band.path, "rb");
-    if (!file)
-        return false;
-    jpeg_decompress_struct info;
-    JumpingErrors errors;
-    info.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = JumpOut;
-    errors.pub.output_message = Quiet;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(file);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    // The file may have changed since its header was read.
-    const size_t stride = size_t(info.output_width) * 3;
-    bool same = info.output_height == band.height && info.output_components == 3;
-    if (same && band.first > 0)
-        same = jpeg_skip_scanlines(&info, band.first) == band.first;
-    // Rows go straight into the image, several at a time where the decoder produces them so.
-    while (same && info.output_scanline < band.end) {
-        JSAMPROW rows[16];
-        const JDIMENSION count = std::min<JDIMENSION>(16, band.end - info.output_scanline);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = band.pixels + size_t(info.output_scanline + i) * stride;
-        jpeg_read_scanlines(&info, rows, count);
-    }
-    // The last band reads to the end of the file, as the toolkit does, so a file the toolkit
-    // refuses there is refused here too.
-    if (same && band.end == band.height)
-        jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(file);
-    return same;
+    return WithDecoder(band.path, [&](jpeg_decompress_struct& info) {
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info);
+        // The file may have changed since its header was read.
+        const size_t stride = size_t(info.output_width) * 3;
+        bool same = info.output_height == band.height && info.output_components == 3;
+        if (same && band.first > 0)
+            same = jpeg_skip_scanlines(&info, band.first) == band.first;
+        // Rows go straight into the image, several at a time where the decoder produces them so.
+        while (same && info.output_scanline < band.end) {
+            JSAMPROW rows[16];
+            const JDIMENSION count = std::min<JDIMENSION>(16, band.end - info.output_scanline);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = band.pixels + size_t(info.output_scanline + i) * stride;
+            jpeg_read_scanlines(&info, rows, count);
+        }
+        // The last band reads to the end of the file, as the toolkit does, so a file the toolkit
+        // refuses there is refused here too.
+        if (same && band.end == band.height)
+            jpeg_finish_decompress(&info);
+        return same;
+    });
 }
 
 // Band borders that give each decoder about the same work: a band below the first one has to

@@ -3,6 +3,7 @@
 #include "base/Settings.h"
 #include "model/files/FastJpegDecoder.h"
 #include "model/files/ScopedAssertRecorder.h"
+#include "kernels/files/FileDescriptor.h"
 #include "kernels/headers/LoadGuard.h"
 
 #include <algorithm>
@@ -80,19 +81,6 @@ private:
     mutable int m_LaterReads = 0;
 };
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_Fd(fd) {}
-    ~Fd() {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-    }
-    int get() const { return m_Fd; }
-
-private:
-    int m_Fd;
-};
-
 // Keeps what the toolkit logs during one load instead of showing it.
 class LogCapture : public wxLog {
 public:
@@ -166,13 +154,13 @@ bool Refused(const loadguard::Verdict& verdict, wxString* reason) {
 } // namespace
 
 bool ImageFileMayBeRead(const wxString& path, wxString* reason) {
-    Fd fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (reason)
             *reason = AsSentenceEnd(wxString(std::strerror(errno)));
         return false;
     }
-    return !Refused(loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxResizePixels()),
+    return !Refused(loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxImagePixels()),
                     reason);
 }
 

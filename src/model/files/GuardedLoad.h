@@ -16,6 +16,6 @@ bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason);
 bool ImageFileMayBeRead(const wxString& path, wxString* reason);
 
 // The same for a file's bytes already in memory, with the largest width x height accepted given
-// (the file form takes settings::MaxResizePixels()).
+// (the file form takes settings::MaxImagePixels()).
 bool LoadImageBytesGuarded(const void* data, std::size_t size, std::uint64_t pixelLimit,
                            wxImage& out, wxString* reason);

@@ -1,6 +1,7 @@
 #include "model/files/SafeImageWriter.h"
 
 #include "model/files/SaveTarget.h"
+#include "kernels/files/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,8 +66,8 @@ bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType
     std::string pattern =
         (dir / TemporaryNameTemplate(real.name, pathconf(real.folder.c_str(), _PC_NAME_MAX)))
             .string();
-    int fd = mkstemp(pattern.data());
-    if (fd < 0)
+    FileDescriptor fd(mkstemp(pattern.data()));
+    if (fd.get() < 0)
         return fail(SystemError("Cannot create a file in that folder", errno));
     const std::string tempPath = pattern;
     auto discard = [&](const wxString& why) {
@@ -79,37 +80,30 @@ bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType
     if (stat(resolved.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
         // Keep the owner where we may; an ordinary user cannot give files away, which is fine.
-        if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        if (fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
         }
     }
-    if (fchmod(fd, mode) != 0) {
-        close(fd);
+    if (fchmod(fd.get(), mode) != 0)
         return discard(SystemError("Cannot set the file's permissions", errno));
-    }
 
     bool written;
     {
         // The handlers report through the log, which would open a second box; we report once.
         wxLogNull quiet;
-        wxFile file(fd);
+        wxFile file(fd.get());
         {
             wxFileOutputStream stream(file);
             written = stream.IsOk() && image.SaveFile(stream, type) && stream.IsOk();
         }
         file.Detach(); // the descriptor stays ours to sync and close
     }
-    if (!written) {
-        close(fd);
+    if (!written)
         return discard("The image could not be written in this format, or the disk is full.");
-    }
     if (finishTemporary)
         finishTemporary(tempPath);
-    if (fsync(fd) != 0) {
-        int err = errno;
-        close(fd);
-        return discard(SystemError("Writing the file failed", err));
-    }
-    if (close(fd) != 0)
+    if (fsync(fd.get()) != 0)
+        return discard(SystemError("Writing the file failed", errno));
+    if (fd.Close() != 0)
         return discard(SystemError("Writing the file failed", errno));
     if (rename(tempPath.c_str(), resolved.c_str()) != 0)
         return discard(SystemError("Cannot replace the file", errno));

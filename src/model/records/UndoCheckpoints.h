@@ -18,7 +18,6 @@ public:
     explicit UndoCheckpoints(std::size_t budgetBytes) : m_Budget(budgetBytes) {}
 
     void SetBudget(std::size_t bytes) { m_Budget = bytes; }
-    std::size_t Budget() const { return m_Budget; }
 
     // The entry with the largest count not above `count`: its count, and the image in `image`.
     // -1 when there is none.

@@ -27,13 +27,13 @@ tmCommandHandler::~tmCommandHandler() {
 }
 
 short tmCommandHandler::Add(wxObject* record) {
-    if (!record || !record->IsKindOf(wxCLASSINFO(tmCommandBase))) {
-        delete record;
+    std::unique_ptr<wxObject> owned(record);
+    if (!owned || !owned->IsKindOf(wxCLASSINFO(tmCommandBase)))
         return status::kNotARecord;
-    }
     m_Records.resize(size_t(m_Count));
     m_Checkpoints.DropAbove(m_Count);
-    m_Records.emplace_back(static_cast<tmCommandBase*>(record));
+    m_Records.push_back(
+        std::unique_ptr<tmCommandBase>(static_cast<tmCommandBase*>(owned.release())));
     ++m_Count;
     m_Cost.resize(size_t(m_Count));
     m_Cost.back() = 0;

@@ -17,6 +17,7 @@
 #include "addons/adjust/WhiteBalance.h"
 #include "kernels/pixels/PointOps.h"
 #include "addons/zoom/Zoom.h"
+#include "SamePicture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -49,25 +50,6 @@ template <class AddOn> int MenuIdOf() {
     ADD_FAILURE() << "add-on not registered";
     return -1;
 }
-
-// A message box whose text and caption the test keeps; it is closed with OK.
-class CaptureMessage : public wxExpectModalBase<wxMessageDialog, CaptureMessage> {
-public:
-    explicit CaptureMessage(wxString* message, wxString* caption = nullptr)
-        : m_Message(message), m_Caption(caption) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dialog) const override {
-        *m_Message = dialog->GetMessage();
-        if (m_Caption)
-            *m_Caption = dialog->GetTitle();
-        return wxID_OK;
-    }
-
-private:
-    wxString* m_Message;
-    wxString* m_Caption;
-};
 
 // Answers message boxes with OK and keeps their text; lets every other dialog through.
 class MessageCatcher : public wxModalDialogHook {
@@ -124,11 +106,7 @@ wxImage PhotoLike(int w, int h, unsigned seed = 3) {
                        clamp(((x + y) * 7) % 256 + noise(rng)));
     return img;
 }
-
-bool SamePixels(const wxImage& a, const wxImage& b) {
-    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
-           std::memcmp(a.GetData(), b.GetData(), size_t(a.GetWidth()) * a.GetHeight() * 3) == 0;
-}
+using testpictures::SameColours;
 
 // The add-on's own Apply on a share of the image, as the preview and the change compute it.
 wxImage Applied(cAddOnBase& addOn, const wxImage& image, tmCommandBase& record) {
@@ -154,13 +132,13 @@ DocState StateOf(tmDocument* doc) {
 
 void ExpectUnchanged(tmDocument* doc, const DocState& before) {
     const DocState after = StateOf(doc);
-    EXPECT_TRUE(SamePixels(before.current, after.current));
+    EXPECT_TRUE(SameColours(before.current, after.current));
     EXPECT_EQ(after.records, before.records);
     EXPECT_EQ(after.commands, before.commands);
     EXPECT_EQ(after.last, before.last);
     // The view is back to the current image.
     EXPECT_FALSE(doc->m_ImageViewer.IsPreviewActive());
-    EXPECT_TRUE(SamePixels(doc->m_ImageViewer.GetShownImage(), before.current));
+    EXPECT_TRUE(SameColours(doc->m_ImageViewer.GetShownImage(), before.current));
 }
 
 // The name of the last change in the undo history ("" when there is none).
@@ -216,7 +194,7 @@ TEST_F(EffectDialogTest, BlurDialogLayoutAndStartValues) {
                       EXPECT_NE(Child<wxButton>(&d, "m_OK"), nullptr);
                       EXPECT_EQ(Child<wxButton>(&d, "m_Cancel")->GetLabel(), "&Cancel");
                       // No preview before the slider moves: the view shows the image.
-                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      EXPECT_TRUE(SameColours(Shown(doc), original));
                       return wxID_CANCEL;
                   }));
 }
@@ -230,15 +208,15 @@ TEST_F(EffectDialogTest, BlurOkMakesOneUndoableStepWithThePreviewedPixels) {
                       MoveSlider(d.m_Slider, 7);
                       EXPECT_EQ(d.m_ValueBox->GetValue(), "7");
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), expected));
+                      EXPECT_TRUE(SameColours(Shown(doc), expected));
                       return wxID_OK;
                   }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, expected));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, expected));
     EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
     EXPECT_EQ(LastChangeName(doc), "Blur");
-    EXPECT_TRUE(SamePixels(Shown(doc), expected));
+    EXPECT_TRUE(SameColours(Shown(doc), expected));
     doc->GetCommandProcessor()->Undo();
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, original));
 }
 
 TEST_F(EffectDialogTest, BlurRadiusIsLimitedToTheImageButTheTextShowsTheSlider) {
@@ -251,7 +229,7 @@ TEST_F(EffectDialogTest, BlurRadiusIsLimitedToTheImageButTheTextShowsTheSlider) 
                       EXPECT_EQ(dynamic_cast<tmBlurCmd*>(d.m_Record)->m_Radius, 49);
                       return wxID_OK;
                   }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original.Blur(49)));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, original.Blur(49)));
 }
 
 TEST_F(EffectDialogTest, BlurOkWithoutMovingKeepsPixelsButAddsAStep) {
@@ -260,7 +238,7 @@ TEST_F(EffectDialogTest, BlurOkWithoutMovingKeepsPixelsButAddsAStep) {
     const wxImage original = doc->m_ImageHandler.m_Current.Copy();
     wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()),
                   Drive<tmBlurDialog>([](tmBlurDialog&) { return wxID_OK; }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, original));
     EXPECT_EQ(LastChangeName(doc), "Blur");
     EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
 }
@@ -272,7 +250,7 @@ TEST_F(EffectDialogTest, BlurCancelAfterPreviewLeavesEverythingAsItWas) {
     wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
                       MoveSlider(d.m_Slider, 12);
                       LetPreviewRun(d);
-                      EXPECT_FALSE(SamePixels(Shown(doc), before.current));
+                      EXPECT_FALSE(SameColours(Shown(doc), before.current));
                       return wxID_CANCEL;
                   }));
     ExpectUnchanged(doc, before);
@@ -289,14 +267,14 @@ TEST_F(EffectDialogTest, BurstOfScrollEventsComputesOnlyTheNewestPreviewAndOkTak
                       LetPreviewRun(d);
                       // One preview for thirty events, and it is the last one.
                       EXPECT_EQ(doc->m_ImageViewer.PictureGeneration(), generation + 1);
-                      EXPECT_TRUE(SamePixels(Shown(doc), original.Blur(30)));
+                      EXPECT_TRUE(SameColours(Shown(doc), original.Blur(30)));
                       // More events and OK before their preview could run.
                       for (int v = 31; v <= 35; ++v)
                           MoveSlider(d.m_Slider, v);
                       EXPECT_TRUE(d.IsPreviewPending());
                       return wxID_OK;
                   }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original.Blur(35)));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, original.Blur(35)));
 }
 
 TEST_F(EffectDialogTest, ShowPreviewUntickedShowsTheImageAndTickedBringsThePreviewBack) {
@@ -307,25 +285,25 @@ TEST_F(EffectDialogTest, ShowPreviewUntickedShowsTheImageAndTickedBringsThePrevi
                       auto* box = Child<wxCheckBox>(&d, "m_ShowPreview");
                       MoveSlider(d.m_Slider, 5);
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), original.Blur(5)));
+                      EXPECT_TRUE(SameColours(Shown(doc), original.Blur(5)));
                       Toggle(box, false);
-                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      EXPECT_TRUE(SameColours(Shown(doc), original));
                       // Moving while unticked keeps the image on view but records the value.
                       MoveSlider(d.m_Slider, 9);
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      EXPECT_TRUE(SameColours(Shown(doc), original));
                       Toggle(box, true);
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), original.Blur(9)));
+                      EXPECT_TRUE(SameColours(Shown(doc), original.Blur(9)));
                       // Back to 0 previews the unchanged image.
                       MoveSlider(d.m_Slider, 0);
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      EXPECT_TRUE(SameColours(Shown(doc), original));
                       MoveSlider(d.m_Slider, 9);
                       Toggle(box, false);
                       return wxID_OK;
                   }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original.Blur(9)));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, original.Blur(9)));
 }
 
 // ---- Brightness and contrast ------------------------------------------------------------------
@@ -356,16 +334,16 @@ TEST_F(EffectDialogTest, BrightnessContrastPreviewsFromTheStartAndOkAppliesTheSl
                       EXPECT_EQ(Child<wxCheckBox>(&d, "m_ShowPreview")->GetLabel(), "Show Preview");
                       // The preview of brightness 0, contrast 0 is on view before anything is
                       // touched.
-                      EXPECT_TRUE(SamePixels(Shown(doc), Toned(original, 0, 0)));
+                      EXPECT_TRUE(SameColours(Shown(doc), Toned(original, 0, 0)));
                       MoveSlider(d.m_Brightness, 100);
                       MoveSlider(d.m_Contrast, -50, wxEVT_SCROLL_THUMBRELEASE);
                       EXPECT_EQ(d.m_BrightnessTxt->GetLabel(), "100");
                       EXPECT_EQ(d.m_ContrastTxt->GetLabel(), "-50");
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), Toned(original, 100, -50)));
+                      EXPECT_TRUE(SameColours(Shown(doc), Toned(original, 100, -50)));
                       return wxID_OK;
                   }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, Toned(original, 100, -50)));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, Toned(original, 100, -50)));
     EXPECT_EQ(LastChangeName(doc), "Brightness and Contrast");
     EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
 }
@@ -384,22 +362,22 @@ TEST_F(EffectDialogTest, BrightnessContrastResetAndTwoChangesUndoneOneByOne) {
                       EXPECT_EQ(d.m_BrightnessTxt->GetLabel(), "0");
                       EXPECT_EQ(d.m_ContrastTxt->GetLabel(), "0");
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), Toned(original, 0, 0)));
+                      EXPECT_TRUE(SameColours(Shown(doc), Toned(original, 0, 0)));
                       MoveSlider(d.m_Brightness, 20);
                       return wxID_OK;
                   }));
     const wxImage first = Toned(original, 20, 0);
-    ASSERT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, first));
+    ASSERT_TRUE(SameColours(doc->m_ImageHandler.m_Current, first));
     wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
                   Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
                       EXPECT_EQ(d.m_BrightnessTxt->GetLabel(), "0"); // starts afresh
                       MoveSlider(d.m_Contrast, 40);
                       return wxID_OK;
                   }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, Toned(first, 0, 40)));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, Toned(first, 0, 40)));
     EXPECT_EQ(doc->m_CommandHandler.GetCount(), 2);
     doc->GetCommandProcessor()->Undo();
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, first));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, first));
 }
 
 TEST_F(EffectDialogTest, BrightnessContrastCancelLeavesEverythingAsItWas) {
@@ -427,14 +405,14 @@ TEST_F(EffectDialogTest, ThresholdStartsAt128AndOkGivesPureBlackAndWhite) {
                       EXPECT_EQ(d.m_Slider->GetName(), "MR_ThressholdLevel");
                       EXPECT_EQ(d.m_ValueBox->GetValue(), "128");
                       EXPECT_FALSE(d.m_ValueBox->IsEnabled());
-                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      EXPECT_TRUE(SameColours(Shown(doc), original));
                       return wxID_OK;
                   }));
     tmThressholdCmd record;
     tmThresshold addOn;
     const wxImage expected = Applied(addOn, original, record);
     const tmImage& result = doc->m_ImageHandler.m_Current;
-    EXPECT_TRUE(SamePixels(result, expected));
+    EXPECT_TRUE(SameColours(result, expected));
     EXPECT_EQ(LastChangeName(doc), "Thresshold");
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 50; ++x) {
@@ -455,10 +433,10 @@ TEST_F(EffectDialogTest, ThresholdPreviewStartsFromTheCurrentImageEachTime) {
                       MoveSlider(d.m_Slider, 200);
                       EXPECT_EQ(d.m_ValueBox->GetValue(), "200");
                       LetPreviewRun(d);
-                      EXPECT_FALSE(SamePixels(Shown(doc), at128));
+                      EXPECT_FALSE(SameColours(Shown(doc), at128));
                       MoveSlider(d.m_Slider, 128);
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), at128));
+                      EXPECT_TRUE(SameColours(Shown(doc), at128));
                       return wxID_CANCEL;
                   }));
     ExpectUnchanged(doc, before);
@@ -486,15 +464,15 @@ TEST_F(EffectDialogTest, WhiteBalanceOkWarmsTheImageAsPreviewed) {
                       EXPECT_EQ(d.m_Slider->GetMax(), 100);
                       EXPECT_EQ(d.m_Slider->GetValue(), 0);
                       EXPECT_EQ(d.m_ValueBox->GetValue(), "0");
-                      EXPECT_TRUE(SamePixels(Shown(doc), original));
+                      EXPECT_TRUE(SameColours(Shown(doc), original));
                       MoveSlider(d.m_Slider, 100, wxEVT_SCROLL_PAGEDOWN);
                       EXPECT_EQ(d.m_ValueBox->GetValue(), "100");
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), Balanced(original, 100)));
+                      EXPECT_TRUE(SameColours(Shown(doc), Balanced(original, 100)));
                       return wxID_OK;
                   }));
     const tmImage& result = doc->m_ImageHandler.m_Current;
-    EXPECT_TRUE(SamePixels(result, Balanced(original, 100)));
+    EXPECT_TRUE(SameColours(result, Balanced(original, 100)));
     EXPECT_EQ(result.GetRed(0, 0), std::min(255, original.GetRed(0, 0) * 5 / 4));
     EXPECT_EQ(result.GetGreen(7, 3), original.GetGreen(7, 3));
     EXPECT_EQ(LastChangeName(doc), "White Balance\tCtrl-W");
@@ -508,7 +486,7 @@ TEST_F(EffectDialogTest, WhiteBalanceCancelLeavesEverythingAsItWas) {
                   Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog& d) {
                       MoveSlider(d.m_Slider, -60);
                       LetPreviewRun(d);
-                      EXPECT_TRUE(SamePixels(Shown(doc), Balanced(before.current, -60)));
+                      EXPECT_TRUE(SameColours(Shown(doc), Balanced(before.current, -60)));
                       return wxID_CANCEL;
                   }));
     ExpectUnchanged(doc, before);
@@ -577,7 +555,7 @@ TEST_F(EffectDialogTest, ResizeFieldsFollowTheRatioAndOkScalesAndDropsTheSelecti
                   }));
     wxImage expected = original.Copy();
     expected.Rescale(200, 150, wxIMAGE_QUALITY_HIGH);
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, expected));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, expected));
     EXPECT_EQ(LastChangeName(doc), "Resize");
     EXPECT_FALSE(selection.m_Selected);
     EXPECT_TRUE(selection.m_StartNew);
@@ -597,7 +575,7 @@ TEST_F(EffectDialogTest, ResizeLetterShowsMessageAndResetsFieldsAndRecord) {
                       EXPECT_EQ(d.m_NewHeight->GetValue(), "300");
                       return wxID_OK;
                   }),
-                  CaptureMessage(&message, &caption));
+                  KeepMessage(&message, &caption));
     EXPECT_EQ(message, "Error: Please enter a number!");
     EXPECT_EQ(caption, "Wrong Input");
     // OK applied the size shown, not the 200 x 150 accepted before.
@@ -620,7 +598,7 @@ TEST_F(EffectDialogTest, ResizeRefusesASizeBeyondThePixelLimitAndStaysOpen) {
                       EXPECT_EQ(d.m_NewWidth->GetValue(), "20000");
                       return wxID_CANCEL;
                   }),
-                  CaptureMessage(&message));
+                  KeepMessage(&message));
     EXPECT_TRUE(message.Contains("20000 x 40000000")) << message;
     EXPECT_TRUE(message.Contains("too large")) << message;
     ExpectUnchanged(doc, before);
@@ -646,7 +624,7 @@ TEST_F(EffectDialogTest, EveryDialogSurvivesADocumentWithoutPicture) {
     std::ofstream(path.utf8_string(), std::ios::binary | std::ios::trunc) << "not a picture";
     tmDocument* doc = nullptr;
     wxString message, caption;
-    wxTEST_DIALOG(doc = OpenDocument(path), CaptureMessage(&message, &caption));
+    wxTEST_DIALOG(doc = OpenDocument(path), KeepMessage(&message, &caption));
     ASSERT_NE(doc, nullptr);
     ASSERT_FALSE(doc->m_ImageHandler.m_Current.IsOk());
     EXPECT_TRUE(message.StartsWith("The image \"broken.png\" cannot be opened: ")) << message;
@@ -884,7 +862,7 @@ wxImage MoveCheckAndEnd(tmDocument* doc, tmEffectDialog& d, const RealCase& c,
         return expected;
     }
     AfterPreview(previewing, [=, &d] {
-        EXPECT_TRUE(SamePixels(Shown(doc), expected)) << c.name;
+        EXPECT_TRUE(SameColours(Shown(doc), expected)) << c.name;
         end(d);
     });
     return expected;
@@ -919,7 +897,7 @@ TEST_F(EffectDialogTest, RealModalLoopConfirmedWithOkMakesTheChange) {
                 Click(Child<wxButton>(&dialog, "m_OK"));
             });
         }));
-        EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, expected));
+        EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, expected));
         EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
         EXPECT_EQ(LastChangeName(doc), c.changeName);
         CloseAllDocuments();

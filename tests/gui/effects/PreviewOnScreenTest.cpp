@@ -8,6 +8,7 @@
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "kernels/pixels/PointOps.h"
+#include "SamePicture.h"
 
 #include <cstring>
 #include <functional>
@@ -39,11 +40,7 @@ void MoveSlider(wxSlider* slider, int value) {
     event.SetEventObject(slider);
     slider->GetEventHandler()->ProcessEvent(event);
 }
-
-bool SamePixels(const wxImage& a, const wxImage& b) {
-    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
-           std::memcmp(a.GetData(), b.GetData(), size_t(a.GetWidth()) * a.GetHeight() * 3) == 0;
-}
+using testpictures::SameColours;
 
 wxImage Applied(cAddOnBase&& addOn, const wxImage& image, tmCommandBase& record) {
     tmImage work(image);
@@ -126,7 +123,7 @@ TEST_F(PreviewOnScreenTest, BrightnessAndContrastStepsShowTheFullApplyInEveryVie
                       ExpectOnScreen(d, Toned(original, 45, -35), "contrast -35");
                       return wxID_OK;
                   }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, Toned(original, 45, -35)));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, Toned(original, 45, -35)));
 }
 
 TEST_F(PreviewOnScreenTest, WhiteBalanceAndThresholdStepsShowTheFullApplyInEveryView) {
@@ -139,13 +136,13 @@ TEST_F(PreviewOnScreenTest, WhiteBalanceAndThresholdStepsShowTheFullApplyInEvery
                       return wxID_OK;
                   }));
     const wxImage balanced = Balanced(original, -60);
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, balanced));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, balanced));
     wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmThresshold>()), Drive<CThresshold>([&](CThresshold& d) {
                       MoveSlider(d.m_Slider, 90);
                       ExpectOnScreen(d, Thresholded(balanced, 90), "threshold 90");
                       return wxID_CANCEL;
                   }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, balanced));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, balanced));
 }
 
 TEST_F(PreviewOnScreenTest, BlurShowsTheFullApplyUpToTheEdgesOfEveryView) {
@@ -158,5 +155,5 @@ TEST_F(PreviewOnScreenTest, BlurShowsTheFullApplyUpToTheEdgesOfEveryView) {
                       ExpectOnScreen(d, original.Blur(40), "blur 40");
                       return wxID_OK;
                   }));
-    EXPECT_TRUE(SamePixels(doc->m_ImageHandler.m_Current, original.Blur(40)));
+    EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, original.Blur(40)));
 }

@@ -14,6 +14,7 @@
 #include "addons/effects/Blur.h"
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/tools/Rename.h"
+#include "SamePicture.h"
 
 #include <cstring>
 #include <functional>
@@ -74,17 +75,7 @@ wxImage Photo(int w, int h) {
                          uint8_t((x * y) % 200 + noise(rng)));
     return image;
 }
-
-::testing::AssertionResult SamePixels(const wxImage& a, const wxImage& b) {
-    if (!a.IsOk() || !b.IsOk())
-        return ::testing::AssertionFailure() << "an image is missing";
-    if (a.GetSize() != b.GetSize())
-        return ::testing::AssertionFailure() << a.GetWidth() << "x" << a.GetHeight() << " vs "
-                                             << b.GetWidth() << "x" << b.GetHeight();
-    if (std::memcmp(a.GetData(), b.GetData(), size_t(a.GetWidth()) * a.GetHeight() * 3) != 0)
-        return ::testing::AssertionFailure() << "pixels differ";
-    return ::testing::AssertionSuccess();
-}
+using testpictures::SameColours;
 
 wxImage Load(const wxString& path) {
     wxImage image;
@@ -144,17 +135,17 @@ TEST_F(UserFlowsTest, AdjustWithTwoEffectsUndoOneSaveAsPngAndReopen) {
                       return wxID_OK;
                   }));
     const wxImage adjusted = Current(doc).Copy();
-    EXPECT_FALSE(SamePixels(adjusted, original));
+    EXPECT_FALSE(SameColours(adjusted, original));
 
     wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([](tmBlurDialog& d) {
                       MoveSlider(d.m_Slider, 3);
                       return wxID_OK;
                   }));
-    EXPECT_FALSE(SamePixels(Current(doc), adjusted));
+    EXPECT_FALSE(SameColours(Current(doc), adjusted));
     EXPECT_EQ(doc->m_CommandHandler.GetCount(), 2);
 
     ChooseMenu(wxID_UNDO); // the blur goes, the adjustment stays
-    EXPECT_TRUE(SamePixels(Current(doc), adjusted));
+    EXPECT_TRUE(SameColours(Current(doc), adjusted));
     EXPECT_TRUE(doc->IsModified());
 
     const wxString saved = dir + "/holiday-adjusted.png";
@@ -165,7 +156,7 @@ TEST_F(UserFlowsTest, AdjustWithTwoEffectsUndoOneSaveAsPngAndReopen) {
 
     tmDocument* reopened = OpenDocument(saved);
     ASSERT_NE(reopened, nullptr);
-    EXPECT_TRUE(SamePixels(Current(reopened), adjusted));
+    EXPECT_TRUE(SameColours(Current(reopened), adjusted));
     EXPECT_EQ(Load(saved).GetType(), wxBITMAP_TYPE_PNG);
 }
 
@@ -188,12 +179,12 @@ TEST_F(UserFlowsTest, CopyASelectionPasteItAsANewImageAndSaveIt) {
                       doc->m_Selection.m_Y2 - doc->m_Selection.m_Y1 + 1);
     EXPECT_EQ(area, wxRect(10, 20, 40, 40));
     const wxImage part = Current(doc).GetSubImage(area);
-    EXPECT_TRUE(SamePixels(Current(pasted), part));
+    EXPECT_TRUE(SameColours(Current(pasted), part));
 
     const wxString saved = dir + "/part.png";
     SaveAs(saved);
     EXPECT_EQ(pasted->GetFilename(), saved);
-    EXPECT_TRUE(SamePixels(Load(saved), part));
+    EXPECT_TRUE(SameColours(Load(saved), part));
     EXPECT_FALSE(doc->IsModified()); // the source is untouched
 }
 
@@ -205,17 +196,17 @@ TEST_F(UserFlowsTest, CropUndoAndRedoAfterANewSelection) {
     DragSelection(doc, wxPoint(60, 50), wxPoint(20, 10)); // dragged up and left
     ChooseMenu(MenuIdOf<tmCrop>());
     const wxImage cropped = Current(doc).Copy();
-    EXPECT_TRUE(SamePixels(cropped, original.GetSubImage(wxRect(20, 10, 41, 41))));
+    EXPECT_TRUE(SameColours(cropped, original.GetSubImage(wxRect(20, 10, 41, 41))));
     EXPECT_FALSE(doc->m_Selection.m_Selected);
 
     ChooseMenu(wxID_UNDO);
-    EXPECT_TRUE(SamePixels(Current(doc), original));
+    EXPECT_TRUE(SameColours(Current(doc), original));
 
     // Redo cuts the area it recorded, not the one selected since.
     DragSelection(doc, wxPoint(5, 5), wxPoint(30, 25));
     ASSERT_TRUE(doc->m_Selection.m_Selected);
     ChooseMenu(wxID_REDO);
-    EXPECT_TRUE(SamePixels(Current(doc), cropped));
+    EXPECT_TRUE(SameColours(Current(doc), cropped));
     EXPECT_FALSE(doc->m_Selection.m_Selected);
     EXPECT_EQ(ScrollArea(ViewOf(doc)->m_Canvas), wxSize(42, 42));
 }
@@ -247,6 +238,6 @@ TEST_F(UserFlowsTest, RenameAFolderOfPhotosThenOpenARenamedOne) {
     EXPECT_TRUE(wxFileExists(dir + "/notes.bmp"));
     tmDocument* doc = OpenDocument(dir + "/Trip_0002.png");
     ASSERT_NE(doc, nullptr);
-    EXPECT_TRUE(SamePixels(Current(doc), second));
-    EXPECT_TRUE(SamePixels(Load(dir + "/Trip_0001.png"), first));
+    EXPECT_TRUE(SameColours(Current(doc), second));
+    EXPECT_TRUE(SameColours(Load(dir + "/Trip_0001.png"), first));
 }

@@ -144,20 +144,7 @@ int RunRealDialog(const std::function<void()>& action, const std::function<void(
 // Lets `action` show one message box for real, saves a picture of it once drawn, closes it with
 // Return as a user would, and gives back its message.
 wxString MessageBoxShot(const wxString& shot, const std::function<void()>& action) {
-    struct Watch : wxModalDialogHook {
-        wxString message;
-        bool open = false;
-        int shown = 0;
-        int Enter(wxDialog* dialog) override {
-            if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
-                message = box->GetMessage();
-                open = true;
-                ++shown;
-            }
-            return wxID_NONE;
-        }
-        void Exit(wxDialog*) override { open = false; }
-    } watch;
+    MessageBoxWatch watch;
     wxTimer step;
     int ticks = 0;
     step.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {

@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include "TestPaths.h"
+#include "SamePicture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -91,35 +92,6 @@ inline kernels::ImageBuffer MutableView(wxImage& img) {
             img.GetHeight()};
 }
 
-// Pixels and alpha identical; reports the first differing pixel.
-inline ::testing::AssertionResult SamePixels(const wxImage& expected, const wxImage& actual) {
-    if (expected.GetWidth() != actual.GetWidth() || expected.GetHeight() != actual.GetHeight())
-        return ::testing::AssertionFailure()
-               << "size " << actual.GetWidth() << "x" << actual.GetHeight() << ", expected "
-               << expected.GetWidth() << "x" << expected.GetHeight();
-    if (expected.HasAlpha() != actual.HasAlpha())
-        return ::testing::AssertionFailure() << "alpha presence differs";
-    const int w = expected.GetWidth(), h = expected.GetHeight();
-    const size_t n = size_t(w) * h;
-    if (std::memcmp(expected.GetData(), actual.GetData(), 3 * n) == 0 &&
-        (!expected.HasAlpha() || std::memcmp(expected.GetAlpha(), actual.GetAlpha(), n) == 0))
-        return ::testing::AssertionSuccess();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            const uint8_t* e = expected.GetData() + 3 * i;
-            const uint8_t* a = actual.GetData() + 3 * i;
-            if (e[0] != a[0] || e[1] != a[1] || e[2] != a[2])
-                return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << ") is (" << int(a[0]) << ", " << int(a[1])
-                       << ", " << int(a[2]) << "), expected (" << int(e[0]) << ", " << int(e[1])
-                       << ", " << int(e[2]) << ")";
-            if (expected.HasAlpha() && expected.GetAlpha()[i] != actual.GetAlpha()[i])
-                return ::testing::AssertionFailure()
-                       << "alpha at (" << x << ", " << y << ") is " << int(actual.GetAlpha()[i])
-                       << ", expected " << int(expected.GetAlpha()[i]);
-        }
-    return ::testing::AssertionSuccess();
-}
+using testpictures::SamePixels;
 
 } // namespace kt

@@ -8,6 +8,7 @@
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "kernels/pixels/PointOps.h"
+#include "SamePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,27 +47,7 @@ tmImage Noisy(int w, int h, Extra extra) {
     }
     return tmImage(img);
 }
-
-::testing::AssertionResult SamePart(const wxImage& expected, const wxImage& actual) {
-    if (!expected.IsOk() || !actual.IsOk())
-        return ::testing::AssertionFailure() << "invalid part";
-    if (expected.GetSize() != actual.GetSize())
-        return ::testing::AssertionFailure()
-               << "size " << actual.GetWidth() << "x" << actual.GetHeight() << ", expected "
-               << expected.GetWidth() << "x" << expected.GetHeight();
-    const int w = expected.GetWidth();
-    const size_t n = size_t(w) * expected.GetHeight();
-    for (size_t i = 0; i < n; ++i)
-        if (std::memcmp(expected.GetData() + 3 * i, actual.GetData() + 3 * i, 3) != 0)
-            return ::testing::AssertionFailure() << "colour differs at " << i % w << "," << i / w;
-    if (expected.HasAlpha() != actual.HasAlpha())
-        return ::testing::AssertionFailure() << "alpha presence differs";
-    if (expected.HasAlpha() && std::memcmp(expected.GetAlpha(), actual.GetAlpha(), n) != 0)
-        return ::testing::AssertionFailure() << "alpha differs";
-    if (expected.HasMask() != actual.HasMask())
-        return ::testing::AssertionFailure() << "mask presence differs";
-    return ::testing::AssertionSuccess();
-}
+using testpictures::SamePixelsAndMask;
 
 struct Effect {
     std::string name;
@@ -160,12 +141,12 @@ TEST(PreviewPictureTest, EveryPartEqualsThatPartOfTheFullApply) {
                 for (const wxRect& part : Parts(zoomed)) {
                     const wxImage expected =
                         PictureCache::ZoomedPart(full, wxPoint(0, 0), full.GetSize(), zoom, part);
-                    EXPECT_TRUE(SamePart(expected, preview.ZoomedPart(zoom, part)))
+                    EXPECT_TRUE(SamePixelsAndMask(expected, preview.ZoomedPart(zoom, part)))
                         << effect.name << ", extra " << int(extra) << ", zoom " << zoom << ", part "
                         << part.x << "," << part.y << " " << part.width << "x" << part.height;
                 }
             }
-            EXPECT_TRUE(SamePart(full, preview.Full())) << effect.name;
+            EXPECT_TRUE(SamePixelsAndMask(full, preview.Full())) << effect.name;
         }
     }
 }
@@ -186,16 +167,16 @@ TEST(PreviewPictureTest, ANewRecordOrSourceIsPreviewedAndTheRecordIsCopied) {
     record.m_Temperature = 70;
     preview.Set(first, &addOn, record);
     const wxImage at70 = preview.ZoomedPart(1.0f, part);
-    EXPECT_TRUE(SamePart(expected(first, 70), at70));
+    EXPECT_TRUE(SamePixelsAndMask(expected(first, 70), at70));
     // The record the dialog keeps editing does not reach the preview already set.
     record.m_Temperature = -70;
-    EXPECT_TRUE(SamePart(at70, preview.ZoomedPart(1.0f, part)));
+    EXPECT_TRUE(SamePixelsAndMask(at70, preview.ZoomedPart(1.0f, part)));
     preview.Set(first, &addOn, record);
-    EXPECT_TRUE(SamePart(expected(first, -70), preview.ZoomedPart(1.0f, part)));
+    EXPECT_TRUE(SamePixelsAndMask(expected(first, -70), preview.ZoomedPart(1.0f, part)));
     // Another source of the same size: none of the first one's pixels stay in use.
     const tmImage second = tmImage(first.Mirror());
     preview.Set(second, &addOn, record);
-    EXPECT_TRUE(SamePart(expected(second, -70), preview.ZoomedPart(1.0f, part)));
+    EXPECT_TRUE(SamePixelsAndMask(expected(second, -70), preview.ZoomedPart(1.0f, part)));
     preview.Clear();
     EXPECT_FALSE(preview.IsSet());
     EXPECT_FALSE(preview.ZoomedPart(1.0f, part).IsOk());

@@ -10,6 +10,8 @@
 #include "model/tmDocument.h"
 
 #include "TestPaths.h"
+#include "SamePicture.h"
+#include "TestDocument.h"
 
 #include <gtest/gtest.h>
 #include <wx/cmdproc.h>
@@ -24,28 +26,7 @@
 
 namespace {
 
-// A document as the framework creates it (with its own command processor), minus the view.
-class TestDocument : public tmDocument {
-public:
-    explicit TestDocument(const wxImage& image) {
-        SetCommandProcessor(OnCreateCommandProcessor());
-        m_ImageHandler.SetLoaded(image);
-    }
-};
-
-::testing::AssertionResult SameImage(const wxImage& a, const wxImage& b) {
-    if (a.IsOk() != b.IsOk() || a.GetSize() != b.GetSize())
-        return ::testing::AssertionFailure() << "validity or size differs";
-    if (!a.IsOk())
-        return ::testing::AssertionSuccess();
-    const size_t n = size_t(a.GetWidth()) * a.GetHeight();
-    if (std::memcmp(a.GetData(), b.GetData(), 3 * n) != 0)
-        return ::testing::AssertionFailure() << "pixels differ";
-    if (a.HasAlpha() != b.HasAlpha() ||
-        (a.HasAlpha() && std::memcmp(a.GetAlpha(), b.GetAlpha(), n) != 0))
-        return ::testing::AssertionFailure() << "alpha differs";
-    return ::testing::AssertionSuccess();
-}
+using testpictures::SameImage;
 
 // Smooth colour ramps, with an alpha ramp when asked: a small picture of the kind a photo holds.
 wxImage GradientImage(int w, int h, bool alpha) {

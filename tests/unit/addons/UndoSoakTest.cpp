@@ -17,6 +17,8 @@
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "kernels/pixels/PointOps.h"
+#include "SamePicture.h"
+#include "TestDocument.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -34,14 +36,6 @@
 
 namespace {
 
-class SoakDocument : public tmDocument {
-public:
-    explicit SoakDocument(const wxImage& image) {
-        SetCommandProcessor(OnCreateCommandProcessor());
-        m_ImageHandler.SetLoaded(image);
-    }
-};
-
 wxImage RandomImage(int w, int h, bool alpha, std::mt19937& rng) {
     wxImage image(w, h, false);
     for (size_t i = 0; i < size_t(w) * h * 3; ++i)
@@ -53,20 +47,7 @@ wxImage RandomImage(int w, int h, bool alpha, std::mt19937& rng) {
     }
     return image;
 }
-
-::testing::AssertionResult SameImage(const wxImage& a, const wxImage& b) {
-    if (a.IsOk() != b.IsOk() || a.GetSize() != b.GetSize())
-        return ::testing::AssertionFailure()
-               << "size " << a.GetWidth() << "x" << a.GetHeight() << ", expected " << b.GetWidth()
-               << "x" << b.GetHeight();
-    const size_t n = size_t(a.GetWidth()) * a.GetHeight();
-    if (std::memcmp(a.GetData(), b.GetData(), 3 * n) != 0)
-        return ::testing::AssertionFailure() << "pixels differ";
-    if (a.HasAlpha() != b.HasAlpha() ||
-        (a.HasAlpha() && std::memcmp(a.GetAlpha(), b.GetAlpha(), n) != 0))
-        return ::testing::AssertionFailure() << "alpha differs";
-    return ::testing::AssertionSuccess();
-}
+using testpictures::SameImage;
 
 int EnvInt(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -82,7 +63,7 @@ struct Change {
 // What a document should show: its loaded image, the changes in effect, the images after each of
 // them (each computed from the one before), and the changes undone, next redo last.
 struct Expected {
-    SoakDocument* doc;
+    TestDocument* doc;
     wxImage pristine; // a copy of the loaded image that no one shares
     size_t budget;
     std::vector<Change> done;
@@ -118,7 +99,7 @@ protected:
 
     // Makes one random change on the document, as the add-on's own Execute would after its
     // dialog (or, for crop, through Execute itself), and returns what the test expects of it.
-    Change MakeChange(SoakDocument& doc, std::mt19937& rng) {
+    Change MakeChange(TestDocument& doc, std::mt19937& rng) {
         auto pick = [&](int from, int to) {
             return std::uniform_int_distribution<int>(from, to)(rng);
         };
@@ -233,7 +214,7 @@ TEST_F(UndoSoak, RandomSessionOnTwoDocumentsAlwaysShowsTheReplayedImage) {
 
     const wxImage firstImage = RandomImage(24, 18, false, rng);
     const wxImage secondImage = RandomImage(19, 26, true, rng);
-    SoakDocument first(firstImage), second(secondImage);
+    TestDocument first(firstImage), second(secondImage);
     // One document keeps no image for undo (every undo replays from the loaded image), the other
     // room for about three, so kept images are made, used and thinned all the time.
     const size_t small = 3 * UndoCheckpoints::ImageBytes(secondImage);

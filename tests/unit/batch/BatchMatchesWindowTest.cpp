@@ -15,6 +15,7 @@
 #include "kernels/pixels/PointOps.h"
 
 #include "BatchTestSupport.h"
+#include "TestDocument.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,14 +28,6 @@ using batchtest::PhotoLike;
 using batchtest::SamePixels;
 
 namespace {
-
-class TestDocument : public tmDocument {
-public:
-    explicit TestDocument(const wxImage& image) {
-        SetCommandProcessor(OnCreateCommandProcessor());
-        m_ImageHandler.SetLoaded(image);
-    }
-};
 
 // One change as the window makes it: the add-on (by its menu label) and the record its dialog
 // would fill for the picture shown at that moment; null for the parameterless ones.

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
-#include <cstring>
+#include "SamePicture.h"
+
 #include <random>
 
 namespace batchtest {
@@ -29,22 +30,6 @@ inline wxImage PhotoLike(int w, int h, bool alpha, unsigned seed = 11) {
     }
     return img;
 }
-
-inline ::testing::AssertionResult SamePixels(const wxImage& expected, const wxImage& actual) {
-    if (!expected.IsOk() || !actual.IsOk())
-        return ::testing::AssertionFailure() << "invalid image";
-    if (expected.GetSize() != actual.GetSize())
-        return ::testing::AssertionFailure()
-               << "size " << actual.GetWidth() << "x" << actual.GetHeight() << ", expected "
-               << expected.GetWidth() << "x" << expected.GetHeight();
-    const size_t n = size_t(expected.GetWidth()) * expected.GetHeight();
-    if (std::memcmp(expected.GetData(), actual.GetData(), 3 * n) != 0)
-        return ::testing::AssertionFailure() << "colours differ";
-    if (expected.HasAlpha() != actual.HasAlpha())
-        return ::testing::AssertionFailure() << "alpha presence differs";
-    if (expected.HasAlpha() && std::memcmp(expected.GetAlpha(), actual.GetAlpha(), n) != 0)
-        return ::testing::AssertionFailure() << "alpha differs";
-    return ::testing::AssertionSuccess();
-}
+using testpictures::SamePixels;
 
 } // namespace batchtest

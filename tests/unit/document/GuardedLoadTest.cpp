@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::uint64_t kLimit = settings::MaxResizePixels();
+const std::uint64_t kLimit = settings::MaxImagePixels();
 int g_Asserts = 0;
 void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) {
     ++g_Asserts;

@@ -2,6 +2,7 @@
 #include "model/image/tmImage.h"
 #include "model/tmDocument.h"
 #include "addons/edit/Crop.h"
+#include "TestDocument.h"
 
 #include <gtest/gtest.h>
 #include <wx/cmdproc.h>
@@ -36,12 +37,6 @@ tmCropCmd Record(int x1, int y1, int x2, int y2) {
     record.m_Point2 = wxPoint(x2, y2);
     return record;
 }
-
-// A document as the framework creates it (with its own command processor), minus the view.
-class TestDocument : public tmDocument {
-public:
-    TestDocument() { SetCommandProcessor(OnCreateCommandProcessor()); }
-};
 
 } // namespace
 

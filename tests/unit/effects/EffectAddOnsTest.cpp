@@ -8,6 +8,7 @@
 #include "addons/adjust/WhiteBalance.h"
 #include "kernels/pixels/PointOps.h"
 #include "base/Settings.h"
+#include "SamePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +42,7 @@ wxImage PhotoLike(int w, int h, bool alpha, unsigned seed = 7) {
     }
     return img;
 }
-
-::testing::AssertionResult SamePixels(const wxImage& expected, const wxImage& actual) {
-    if (!expected.IsOk() || !actual.IsOk())
-        return ::testing::AssertionFailure() << "invalid image";
-    if (expected.GetSize() != actual.GetSize())
-        return ::testing::AssertionFailure()
-               << "size " << actual.GetWidth() << "x" << actual.GetHeight() << ", expected "
-               << expected.GetWidth() << "x" << expected.GetHeight();
-    const size_t n = size_t(expected.GetWidth()) * expected.GetHeight();
-    if (std::memcmp(expected.GetData(), actual.GetData(), 3 * n) != 0)
-        return ::testing::AssertionFailure() << "colours differ";
-    if (expected.HasAlpha() != actual.HasAlpha())
-        return ::testing::AssertionFailure() << "alpha presence differs";
-    if (expected.HasAlpha() && std::memcmp(expected.GetAlpha(), actual.GetAlpha(), n) != 0)
-        return ::testing::AssertionFailure() << "alpha differs";
-    if (expected.HasMask() != actual.HasMask())
-        return ::testing::AssertionFailure() << "mask presence differs";
-    return ::testing::AssertionSuccess();
-}
+using testpictures::SamePixelsAndMask;
 
 // An image whose pixel i (of 256) has red = green = blue = i.
 tmImage AllLevels() {
@@ -151,7 +134,7 @@ TEST(BrightnessContrastTest, KeepsAlphaAndMaskAndLeavesSharedPixelsAlone) {
     tmImage work = original; // shares the pixels, as a replay does
     auto record = ToneRecord(30, 40);
     tmBrightnessContrast().Apply(&work, record.get());
-    EXPECT_TRUE(SamePixels(before, original));
+    EXPECT_TRUE(SamePixelsAndMask(before, original));
     ASSERT_TRUE(work.HasAlpha());
     EXPECT_EQ(std::memcmp(work.GetAlpha(), before.GetAlpha(), 31 * 17), 0);
     ASSERT_TRUE(work.HasMask());
@@ -253,7 +236,7 @@ TEST(ThresholdTest, EqualsToolkitGreyLevelsIncludingMaskColour) {
         tmThressholdCmd record;
         record.m_Limit = limit;
         tmThresshold().Apply(&img, &record);
-        EXPECT_TRUE(SamePixels(expected, img)) << "limit " << limit;
+        EXPECT_TRUE(SamePixelsAndMask(expected, img)) << "limit " << limit;
     }
 }
 
@@ -294,10 +277,10 @@ TEST_P(BlurApplyTest, EqualsToolkitBlurBitForBit) {
     tmBlurCmd record;
     record.m_Radius = c.radius;
     tmBlur().Apply(&img, &record);
-    EXPECT_TRUE(SamePixels(expected, img));
+    EXPECT_TRUE(SamePixelsAndMask(expected, img));
     EXPECT_EQ(img.GetMaskGreen(), 8);
     // The source kept its pixels although the work image shared them.
-    EXPECT_TRUE(SamePixels(before, source));
+    EXPECT_TRUE(SamePixelsAndMask(before, source));
 }
 
 INSTANTIATE_TEST_SUITE_P(Radii, BlurApplyTest,
@@ -351,8 +334,8 @@ TEST_P(ResizeApplyTest, EqualsToolkitRescaleHighQuality) {
     record.m_Width = c.toW;
     record.m_Height = c.toH;
     tmResize().Apply(&img, &record);
-    EXPECT_TRUE(SamePixels(expected, img));
-    EXPECT_TRUE(SamePixels(PhotoLike(c.fromW, c.fromH, c.alpha), source));
+    EXPECT_TRUE(SamePixelsAndMask(expected, img));
+    EXPECT_TRUE(SamePixelsAndMask(PhotoLike(c.fromW, c.fromH, c.alpha), source));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizeApplyTest,
@@ -363,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeApplyTest,
                                            ScaleCase{3, 1, 299, 100, false}));
 
 TEST(ResizeLimitTest, SizesBeyondTheLimitOrNotPositiveLeaveTheImageUnchanged) {
-    const int64_t limit = int64_t(settings::MaxResizePixels());
+    const int64_t limit = int64_t(settings::MaxImagePixels());
     const int wide = 20000;
     const int64_t justAbove = limit / wide + 1;
     ASSERT_LE(justAbove, INT_MAX);

@@ -12,6 +12,7 @@
 #include "addons/effects/Tint.h"
 
 #include "TestPaths.h"
+#include "SamePicture.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -144,32 +145,7 @@ bool ToolkitResult(Op op, const wxImage& source, wxImage& result) {
         return true;
     }
 }
-
-::testing::AssertionResult SameImage(const wxImage& a, const wxImage& b) {
-    if (a.IsOk() != b.IsOk())
-        return ::testing::AssertionFailure() << "validity differs";
-    if (!a.IsOk())
-        return ::testing::AssertionSuccess();
-    if (a.GetSize() != b.GetSize())
-        return ::testing::AssertionFailure() << "size " << a.GetWidth() << "x" << a.GetHeight()
-                                             << " vs " << b.GetWidth() << "x" << b.GetHeight();
-    const size_t n = size_t(a.GetWidth()) * a.GetHeight();
-    for (size_t i = 0; i < 3 * n; ++i)
-        if (a.GetData()[i] != b.GetData()[i])
-            return ::testing::AssertionFailure()
-                   << "pixel " << i / 3 << " channel " << i % 3 << ": " << int(a.GetData()[i])
-                   << " vs " << int(b.GetData()[i]);
-    if (a.HasAlpha() != b.HasAlpha())
-        return ::testing::AssertionFailure() << "alpha plane present in only one";
-    if (a.HasAlpha() && std::memcmp(a.GetAlpha(), b.GetAlpha(), n) != 0)
-        return ::testing::AssertionFailure() << "alpha differs";
-    if (a.HasMask() != b.HasMask())
-        return ::testing::AssertionFailure() << "mask present in only one";
-    if (a.HasMask() && (a.GetMaskRed() != b.GetMaskRed() || a.GetMaskGreen() != b.GetMaskGreen() ||
-                        a.GetMaskBlue() != b.GetMaskBlue()))
-        return ::testing::AssertionFailure() << "mask colour differs";
-    return ::testing::AssertionSuccess();
-}
+using testpictures::SameImageAndMask;
 
 wxImage RandomImage(int w, int h, bool alpha, uint32_t seed) {
     wxImage image(w, h, false);
@@ -258,11 +234,12 @@ std::pair<int, int> CompareEveryApplyWithTheToolkit(const std::vector<NamedImage
                 continue;
             // Once on a share of the image (new pixels) and once on an image of its own (the
             // in-place path of the colour rules).
-            EXPECT_TRUE(SameImage(ApplyOp(Op(op), n.image), expected)) << n.name << " op " << op;
+            EXPECT_TRUE(SameImageAndMask(ApplyOp(Op(op), n.image), expected))
+                << n.name << " op " << op;
             tmImage own = n.image.Copy();
             tmAddOnCommand record;
             MakeAddOn(Op(op))->Apply(&own, &record);
-            EXPECT_TRUE(SameImage(own, expected)) << n.name << " op " << op << " unshared";
+            EXPECT_TRUE(SameImageAndMask(own, expected)) << n.name << " op " << op << " unshared";
             ++compared;
         }
     }
@@ -343,7 +320,7 @@ TEST(PixelOps, TintsNeverChangeGreyPixels) {
     for (int v = 0; v < 256; ++v)
         greys.SetRGB(v, 0, v, v, v);
     for (Op op : {kTintRed, kTintGreen, kTintBlue})
-        EXPECT_TRUE(SameImage(ApplyOp(op, greys), greys)) << op;
+        EXPECT_TRUE(SameImageAndMask(ApplyOp(op, greys), greys)) << op;
 }
 
 // Every valid PngSuite file (alpha, palette, grey, 1x1 to 40x40) plus random, alpha and masked
@@ -371,8 +348,8 @@ TEST(PixelOps, ApplyNeverChangesAnImageSharingItsPixels) {
             tmImage work = base;
             tmAddOnCommand record;
             MakeAddOn(Op(op))->Apply(&work, &record);
-            EXPECT_TRUE(SameImage(base, before)) << "op " << op;
-            EXPECT_FALSE(SameImage(work, before)) << "op " << op << " changed nothing";
+            EXPECT_TRUE(SameImageAndMask(base, before)) << "op " << op;
+            EXPECT_FALSE(SameImageAndMask(work, before)) << "op " << op << " changed nothing";
         }
 }
 
@@ -386,7 +363,7 @@ TEST(PixelOps, InvolutionsAndTurnsGiveBackTheImage) {
         wxImage image = start;
         for (Op op : sequence)
             image = ApplyOp(op, image);
-        EXPECT_TRUE(SameImage(image, start)) << "sequence starting with " << sequence[0];
+        EXPECT_TRUE(SameImageAndMask(image, start)) << "sequence starting with " << sequence[0];
     }
     const wxImage turned = ApplyOp(kRotateCW, wxImage(640, 480));
     EXPECT_EQ(turned.GetSize(), wxSize(480, 640));
@@ -461,11 +438,11 @@ TEST(PixelOps, NarrowBlursFollowTheEdgeRuleAndStayInsideTheImage) {
                     tmImage work = guarded;
                     tmAddOnCommand record;
                     MakeAddOn(rows ? kBlurH : kBlurV)->Apply(&work, &record);
-                    EXPECT_TRUE(SameImage(work, EdgeRuleBlur(source, rows)))
+                    EXPECT_TRUE(SameImageAndMask(work, EdgeRuleBlur(source, rows)))
                         << length << (rows ? " wide" : " high") << (withAlpha ? " alpha" : "");
                     if (length > kDirectionalBlurRadius) {
-                        EXPECT_TRUE(SameImage(work, rows ? source.BlurHorizontal(10)
-                                                         : source.BlurVertical(10)));
+                        EXPECT_TRUE(SameImageAndMask(work, rows ? source.BlurHorizontal(10)
+                                                                : source.BlurVertical(10)));
                     }
                 }
             }
@@ -475,7 +452,7 @@ TEST(PixelOps, SingleColourSurvivesBlurs) {
     wxImage flat(15, 4, false);
     flat.SetRGB(wxRect(0, 0, 15, 4), 12, 200, 99);
     for (Op op : {kBlurH, kBlurV})
-        EXPECT_TRUE(SameImage(ApplyOp(op, flat), flat)) << op;
+        EXPECT_TRUE(SameImageAndMask(ApplyOp(op, flat), flat)) << op;
 }
 
 namespace {
