@@ -4,7 +4,7 @@
 #include "model/files/FastJpegDecoder.h"
 #include "model/files/ScopedAssertRecorder.h"
 #include "kernels/files/FileDescriptor.h"
-#include "kernels/headers/LoadGuard.h"
+#include "kernels/loadguard/LoadGuard.h"
 
 #include <algorithm>
 #include <cerrno>

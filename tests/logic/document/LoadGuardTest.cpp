@@ -1,5 +1,5 @@
 // The header check decides from bytes alone; every case is a small file built here.
-#include "kernels/headers/LoadGuard.h"
+#include "kernels/loadguard/LoadGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kernels/headers/LoadGuard.h"
+#include "kernels/loadguard/LoadGuard.h"
 
 #include <algorithm>
 #include <climits>
