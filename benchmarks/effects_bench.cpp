@@ -3,14 +3,14 @@
 //
 //   BUILD_DIR=build-bench scripts/build.sh benchmarks &&
 //   build-bench/benchmarks/benchmarks --benchmark_filter=Effect
-#include "model/image/tmImage.h"
-#include "addons/effects/Blur.h"
 #include "addons/adjust/BrightnessContrast.h"
-#include "model/image/ImageBuffers.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
+#include "addons/effects/Blur.h"
 #include "kernels/pixels/PointOps.h"
+#include "model/image/ImageBuffers.h"
+#include "model/image/tmImage.h"
 
 #include "BenchPhoto.h"
 

@@ -1,8 +1,8 @@
 // Decoding a 24-megapixel JPEG: the toolkit's handler (through a stream, into fresh 4 KB pages)
 // against the direct decoder the editor opens photos with. The whole open, first paint included,
 // is measured in gui/PaintBench.cpp.
-#include "model/files/FastJpegDecoder.h"
 #include "kernels/pixels/Parallel.h"
+#include "model/files/FastJpegDecoder.h"
 
 #include "BenchPhoto.h"
 

@@ -2,9 +2,9 @@
 // bytes the header check let through, an image beyond the pixel limit, or a failure without a
 // reason is a finding: the answer is a new rule in the header check (and a case in its table),
 // never a change here.
-#include "model/files/GuardedLoad.h"
 #include "kernels/metadata/ExifOrientation.h"
 #include "kernels/metadata/MetadataLibrary.h"
+#include "model/files/GuardedLoad.h"
 
 #include <cstdio>
 #include <cstdint>

@@ -1,16 +1,16 @@
 // What a user feels on a 24-megapixel photo: opening it, moving the mouse over it, repainting
 // the window. Runs inside the real application on an X display (scripts/bench.sh starts Xvfb).
-#include "app/tmApp.h"
-#include "ui/tmDocManager.h"
-#include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
-#include "model/addon/cAddOnBase.h"
-#include "model/records/UndoCheckpoints.h"
-#include "model/addon/cAddOnHandler.h"
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/WhiteBalance.h"
+#include "app/tmApp.h"
+#include "model/addon/cAddOnBase.h"
+#include "model/addon/cAddOnHandler.h"
+#include "model/records/UndoCheckpoints.h"
+#include "model/tmDocument.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "ui/tmDocManager.h"
+#include "ui/tmFrame.h"
 
 #include <algorithm>
 #include <cstdlib>

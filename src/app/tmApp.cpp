@@ -1,15 +1,15 @@
 #include "app/tmApp.h"
 
-#include "model/addon/cAddOnHandler.h"
 #include "app/ProgramLocale.h"
+#include "base/Pictures.h"
 #include "base/Settings.h"
+#include "kernels/metadata/MetadataLibrary.h"
+#include "model/addon/cAddOnHandler.h"
+#include "model/tmDocument.h"
+#include "ui/CMirovaView.h"
 #include "ui/tmDocManager.h"
 #include "ui/tmDocTemplate.h"
 #include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
-#include "model/tmDocument.h"
-#include "kernels/metadata/MetadataLibrary.h"
-#include "base/Pictures.h"
 
 #include <cstdio>
 #include <wx/log.h>

@@ -1,18 +1,17 @@
 #include "batch/BatchCommand.h"
 
 #include "base/Version.h"
-#include "model/addon/cAddOnHandler.h"
 #include "batch/BatchPlan.h"
 #include "batch/BatchRunner.h"
 #include "batch/BatchSteps.h"
 #include "batch/ConsoleProgress.h"
+#include "model/addon/cAddOnHandler.h"
 
 #include <algorithm>
 #include <charconv>
 #include <thread>
 #include <wx/cmdline.h>
 #include <wx/msgout.h>
-
 
 namespace batch {
 

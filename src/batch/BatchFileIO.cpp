@@ -1,12 +1,12 @@
 #include "batch/BatchFileIO.h"
 
-#include "model/image/tmImage.h"
 #include "batch/LogCapture.h"
+#include "kernels/metadata/CameraMetadata.h"
 #include "model/files/GuardedLoad.h"
 #include "model/files/ImageFormats.h"
 #include "model/files/SafeImageWriter.h"
+#include "model/image/tmImage.h"
 #include "model/image/UprightPhoto.h"
-#include "kernels/metadata/CameraMetadata.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,10 +1,10 @@
 #include "batch/BatchRunner.h"
 
-#include "model/image/tmImage.h"
 #include "batch/BatchFileIO.h"
 #include "batch/LogCapture.h"
-#include "kernels/pixels/Parallel.h"
 #include "kernels/metadata/CameraMetadata.h"
+#include "kernels/pixels/Parallel.h"
+#include "model/image/tmImage.h"
 
 #include <atomic>
 #include <chrono>

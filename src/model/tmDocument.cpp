@@ -1,12 +1,12 @@
 #include "model/tmDocument.h"
 
+#include "base/WrapLongWords.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/files/GuardedLoad.h"
 #include "model/files/ImageFormats.h"
 #include "model/files/RunWhileResponsive.h"
 #include "model/files/SafeImageWriter.h"
 #include "model/image/UprightPhoto.h"
-#include "base/WrapLongWords.h"
 
 #include "model/image/ImageBuffers.h"
 

@@ -1,10 +1,10 @@
 #pragma once
-#include "model/records/tmCommandHandler.h"
-#include "model/image/tmImageHandler.h"
+#include "kernels/metadata/CameraMetadata.h"
 #include "model/display/tmImageViewer.h"
 #include "model/display/tmPointer.h"
 #include "model/display/tmSelectionHandler.h"
-#include "kernels/metadata/CameraMetadata.h"
+#include "model/image/tmImageHandler.h"
+#include "model/records/tmCommandHandler.h"
 
 #include <functional>
 #include <iosfwd>

@@ -1,24 +1,26 @@
 #include "ui/CMirovaView.h"
 
+#include "addons/zoom/Zoom.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
+#include "model/tmDocument.h"
 #include "ui/DocumentFrame.h"
 #include "ui/DocumentStatus.h"
 #include "ui/ImagePrintout.h"
 #include "ui/tmCanvas.h"
 #include "ui/tmFrame.h"
 #include "ui/tmMainWindow.h"
-#include "model/tmDocument.h"
-#include "addons/zoom/Zoom.h"
 
 #include <wx/app.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMirovaView, wxView);
 
-wxBEGIN_EVENT_TABLE(CMirovaView, wxView) EVT_MENU(kFitToWindowId, CMirovaView::OnFitToWindow)
-    EVT_MENU_RANGE(kFirstAddOnId, kLastAddOnId, CMirovaView::OnAddOnMenu) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(CMirovaView, wxView)
+    EVT_MENU(kFitToWindowId, CMirovaView::OnFitToWindow)
+    EVT_MENU_RANGE(kFirstAddOnId, kLastAddOnId, CMirovaView::OnAddOnMenu)
+wxEND_EVENT_TABLE()
 
-        int& NextNewPhotoNumber() {
+int& NextNewPhotoNumber() {
     static int number = 0;
     return number;
 }

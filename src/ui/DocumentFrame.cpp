@@ -1,9 +1,9 @@
 #include "ui/DocumentFrame.h"
 
+#include "base/Pictures.h"
 #include "model/addon/cAddOnHandler.h"
 #include "ui/CMirovaView.h"
 #include "ui/tmFrame.h"
-#include "base/Pictures.h"
 
 #include <wx/cmdproc.h>
 #include <wx/menu.h>

@@ -1,7 +1,7 @@
 #include "ui/DocumentStatus.h"
 
-#include "ui/tmMainWindow.h"
 #include "model/tmDocument.h"
+#include "ui/tmMainWindow.h"
 
 #include <cmath>
 #include <wx/statusbr.h>

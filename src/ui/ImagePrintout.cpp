@@ -1,8 +1,8 @@
 #include "ui/ImagePrintout.h"
 
-#include "model/tmDocument.h"
-#include "model/image/ImageBuffers.h"
 #include "kernels/pixels/Resample.h"
+#include "model/image/ImageBuffers.h"
+#include "model/tmDocument.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,21 +1,23 @@
 #include "ui/tmCanvas.h"
 
-#include "ui/DocumentStatus.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmMainWindow.h"
+#include "addons/zoom/Zoom.h"
 #include "model/display/CanvasOverlay.h"
 #include "model/tmDocument.h"
-#include "addons/zoom/Zoom.h"
+#include "ui/CMirovaView.h"
+#include "ui/DocumentStatus.h"
+#include "ui/tmMainWindow.h"
 
 #include <algorithm>
 #include <wx/utils.h>
 
-wxBEGIN_EVENT_TABLE(tmCanvas, wxScrolledWindow) EVT_MOUSE_EVENTS(tmCanvas::OnMouseEvent)
-    EVT_MOUSE_CAPTURE_LOST(tmCanvas::OnCaptureLost) EVT_KEY_DOWN(tmCanvas::OnKeyDown)
-        EVT_SIZE(tmCanvas::OnSize) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(tmCanvas, wxScrolledWindow)
+    EVT_MOUSE_EVENTS(tmCanvas::OnMouseEvent)
+    EVT_MOUSE_CAPTURE_LOST(tmCanvas::OnCaptureLost)
+    EVT_KEY_DOWN(tmCanvas::OnKeyDown)
+    EVT_SIZE(tmCanvas::OnSize)
+wxEND_EVENT_TABLE()
 
-            tmCanvas::tmCanvas(CMirovaView* view, wxWindow* parent, const wxPoint& pos,
-                               const wxSize& size)
+tmCanvas::tmCanvas(CMirovaView* view, wxWindow* parent, const wxPoint& pos, const wxSize& size)
     : wxScrolledWindow(parent, wxID_ANY, pos, size, 0, "panel"), m_View(view) {}
 
 wxRect tmCanvas::VisibleArea() const {

@@ -1,10 +1,10 @@
 #include "ui/tmFrame.h"
 
-#include "ui/DocumentStatus.h"
-#include "base/Settings.h"
-#include "ui/tmFileDropTarget.h"
-#include "model/tmDocument.h"
 #include "base/Pictures.h"
+#include "base/Settings.h"
+#include "model/tmDocument.h"
+#include "ui/DocumentStatus.h"
+#include "ui/tmFileDropTarget.h"
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -13,10 +13,12 @@
 
 wxIMPLEMENT_CLASS(tmFrame, wxDocMDIParentFrame);
 
-wxBEGIN_EVENT_TABLE(tmFrame, wxDocMDIParentFrame) EVT_MENU(wxID_ABOUT, tmFrame::OnAbout)
-    EVT_MENU(tmFrame::kWebsiteId, tmFrame::OnWebsite) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(tmFrame, wxDocMDIParentFrame)
+    EVT_MENU(wxID_ABOUT, tmFrame::OnAbout)
+    EVT_MENU(tmFrame::kWebsiteId, tmFrame::OnWebsite)
+wxEND_EVENT_TABLE()
 
-        wxString AboutText() {
+wxString AboutText() {
     return "Tavrin Mirova version " TM_VERSION_STRING "\n"
            "Written by the Tavrin Mirova developers\n"
            "Home page: " +

@@ -2,13 +2,13 @@
 // add-ons that need a host, in a program that has none.
 #include "EditTestSupport.h"
 
+#include "addons/edit/PasteAsNew.h"
+#include "addons/zoom/FullScreen.h"
 #include "model/addon/tmAddOnHost.h"
 #include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
 #include "ui/tmCanvas.h"
 #include "ui/tmMainWindow.h"
-#include "addons/edit/PasteAsNew.h"
-#include "addons/zoom/FullScreen.h"
 
 #include <wx/intl.h>
 

@@ -1,12 +1,12 @@
 #include "EditTestSupport.h"
 #include "GuiTestSupport.h"
 
-#include "base/Settings.h"
 #include "app/tmApp.h"
-#include "ui/tmFrame.h"
+#include "base/Settings.h"
+#include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
 #include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
+#include "ui/tmFrame.h"
 
 #include <wx/aui/aui.h>
 #include <wx/docview.h>

@@ -2,13 +2,13 @@
 // commands wait, and the file is the one a plain save writes.
 #include "GuiTestSupport.h"
 
-#include "TestPaths.h"
-#include "SamePicture.h"
 #include "base/Settings.h"
-#include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
 #include "model/files/SafeImageWriter.h"
 #include "model/tmDocument.h"
+#include "SamePicture.h"
+#include "TestPaths.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmFrame.h"
 
 #include <cstring>
 #include <filesystem>

@@ -2,9 +2,9 @@
 // of metadata that a saved copy should keep.
 #include "GuiTestSupport.h"
 
+#include "kernels/metadata/ExifOrientation.h"
 #include "model/image/UprightPhoto.h"
 #include "model/tmDocument.h"
-#include "kernels/metadata/ExifOrientation.h"
 #include "TestPaths.h"
 
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // window's size repaints all it touched. Checked on the screen itself.
 #include "CanvasTestSupport.h"
 
-#include "addons/edit/Crop.h"
 #include "addons/adjust/Rotate90.h"
+#include "addons/edit/Crop.h"
 #include "addons/zoom/Zoom.h"
 
 #include <wx/docmdi.h>

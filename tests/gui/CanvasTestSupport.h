@@ -2,10 +2,10 @@
 // Helpers of the canvas tests: what the canvas shows on the real screen, and a real pointer.
 #include "EditTestSupport.h"
 
-#include "ui/CMirovaView.h"
 #include "model/display/CanvasOverlay.h"
-#include "ui/tmCanvas.h"
 #include "model/tmDocument.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
 
 #include <cmath>
 #include <cstdlib>

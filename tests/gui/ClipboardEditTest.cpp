@@ -1,15 +1,15 @@
 // Copy, crop, paste and paste as new on real document windows, with the real clipboard.
 #include "EditTestSupport.h"
 
-#include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
+#include "addons/adjust/Negative.h"
 #include "addons/edit/Copy.h"
 #include "addons/edit/Crop.h"
 #include "addons/edit/Paste.h"
 #include "addons/edit/PasteAsNew.h"
-#include "addons/adjust/Negative.h"
+#include "model/tmDocument.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "ui/tmFrame.h"
 
 #include <wx/cmdproc.h>
 #include <wx/docview.h>

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
 
-#include "ui/tmDocManager.h"
-#include "ui/CMirovaView.h"
 #include "model/tmDocument.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmDocManager.h"
 
 #include <wx/docmdi.h>
 #include <wx/filefn.h>

@@ -1,14 +1,14 @@
 #include "EditTestSupport.h"
 #include "GuiTestSupport.h"
 
-#include "TestPaths.h"
 #include "app/tmApp.h"
+#include "model/tmDocument.h"
+#include "TestPaths.h"
+#include "ui/CMirovaView.h"
 #include "ui/DocumentFrame.h"
+#include "ui/tmCanvas.h"
 #include "ui/tmDocManager.h"
 #include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
 
 #include <algorithm>
 #include <cerrno>

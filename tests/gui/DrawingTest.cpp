@@ -1,11 +1,11 @@
 #include "GuiTestSupport.h"
 
-#include "ui/tmFileDropTarget.h"
-#include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
 #include "model/tmDocument.h"
 #include "TestPaths.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "ui/tmFileDropTarget.h"
+#include "ui/tmFrame.h"
 
 #include <cmath>
 #include <fstream>

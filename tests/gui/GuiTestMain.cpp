@@ -2,8 +2,8 @@
 // the X display given by the environment (CI starts Xvfb). No main loop: tests pump events.
 #include "GuiTestSupport.h"
 
-#include "TestPaths.h"
 #include "app/tmApp.h"
+#include "TestPaths.h"
 
 #include <chrono>
 #include <cstdlib>

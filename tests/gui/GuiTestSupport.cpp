@@ -1,12 +1,12 @@
 #include "GuiTestSupport.h"
 
-#include "TestPaths.h"
 #include "app/tmApp.h"
-#include "ui/tmDocManager.h"
-#include "ui/tmFrame.h"
+#include "model/tmDocument.h"
+#include "TestPaths.h"
 #include "ui/CMirovaView.h"
 #include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
+#include "ui/tmDocManager.h"
+#include "ui/tmFrame.h"
 
 #include <chrono>
 #include <wx/app.h>

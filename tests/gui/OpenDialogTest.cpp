@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
 
-#include "ui/tmDocManager.h"
-#include "ui/tmFrame.h"
 #include "model/tmDocument.h"
 #include "TestPaths.h"
+#include "ui/tmDocManager.h"
+#include "ui/tmFrame.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>

@@ -2,18 +2,18 @@
 // menu bar, undo and redo through the Edit menu and the keyboard, and documents without a picture.
 #include "EditTestSupport.h"
 
-#include "TestPaths.h"
-#include "model/records/tmCommandBase.h"
-#include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
-#include "addons/effects/DirectionalBlur.h"
 #include "addons/adjust/Mirror.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Rotate90.h"
+#include "addons/effects/DirectionalBlur.h"
 #include "addons/effects/Tint.h"
+#include "model/records/tmCommandBase.h"
+#include "model/tmDocument.h"
 #include "SamePicture.h"
+#include "TestPaths.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "ui/tmFrame.h"
 
 #include <wx/cmdproc.h>
 #include <wx/dir.h>

@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
 
+#include "model/tmDocument.h"
 #include "TestPaths.h"
 #include "ui/CMirovaView.h"
 #include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
 
 #include <filesystem>
 #include <fstream>

@@ -5,9 +5,9 @@
 
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
-#include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
 #include "model/tmDocument.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmFrame.h"
 
 #include <dlfcn.h>
 

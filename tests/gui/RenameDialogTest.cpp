@@ -1,10 +1,10 @@
 // The batch rename dialog in the running application, on real temporary directories.
 #include "GuiTestSupport.h"
 
-#include "TestPaths.h"
-#include "model/addon/cAddOnHandler.h"
-#include "ui/tmFrame.h"
 #include "addons/tools/Rename.h"
+#include "model/addon/cAddOnHandler.h"
+#include "TestPaths.h"
+#include "ui/tmFrame.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,8 +2,8 @@
 // selection.
 #include "CanvasTestSupport.h"
 
-#include "ui/DocumentStatus.h"
 #include "addons/zoom/Zoom.h"
+#include "ui/DocumentStatus.h"
 
 #include <wx/statusbr.h>
 

@@ -1,14 +1,14 @@
 // The zoom levels and full screen on real document windows.
 #include "EditTestSupport.h"
 
-#include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
-#include "addons/edit/Copy.h"
 #include "addons/adjust/Mirror.h"
+#include "addons/edit/Copy.h"
 #include "addons/zoom/FullScreen.h"
 #include "addons/zoom/Zoom.h"
+#include "model/tmDocument.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "ui/tmFrame.h"
 
 #include <cmath>
 #include <wx/aui/aui.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Brightness and contrast: one 256-entry tone table, computed in the dialog from two sliders and
 // applied to the red, green and blue value of every pixel.
-#include "model/records/tmCommandBase.h"
 #include "addons/common/EffectDialog.h"
+#include "model/records/tmCommandBase.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 #include "addons/adjust/Resize.h"
 
+#include "addons/adjust/ResizeFields.h"
 #include "addons/common/DialogKeyboard.h"
 #include "base/Settings.h"
-#include "model/tmDocument.h"
-#include "model/image/ImageBuffers.h"
-#include "addons/adjust/ResizeFields.h"
 #include "kernels/pixels/Resample.h"
+#include "model/image/ImageBuffers.h"
+#include "model/tmDocument.h"
 
 #include <climits>
 #include <wx/intl.h>

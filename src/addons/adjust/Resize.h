@@ -1,8 +1,8 @@
 #pragma once
 // Resize: scales the whole image to a width and height typed into the dialog; the two fields
 // are coupled through the image's aspect ratio.
-#include "model/records/tmCommandBase.h"
 #include "addons/common/EffectDialog.h"
+#include "model/records/tmCommandBase.h"
 
 #include <cstdint>
 

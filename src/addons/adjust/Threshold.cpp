@@ -1,8 +1,8 @@
 #include "addons/adjust/Threshold.h"
 
 #include "addons/common/PixelRules.h"
-#include "model/image/ImageBuffers.h"
 #include "kernels/pixels/PointOps.h"
+#include "model/image/ImageBuffers.h"
 
 #include <wx/slider.h>
 #include <wx/textctrl.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Threshold: every pixel whose grey level lies below a limit becomes black, every other white.
-#include "model/records/tmCommandBase.h"
 #include "addons/common/ParameterDialog.h"
+#include "model/records/tmCommandBase.h"
 
 class tmThressholdCmd : public tmRecordOf<tmThressholdCmd> {
 public:

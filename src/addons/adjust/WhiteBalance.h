@@ -1,8 +1,8 @@
 #pragma once
 // White balance: a temperature change from -100 to 100 scales red up and blue down (warmer) or
 // the reverse (cooler); green stays.
-#include "model/records/tmCommandBase.h"
 #include "addons/common/ParameterDialog.h"
+#include "model/records/tmCommandBase.h"
 
 class tmWhiteBalanceCmd : public tmRecordOf<tmWhiteBalanceCmd> {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 // Running a pixel kernel on a document image without ever writing into pixel data that another
 // image (the loaded image, the undo replay, the view) still shares.
-#include "model/image/tmImage.h"
 #include "kernels/pixels/ImageBuffer.h"
+#include "model/image/tmImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "addons/edit/Crop.h"
 
-#include "model/records/tmCommand.h"
 #include "model/image/tmImage.h"
 #include "model/image/tmImageHandler.h"
+#include "model/records/tmCommand.h"
 #include "model/tmDocument.h"
 
 #include <wx/msgdlg.h>

@@ -1,9 +1,9 @@
 #include "addons/edit/PasteAsNew.h"
 
+#include "addons/edit/Paste.h"
 #include "model/addon/tmAddOnHost.h"
 #include "model/image/tmImage.h"
 #include "model/tmDocument.h"
-#include "addons/edit/Paste.h"
 
 tmPasteAsNew::tmPasteAsNew() {
     Init("Paste As New", "Paste image from clipboard as new document.", false);

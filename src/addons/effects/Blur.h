@@ -1,7 +1,7 @@
 #pragma once
 // Blur: a box blur of the whole image whose radius the user picks on a slider.
-#include "model/records/tmCommandBase.h"
 #include "addons/common/ParameterDialog.h"
+#include "model/records/tmCommandBase.h"
 
 class tmBlurCmd : public tmRecordOf<tmBlurCmd> {
 public:

@@ -1,8 +1,8 @@
 #include "addons/effects/Tint.h"
 
-#include "model/image/ImageBuffers.h"
 #include "addons/common/PixelRules.h"
 #include "kernels/pixels/PointOps.h"
+#include "model/image/ImageBuffers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "addons/common/DialogControls.h"
 #include "addons/common/DialogKeyboard.h"
-#include "model/image/tmImageHandler.h"
 #include "base/Pictures.h"
+#include "model/image/tmImageHandler.h"
 
 #include <string>
 #include <wx/bmpbuttn.h>
@@ -55,12 +55,13 @@ short tmRename::Execute(tmImageHandler* images) {
 
 wxBEGIN_EVENT_TABLE(tmRenameDlg, wxDialog)
     EVT_BUTTON(tmRenameDlg::ID_BTLISTFILE, tmRenameDlg::OnListFile)
-        EVT_BUTTON(tmRenameDlg::ID_BTPREVIEW, tmRenameDlg::OnPreview)
-            EVT_BUTTON(wxID_OK, tmRenameDlg::OnOK)
-                EVT_BUTTON(tmRenameDlg::ID_BTDIRECTORY, tmRenameDlg::OnDirectory)
-                    EVT_CLOSE(tmRenameDlg::OnClose) wxEND_EVENT_TABLE()
+    EVT_BUTTON(tmRenameDlg::ID_BTPREVIEW, tmRenameDlg::OnPreview)
+    EVT_BUTTON(wxID_OK, tmRenameDlg::OnOK)
+    EVT_BUTTON(tmRenameDlg::ID_BTDIRECTORY, tmRenameDlg::OnDirectory)
+    EVT_CLOSE(tmRenameDlg::OnClose)
+wxEND_EVENT_TABLE()
 
-                        tmRenameDlg::tmRenameDlg(wxWindow* parent, const wxString& title)
+tmRenameDlg::tmRenameDlg(wxWindow* parent, const wxString& title)
     : wxDialog(parent, ID_DIALOG, title, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxDIALOG_NO_PARENT, "dialog") {
     CreateControls();

@@ -3,8 +3,8 @@
 // directory and the two texts and shows results; listing, planning and renaming live in
 // tools/rename/BatchRename.h, which works on absolute paths only.
 
-#include "model/addon/cAddOnBase.h"
 #include "kernels/rename/BatchRename.h"
+#include "model/addon/cAddOnBase.h"
 
 #include <wx/dialog.h>
 

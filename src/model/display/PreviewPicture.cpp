@@ -1,7 +1,7 @@
 #include "model/display/PreviewPicture.h"
 
-#include "model/display/PictureCache.h"
 #include "model/addon/cAddOnBase.h"
+#include "model/display/PictureCache.h"
 #include "model/records/tmCommandBase.h"
 
 PreviewPicture::PreviewPicture() = default;

@@ -1,10 +1,10 @@
 #include "model/files/GuardedLoad.h"
 
 #include "base/Settings.h"
-#include "model/files/FastJpegDecoder.h"
-#include "model/files/ScopedAssertRecorder.h"
 #include "kernels/files/FileDescriptor.h"
 #include "kernels/loadguard/LoadGuard.h"
+#include "model/files/FastJpegDecoder.h"
+#include "model/files/ScopedAssertRecorder.h"
 
 #include <algorithm>
 #include <cerrno>

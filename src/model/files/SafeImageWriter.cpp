@@ -1,7 +1,7 @@
 #include "model/files/SafeImageWriter.h"
 
-#include "model/files/SaveTarget.h"
 #include "kernels/files/FileDescriptor.h"
+#include "model/files/SaveTarget.h"
 
 #include <cerrno>
 #include <cstdio>

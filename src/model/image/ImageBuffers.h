@@ -1,8 +1,8 @@
 #pragma once
 // The bridge between images and the pixel kernels: plain views of an image's memory, and new
 // images whose pixel memory comes from the kernels' allocator.
-#include "model/image/tmImage.h"
 #include "kernels/pixels/ImageBuffer.h"
+#include "model/image/tmImage.h"
 
 // Read-only view of an image (no alpha plane when it has none); empty for an invalid image.
 kernels::ConstImageBuffer ReadBuffer(const wxImage& image);

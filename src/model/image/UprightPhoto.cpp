@@ -1,8 +1,8 @@
 #include "model/image/UprightPhoto.h"
 
-#include "model/image/ImageBuffers.h"
-#include "kernels/pixels/Orientation.h"
 #include "kernels/metadata/ExifOrientation.h"
+#include "kernels/pixels/Orientation.h"
+#include "model/image/ImageBuffers.h"
 
 void ApplyExifOrientation(const wxString& path, wxImage& image) {
     if (!image.IsOk())

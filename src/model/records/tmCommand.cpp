@@ -1,8 +1,8 @@
 #include "model/records/tmCommand.h"
 
 #include "model/addon/cAddOnBase.h"
-#include "model/records/tmCommandBase.h"
 #include "model/display/tmScrollArea.h"
+#include "model/records/tmCommandBase.h"
 #include "model/tmDocument.h"
 
 #include <wx/window.h>

@@ -1,11 +1,11 @@
 #include "model/records/tmCommandHandler.h"
 
+#include "base/Settings.h"
 #include "base/Status.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
-#include "model/records/tmCommandBase.h"
 #include "model/image/tmImage.h"
-#include "base/Settings.h"
+#include "model/records/tmCommandBase.h"
 #include "model/tmDocument.h"
 
 #include <chrono>

@@ -3,9 +3,9 @@
 #include <vector>
 #include <wx/object.h>
 
-#include "model/records/UndoCheckpoints.h"
-#include "model/records/tmCommandBase.h"
 #include "model/image/tmImage.h"
+#include "model/records/tmCommandBase.h"
+#include "model/records/UndoCheckpoints.h"
 
 class cAddOnHandler;
 class tmDocument;

@@ -2,22 +2,22 @@
 // once through its real modal loop (closed by the close box, and confirmed with OK).
 #include "../GuiTestSupport.h"
 
-#include "model/addon/cAddOnHandler.h"
-#include "base/Settings.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
-#include "addons/edit/Crop.h"
-#include "addons/edit/Paste.h"
-#include "addons/effects/Blur.h"
-#include "addons/adjust/Negative.h"
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
-#include "kernels/pixels/PointOps.h"
+#include "addons/edit/Crop.h"
+#include "addons/edit/Paste.h"
+#include "addons/effects/Blur.h"
 #include "addons/zoom/Zoom.h"
+#include "base/Settings.h"
+#include "kernels/pixels/PointOps.h"
+#include "model/addon/cAddOnHandler.h"
+#include "model/tmDocument.h"
 #include "SamePicture.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
 
 #include <cstdlib>
 #include <cstring>

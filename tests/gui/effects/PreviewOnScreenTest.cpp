@@ -3,10 +3,10 @@
 // Checked on the real screen of a picture larger than the canvas.
 #include "../CanvasTestSupport.h"
 
-#include "addons/effects/Blur.h"
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
+#include "addons/effects/Blur.h"
 #include "kernels/pixels/PointOps.h"
 #include "SamePicture.h"
 

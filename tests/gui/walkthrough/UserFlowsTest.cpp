@@ -3,18 +3,18 @@
 // and redo, and rename a folder of photos before opening one of them.
 #include "../EditTestSupport.h"
 
-#include "TestPaths.h"
-#include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
-#include "ui/tmCanvas.h"
-#include "model/tmDocument.h"
+#include "addons/adjust/BrightnessContrast.h"
 #include "addons/edit/Copy.h"
 #include "addons/edit/Crop.h"
 #include "addons/edit/PasteAsNew.h"
 #include "addons/effects/Blur.h"
-#include "addons/adjust/BrightnessContrast.h"
 #include "addons/tools/Rename.h"
+#include "model/tmDocument.h"
 #include "SamePicture.h"
+#include "TestPaths.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmCanvas.h"
+#include "ui/tmFrame.h"
 
 #include <cstring>
 #include <functional>

@@ -4,19 +4,19 @@
 // so a person can look at the layout.
 #include "../EditTestSupport.h"
 
-#include "ui/tmFrame.h"
-#include "ui/CMirovaView.h"
-#include "model/tmDocument.h"
-#include "addons/edit/Copy.h"
-#include "addons/edit/Crop.h"
-#include "addons/edit/Paste.h"
-#include "addons/effects/Blur.h"
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
+#include "addons/edit/Copy.h"
+#include "addons/edit/Crop.h"
+#include "addons/edit/Paste.h"
+#include "addons/effects/Blur.h"
 #include "addons/tools/Rename.h"
 #include "addons/zoom/FullScreen.h"
+#include "model/tmDocument.h"
+#include "ui/CMirovaView.h"
+#include "ui/tmFrame.h"
 
 #include <dlfcn.h>
 

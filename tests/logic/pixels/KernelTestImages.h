@@ -7,8 +7,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include "TestPaths.h"
 #include "SamePicture.h"
+#include "TestPaths.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // The five parameter add-ons without a window: their Apply against the documented worked values
 // and against the toolkit's own routines, their records, and their refusals.
-#include "model/image/tmImage.h"
-#include "addons/effects/Blur.h"
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
-#include "kernels/pixels/PointOps.h"
+#include "addons/effects/Blur.h"
 #include "base/Settings.h"
+#include "kernels/pixels/PointOps.h"
+#include "model/image/tmImage.h"
 #include "SamePicture.h"
 
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
 // The ten parameterless operations at the level the editor calls them (Apply on a tmImage):
 // equal to the toolkit's own routines, alpha and mask included; safe on shared, small, guarded
 // and invalid images.
-#include "model/addon/cAddOnBase.h"
-#include "model/addon/cAddOnHandler.h"
-#include "model/records/tmCommandBase.h"
-#include "model/image/tmImage.h"
-#include "addons/effects/DirectionalBlur.h"
 #include "addons/adjust/Mirror.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Rotate90.h"
+#include "addons/effects/DirectionalBlur.h"
 #include "addons/effects/Tint.h"
+#include "model/addon/cAddOnBase.h"
+#include "model/addon/cAddOnHandler.h"
+#include "model/image/tmImage.h"
+#include "model/records/tmCommandBase.h"
 
-#include "TestPaths.h"
 #include "SamePicture.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>

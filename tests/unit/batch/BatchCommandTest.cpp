@@ -1,11 +1,11 @@
 // The batch command as a whole, in this process: refusals before anything is touched, a corrupt
 // file among good ones, the exit status and the summary, and the rules about replacing files.
-#include "model/addon/cAddOnHandler.h"
-#include "model/image/tmImage.h"
 #include "batch/BatchCommand.h"
 #include "batch/BatchFileIO.h"
 #include "batch/BatchSteps.h"
 #include "kernels/metadata/CameraMetadata.h"
+#include "model/addon/cAddOnHandler.h"
+#include "model/image/tmImage.h"
 
 #include "BatchTestSupport.h"
 #include "TestPaths.h"

@@ -1,18 +1,18 @@
 // Every batch operation gives, bit for bit, what the same change made in a document window gives:
 // the record the dialog would submit goes through the document's command processor (Do, then the
 // replay that undo and redo use), and the batch's steps must end at the same picture.
-#include "model/addon/cAddOnBase.h"
-#include "model/addon/cAddOnHandler.h"
-#include "model/records/tmCommandBase.h"
-#include "batch/BatchSteps.h"
-#include "model/tmDocument.h"
-#include "addons/edit/Crop.h"
-#include "addons/effects/Blur.h"
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
+#include "addons/edit/Crop.h"
+#include "addons/effects/Blur.h"
+#include "batch/BatchSteps.h"
 #include "kernels/pixels/PointOps.h"
+#include "model/addon/cAddOnBase.h"
+#include "model/addon/cAddOnHandler.h"
+#include "model/records/tmCommandBase.h"
+#include "model/tmDocument.h"
 
 #include "BatchTestSupport.h"
 #include "TestDocument.h"

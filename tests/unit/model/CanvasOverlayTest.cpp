@@ -1,5 +1,5 @@
-#include "model/display/PictureCache.h"
 #include "model/display/CanvasOverlay.h"
+#include "model/display/PictureCache.h"
 #include "model/display/tmPointer.h"
 #include "model/display/tmSelectionHandler.h"
 

@@ -1,13 +1,13 @@
 // A live preview computes only the part on view (with a blur's margin); every pixel it gives must
 // be that pixel of the add-on's full Apply, at every zoom and wherever the part lies.
-#include "model/display/PictureCache.h"
-#include "model/display/PreviewPicture.h"
-#include "addons/effects/Blur.h"
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
+#include "addons/effects/Blur.h"
 #include "kernels/pixels/PointOps.h"
+#include "model/display/PictureCache.h"
+#include "model/display/PreviewPicture.h"
 #include "SamePicture.h"
 
 #include <gtest/gtest.h>

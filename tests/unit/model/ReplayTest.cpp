@@ -1,17 +1,17 @@
 // Undo by replay on a document without a view: whatever the sequence of changes, undos and redos,
 // the shown image equals the loaded image with the records in effect applied in order; and the
 // modified flag says whether the shown image differs from what was last loaded or saved.
-#include "model/records/UndoCheckpoints.h"
+#include "base/Settings.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/records/tmCommandBase.h"
 #include "model/records/tmCommandHandler.h"
-#include "base/Settings.h"
+#include "model/records/UndoCheckpoints.h"
 #include "model/tmDocument.h"
 
-#include "TestPaths.h"
 #include "SamePicture.h"
 #include "TestDocument.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <wx/cmdproc.h>

@@ -1,6 +1,6 @@
-#include "ui/DocumentStatus.h"
 #include "model/display/tmPointer.h"
 #include "model/display/tmSelectionHandler.h"
+#include "ui/DocumentStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "model/display/tmSelectionHandler.h"
 #include "addons/edit/Copy.h"
+#include "model/display/tmSelectionHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "addons/edit/Crop.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/image/tmImage.h"
 #include "model/tmDocument.h"
-#include "addons/edit/Crop.h"
 #include "TestDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "model/image/tmImage.h"
 #include "addons/edit/Paste.h"
+#include "model/image/tmImage.h"
 
 #include <gtest/gtest.h>
 #include <memory>
