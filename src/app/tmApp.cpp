@@ -7,6 +7,7 @@
 #include "model/addon/cAddOnHandler.h"
 #include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
+#include "ui/DocumentFrame.h"
 #include "ui/tmDocManager.h"
 #include "ui/tmDocTemplate.h"
 #include "ui/tmFrame.h"
@@ -57,6 +58,13 @@ tmFrame* GetMainFrame() {
     return g_mainFrame;
 }
 
+wxDocMDIChildFrame* tmApp::CreateChildFrame(wxDocument* doc, wxView* view) {
+    tmFrame* frame = GetMainFrame();
+    if (!frame)
+        return nullptr;
+    return CreateDocumentFrame(doc, view, frame, *frame->GetAddOnHandler());
+}
+
 tmApp::tmApp() {
     wxInitAllImageHandlers();
     // Before any save could run elsewhere: the metadata library's XMP set-up is not thread-safe.
@@ -76,8 +84,8 @@ bool tmApp::OnInit() {
     wxLocale::AddCatalogLookupPathPrefix(".");
     m_Locale.AddCatalog("id");
 
-    // The main window first: every template hands it to the views it makes. The document
-    // manager owns the templates.
+    // The main window first: the views the templates make open their windows in it. The
+    // document manager owns the templates.
     g_mainFrame =
         new tmFrame(m_DocManager.get(), settings::kAppTitle, wxPoint(0, 0), wxSize(800, 600));
     RegisterAddOns(*g_mainFrame->GetAddOnHandler());
@@ -85,7 +93,7 @@ bool tmApp::OnInit() {
     for (const TemplateRow& row : kTemplates)
         new tmDocTemplate(m_DocManager.get(), row.description, row.filter, "", row.extension,
                           row.docName, row.viewName, wxCLASSINFO(tmDocument),
-                          wxCLASSINFO(CMirovaView), wxTEMPLATE_VISIBLE, g_mainFrame);
+                          wxCLASSINFO(CMirovaView), wxTEMPLATE_VISIBLE, &tmApp::CreateChildFrame);
 
     auto* file = new wxMenu;
     file->Append(wxID_NEW, "&New...\tCtrl-N");

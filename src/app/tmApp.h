@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <wx/app.h>
+#include <wx/docmdi.h>
 #include <wx/intl.h>
 
 class tmDocManager;
@@ -10,6 +11,10 @@ class tmFrame;
 class tmApp : public wxApp {
 public:
     tmApp();
+
+    // Makes the window of a document, a tab of the main frame, with its menu bar; every new
+    // view asks for one. Null when there is no main frame.
+    static wxDocMDIChildFrame* CreateChildFrame(wxDocument* doc, wxView* view);
 
     bool OnInit() override;
     int OnExit() override;

@@ -4,11 +4,9 @@
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/tmDocument.h"
-#include "ui/DocumentFrame.h"
 #include "ui/DocumentStatus.h"
 #include "ui/ImagePrintout.h"
 #include "ui/tmCanvas.h"
-#include "ui/tmFrame.h"
 #include "ui/tmMainWindow.h"
 
 #include <wx/app.h>
@@ -30,10 +28,12 @@ tmDocument* CMirovaView::GetImageDocument() const {
 }
 
 bool CMirovaView::OnCreate(wxDocument* doc, long) {
-    if (!m_MainFrame)
+    if (!m_MakeChildFrame)
         return false;
     const wxString title = wxString::Format("NewPhoto%d.jpg", NextNewPhotoNumber()++);
-    m_Frame = CreateDocumentFrame(doc, this, m_MainFrame, *m_MainFrame->GetAddOnHandler());
+    m_Frame = m_MakeChildFrame(doc, this);
+    if (!m_Frame)
+        return false;
     m_Frame->SetTitle(title);
     m_Canvas = CreateCanvas(m_Frame, this);
     if (tmDocument* imageDoc = GetImageDocument())

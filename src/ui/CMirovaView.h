@@ -4,19 +4,22 @@
 
 class tmCanvas;
 class tmDocument;
-class tmFrame;
 
 // View > "Fit to Window": the view's own command, not an add-on of the registry.
 inline constexpr int kFitToWindowId = 20001;
+
+// What makes the window of a document and its menu bar for a new view: the application's
+// CreateChildFrame, handed down so that the view needs nothing from the layer above it.
+using tmChildFrameMaker = wxDocMDIChildFrame* (*)(wxDocument* doc, wxView* view);
 
 // The one view of a document: its window, the canvas in it, drawing and add-on dispatch.
 class CMirovaView : public wxView {
 public:
     CMirovaView() = default;
 
-    // The main window the view's window opens in; given right after the view is made (see
-    // tmDocTemplate), before OnCreate.
-    void SetMainFrame(tmFrame* mainFrame) { m_MainFrame = mainFrame; }
+    // What makes the view's window; given right after the view is made (see tmDocTemplate),
+    // before OnCreate.
+    void SetChildFrameMaker(tmChildFrameMaker make) { m_MakeChildFrame = make; }
 
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC* dc) override;
@@ -41,7 +44,7 @@ private:
     void OnAddOnMenu(wxCommandEvent& event);
     void OnFitToWindow(wxCommandEvent& event);
 
-    tmFrame* m_MainFrame = nullptr;
+    tmChildFrameMaker m_MakeChildFrame = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(CMirovaView);
     wxDECLARE_EVENT_TABLE();

@@ -6,14 +6,14 @@ tmDocTemplate::tmDocTemplate(wxDocManager* manager, const wxString& description,
                              const wxString& filter, const wxString& dir, const wxString& ext,
                              const wxString& docTypeName, const wxString& viewTypeName,
                              wxClassInfo* docClassInfo, wxClassInfo* viewClassInfo, long flags,
-                             tmFrame* mainFrame)
+                             tmChildFrameMaker makeChildFrame)
     : wxDocTemplate(manager, description, filter, dir, ext, docTypeName, viewTypeName, docClassInfo,
                     viewClassInfo, flags),
-      m_MainFrame(mainFrame) {}
+      m_MakeChildFrame(makeChildFrame) {}
 
 wxView* tmDocTemplate::DoCreateView() {
     wxView* view = wxDocTemplate::DoCreateView();
     if (auto* imageView = dynamic_cast<CMirovaView*>(view))
-        imageView->SetMainFrame(m_MainFrame);
+        imageView->SetChildFrameMaker(m_MakeChildFrame);
     return view;
 }
