@@ -1,5 +1,7 @@
 #include "ui/tmDocManager.h"
 
+#include "kernels/files/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -142,16 +144,15 @@ wxDocument* tmDocManager::OpenFromCommandLine(const wxString& path) {
 
 wxString tmDocManager::UnreadableReason(const wxString& path) {
     // Non-blocking, so that a named pipe cannot hold the program up here.
-    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const FileDescriptor fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
         wxString why(std::strerror(errno));
         if (why.length() > 1 && wxIsupper(why[0]) && wxIslower(why[1]))
             why[0] = wxTolower(why[0]);
         return why;
     }
     struct stat st;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
+    const bool regular = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
     return regular ? wxString() : wxString(wxGetTranslation("it is not a regular file"));
 }
 

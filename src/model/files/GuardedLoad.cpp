@@ -82,10 +82,10 @@ private:
 };
 
 // Keeps what the toolkit logs during one load instead of showing it.
-class LogCapture : public wxLog {
+class LoadLog : public wxLog {
 public:
-    LogCapture() : m_Previous(wxLog::SetActiveTarget(this)) {}
-    ~LogCapture() override { wxLog::SetActiveTarget(m_Previous); }
+    LoadLog() : m_Previous(wxLog::SetActiveTarget(this)) {}
+    ~LoadLog() override { wxLog::SetActiveTarget(m_Previous); }
 
     // The most telling message: the reader's own words rather than the generic last line.
     wxString Reason() const {
@@ -122,7 +122,7 @@ bool RunToolkitLoad(const std::function<bool(wxImage&)>& load, wxImage& out, wxS
     wxString logged;
     int assertions = 0;
     {
-        LogCapture log;
+        LoadLog log;
         ScopedAssertRecorder recorder;
         loaded = load(image);
         assertions = recorder.Count();
