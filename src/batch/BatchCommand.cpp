@@ -51,7 +51,7 @@ private:
     wxString m_Text;
 };
 
-void Describe(wxCmdLineParser& parser) {
+void Describe(wxCmdLineParser& parser, const cAddOnHandler& registry) {
     parser.SetLogo(kLogo);
     parser.AddSwitch("h", "help", "show this help and exit", wxCMD_LINE_OPTION_HELP);
     parser.AddLongSwitch("version", "show the version and exit");
@@ -65,7 +65,7 @@ void Describe(wxCmdLineParser& parser) {
     parser.AddOption("j", "jobs", "files worked on at the same time (default: one per core)");
     parser.AddParam("OP[=ARGS]... -- FILE", wxCMD_LINE_VAL_STRING,
                     wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
-    parser.AddUsageText(wxString::Format(kTail, OperationsHelp()));
+    parser.AddUsageText(wxString::Format(kTail, OperationsHelp(registry)));
 }
 
 bool ReadNumber(const wxString& text, int& value) {
@@ -103,9 +103,13 @@ int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    // The operations and their help come from the add-ons the editor registers.
+    cAddOnHandler registry;
+    RegisterAddOns(registry);
+
     wxCmdLineParser parser;
     parser.SetCmdLine(int(wide.size()), argv.data());
-    Describe(parser);
+    Describe(parser, registry);
     int parsed = 0;
     std::string parseError;
     {
@@ -141,18 +145,11 @@ int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std
     BatchPlan plan;
     std::string refusal;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    if (!MakePlan(request, cores, plan, refusal))
+    if (!MakePlan(request, registry, cores, plan, refusal))
         return Refused(err, refusal);
 
-    cAddOnHandler registry;
-    RegisterAddOns(registry);
-    const BatchAddOns addOns(registry);
-    std::string missing;
-    if (!addOns.Complete(missing))
-        return Refused(err, "this build lacks the change for " + missing);
-
     ConsoleProgress progress(err, terminal);
-    const BatchSummary summary = RunBatch(plan, addOns, progress);
+    const BatchSummary summary = RunBatch(plan, progress);
     return summary.failed > 0 ? kSomeFailed : kAllWritten;
 }
 

@@ -1,55 +1,31 @@
 #pragma once
-// The operations a batch run names on its command line. Each is one of the editor's add-ons with
-// the parameters its dialog would give it; parsing checks the text and the dialog's ranges only,
-// what depends on the picture (the other side of a resize, the blur limit, whether a crop fits)
-// is decided per file when the operation's turn comes.
+// The operations a batch run names on its command line. Each is one of the editor's add-ons,
+// found in the registry by the id it declares, with the parameters its dialog would give it;
+// parsing checks the text and the declared ranges only, what depends on the picture (the other
+// side of a resize, the blur limit, whether a crop fits) is decided per file, by the add-on,
+// when the operation's turn comes.
 #include <string>
 #include <vector>
 
+class cAddOnBase;
+class cAddOnHandler;
+
 namespace batch {
 
-enum class OpKind {
-    Negative,
-    MirrorH,
-    MirrorV,
-    RotateCW,
-    RotateCCW,
-    BlurH,
-    BlurV,
-    TintRed,
-    TintGreen,
-    TintBlue,
-    Blur,
-    BrightnessContrast,
-    WhiteBalance,
-    Threshold,
-    Resize,
-    Crop
-};
-
-// How a resize names the new size: both sides, one side (the other follows the picture's
-// ratio), or a percentage of both.
-enum class ResizeForm { Both, WidthOnly, HeightOnly, Percent };
-
 struct Operation {
-    OpKind kind = OpKind::Negative;
-    std::string text; // as typed, for messages
-    // Parameters in the order they are typed: blur radius; brightness, contrast; temperature;
-    // limit; width, height (0 when left to the ratio) or the percentage; x, y, width, height.
+    cAddOnBase* addOn = nullptr; // in the registry the operation was parsed with
+    std::string text;            // as typed, for messages
+    // The parameters as the add-on read them from the text (see its ParseArguments).
     std::vector<int> values;
-    ResizeForm resize = ResizeForm::Both;
 };
 
-// The largest side a resize may name, as in the resize dialog; larger sides are taken as this.
-inline constexpr int kMaxTypedSide = 20000;
-// Percentages a resize may name.
-inline constexpr int kMaxResizePercent = 1000;
+// Parses one OP[=ARGS] word against the registry's add-ons. False with a one-line reason for an
+// unknown name, a missing or unexpected argument, or a value outside the declared range.
+bool ParseOperation(const cAddOnHandler& registry, const std::string& text, Operation& op,
+                    std::string& error);
 
-// Parses one OP[=ARGS] word. False with a one-line reason for an unknown name, a missing or
-// unexpected argument, or a value outside the dialog's range.
-bool ParseOperation(const std::string& text, Operation& op, std::string& error);
-
-// One line per operation with its arguments and what it does, for --help.
-std::string OperationsHelp();
+// One line per operation with its arguments and what it does, for --help: the operations
+// without parameters first in menu order, then the others as their declarations order them.
+std::string OperationsHelp(const cAddOnHandler& registry);
 
 } // namespace batch

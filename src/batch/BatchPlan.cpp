@@ -69,12 +69,13 @@ void ChooseParallelism(size_t files, int jobs, int cores, int& workers, int& ker
     kernelThreads = std::max(1, cores / workers);
 }
 
-bool MakePlan(const BatchRequest& request, int cores, BatchPlan& plan, std::string& refusal) {
+bool MakePlan(const BatchRequest& request, const cAddOnHandler& registry, int cores,
+              BatchPlan& plan, std::string& refusal) {
     plan = BatchPlan{};
     for (const std::string& text : request.operations) {
         Operation op;
         std::string error;
-        if (!ParseOperation(text, op, error))
+        if (!ParseOperation(registry, text, op, error))
             return Refuse(refusal, error);
         plan.operations.push_back(std::move(op));
     }

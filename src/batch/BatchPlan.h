@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class cAddOnHandler;
+
 namespace batch {
 
 // What the command line asked for, before any checks.
@@ -35,8 +37,10 @@ struct BatchPlan {
     int kernelThreads = 1;       // threads each change may use inside one file
 };
 
-// The plan for the request on a machine with `cores` cores, or false with the refusal.
-bool MakePlan(const BatchRequest& request, int cores, BatchPlan& plan, std::string& refusal);
+// The plan for the request on a machine with `cores` cores, its operations found among the
+// registry's add-ons (which must outlive the plan), or false with the refusal.
+bool MakePlan(const BatchRequest& request, const cAddOnHandler& registry, int cores,
+              BatchPlan& plan, std::string& refusal);
 
 // Files at a time and threads per change: one file per core while there are files enough, the
 // cores left over shared out to the changes inside each file.

@@ -63,15 +63,14 @@ bool CheckFailed(std::string& reason) {
     return true;
 }
 
-FileOutcome ProcessFileUnguarded(const BatchJob& job, const BatchPlan& plan,
-                                 const BatchAddOns& addOns) {
+FileOutcome ProcessFileUnguarded(const BatchJob& job, const BatchPlan& plan) {
     t_assertion.clear();
     std::string error;
     tmImage image;
     CameraMetadata metadata;
     if (!LoadBatchImage(job.input, image, metadata, error) || CheckFailed(error))
         return Failed(error);
-    if (!ApplyOperations(plan.operations, addOns, image, error) || CheckFailed(error))
+    if (!ApplyOperations(plan.operations, image, error) || CheckFailed(error))
         return Failed(error);
     if (!SaveBatchImage(image, job.output, plan.quality, plan.replaceOutputs, metadata, error) ||
         CheckFailed(error))
@@ -81,9 +80,9 @@ FileOutcome ProcessFileUnguarded(const BatchJob& job, const BatchPlan& plan,
 
 } // namespace
 
-FileOutcome ProcessFile(const BatchJob& job, const BatchPlan& plan, const BatchAddOns& addOns) {
+FileOutcome ProcessFile(const BatchJob& job, const BatchPlan& plan) {
     try {
-        return ProcessFileUnguarded(job, plan, addOns);
+        return ProcessFileUnguarded(job, plan);
     } catch (const std::bad_alloc&) {
         return Failed("not enough memory for this picture");
     } catch (const std::exception& e) {
@@ -91,7 +90,7 @@ FileOutcome ProcessFile(const BatchJob& job, const BatchPlan& plan, const BatchA
     }
 }
 
-BatchSummary RunBatch(const BatchPlan& plan, const BatchAddOns& addOns, BatchProgress& progress) {
+BatchSummary RunBatch(const BatchPlan& plan, BatchProgress& progress) {
     const auto started = std::chrono::steady_clock::now();
     const size_t total = plan.jobs.size();
     progress.Begin(total);
@@ -106,7 +105,7 @@ BatchSummary RunBatch(const BatchPlan& plan, const BatchAddOns& addOns, BatchPro
     auto work = [&] {
         LogCapture strayMessages; // this thread's own log target for as long as it works
         for (size_t i = next++; i < total; i = next++) {
-            FileOutcome outcome = ProcessFile(plan.jobs[i], plan, addOns);
+            FileOutcome outcome = ProcessFile(plan.jobs[i], plan);
             std::lock_guard<std::mutex> hold(lock);
             finished.emplace_back(i, std::move(outcome));
             changed.notify_one();

@@ -31,9 +31,9 @@ public:
 
 // One file from reading to writing on the calling thread. A failure at any step leaves the
 // output as it was and says why; nothing of one file reaches another.
-FileOutcome ProcessFile(const BatchJob& job, const BatchPlan& plan, const BatchAddOns& addOns);
+FileOutcome ProcessFile(const BatchJob& job, const BatchPlan& plan);
 
 // Every file of the plan, `plan.workers` at a time; a file that fails does not stop the others.
-BatchSummary RunBatch(const BatchPlan& plan, const BatchAddOns& addOns, BatchProgress& progress);
+BatchSummary RunBatch(const BatchPlan& plan, BatchProgress& progress);
 
 } // namespace batch

@@ -134,7 +134,6 @@ void CMirovaView::OnAddOnMenu(wxCommandEvent& event) {
         event.Skip();
         return;
     }
-    addOn->m_Document = doc;
     doc->m_ImageViewer.SetPreviewActive(true);
     addOn->Execute(&doc->m_ImageHandler);
     doc->m_ImageViewer.SetPreviewActive(false);

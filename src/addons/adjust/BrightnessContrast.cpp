@@ -28,6 +28,26 @@ tmBrightnessContrastCmd::~tmBrightnessContrastCmd() {
 
 tmBrightnessContrast::tmBrightnessContrast() {
     Init("Brightness and Contrast", "Adjust the brightness and contrast.", false);
+    Declare({"brightness-contrast",
+             {{"B", "Brightness", -100, 100, 0}, {"C", "Contrast", -100, 100, 0}},
+             "",
+             ", B and C {range}",
+             2});
+}
+
+std::unique_ptr<tmCommandBase> tmBrightnessContrast::NewRecord() const {
+    return std::make_unique<tmBrightnessContrastCmd>();
+}
+
+bool tmBrightnessContrast::SetParameters(tmCommandBase& record, const std::vector<int>& values, int,
+                                         int, std::string& why) const {
+    auto* tone = dynamic_cast<tmBrightnessContrastCmd*>(&record);
+    if (!tone || values.size() != 2) {
+        why = "brightness and contrast need two values";
+        return false;
+    }
+    kernels::BuildToneTable(values[0], values[1], tone->m_Table);
+    return true;
 }
 
 short tmBrightnessContrast::Apply(tmImage* image, tmCommandBase* record) {
@@ -42,7 +62,7 @@ short tmBrightnessContrast::Apply(tmImage* image, tmCommandBase* record) {
 }
 
 short tmBrightnessContrast::Execute(tmImageHandler* images) {
-    RunEffectDialog<CBrightnessContrast>(this, m_Record, images, "Brightness and Contrast");
+    RunEffectDialog<CBrightnessContrast>(this, images, "Brightness and Contrast");
     return 0;
 }
 

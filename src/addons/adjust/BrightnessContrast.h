@@ -32,7 +32,10 @@ public:
     // Each pixel on its own: a preview may compute just the pixels on view.
     int Reach(const tmCommandBase*) const override { return 0; }
 
-    tmBrightnessContrastCmd* m_Record = nullptr;
+    std::unique_ptr<tmCommandBase> NewRecord() const override;
+    // Builds the record's table for a brightness and a contrast.
+    bool SetParameters(tmCommandBase& record, const std::vector<int>& values, int width, int height,
+                       std::string& why) const override;
 };
 
 class CBrightnessContrast : public tmPreviewDialog {

@@ -6,6 +6,7 @@
 // Both mirrors carry the same description on purpose: it is what users have always seen.
 tmMirrorHorizontal::tmMirrorHorizontal() {
     Init("Mirror Horizontal", "Flip Image horizontally.", false);
+    Declare({"mirror-h"});
 }
 
 short tmMirrorHorizontal::Apply(tmImage* image, tmCommandBase*) {
@@ -15,6 +16,7 @@ short tmMirrorHorizontal::Apply(tmImage* image, tmCommandBase*) {
 
 tmMirrorVertical::tmMirrorVertical() {
     Init("Mirror Vertical", "Flip Image horizontally.", false);
+    Declare({"mirror-v"});
 }
 
 short tmMirrorVertical::Apply(tmImage* image, tmCommandBase*) {

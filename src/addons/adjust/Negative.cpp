@@ -5,6 +5,7 @@
 
 tmNegativeEffect::tmNegativeEffect() {
     Init("Negative", "Simulate negative effect photo.", false);
+    Declare({"negative"});
 }
 
 short tmNegativeEffect::Apply(tmImage* image, tmCommandBase*) {

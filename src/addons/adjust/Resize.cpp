@@ -4,9 +4,11 @@
 #include "addons/common/DialogKeyboard.h"
 #include "base/Settings.h"
 #include "kernels/pixels/Resample.h"
+#include "kernels/text/WholeNumbers.h"
 #include "model/image/ImageBuffers.h"
 #include "model/tmDocument.h"
 
+#include <algorithm>
 #include <climits>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -16,6 +18,109 @@
 
 tmResize::tmResize() {
     Init("Resize", "Change the image size.", false);
+    const std::string limit = std::to_string(resizefields::kMaxTypedSide);
+    Declare({"resize",
+             {},
+             "resize=WxH|W|xH|P%",
+             "; a missing side follows the picture's ratio, P% scales both sides (P 1.." +
+                 std::to_string(kMaxResizePercent) + "); sides over " + limit + " are taken as " +
+                 limit,
+             5});
+}
+
+std::unique_ptr<tmCommandBase> tmResize::NewRecord() const {
+    return std::make_unique<tmResizeCmd>();
+}
+
+bool tmResize::ParseArguments(const std::string& args, std::vector<int>& values,
+                              std::string& why) const {
+    values.clear();
+    if (!args.empty() && args.back() == '%') {
+        int percent = 0;
+        if (!kernels::ParseWholeNumber(args.substr(0, args.size() - 1), percent))
+            return false;
+        if (percent < 1 || percent > kMaxResizePercent) {
+            why = "the percentage must lie between 1 and " + std::to_string(kMaxResizePercent);
+            return false;
+        }
+        values = {Percent, percent};
+        return true;
+    }
+    const auto x = args.find('x');
+    int width = 0, height = 0;
+    ResizeForm form = Both;
+    if (x == std::string::npos) {
+        if (!kernels::ParseWholeNumber(args, width))
+            return false;
+        form = WidthOnly;
+    } else if (x == 0) {
+        if (!kernels::ParseWholeNumber(args.substr(1), height))
+            return false;
+        form = HeightOnly;
+    } else if (!kernels::ParseWholeNumber(args.substr(0, x), width) ||
+               !kernels::ParseWholeNumber(args.substr(x + 1), height)) {
+        return false;
+    }
+    if ((form != HeightOnly && width < 1) || (form != WidthOnly && height < 1)) {
+        why = "a side must be at least 1 pixel";
+        return false;
+    }
+    // The dialog takes a typed side over the limit as the limit.
+    const int most = int(resizefields::kMaxTypedSide);
+    values = {form, std::min(width, most), std::min(height, most)};
+    return true;
+}
+
+namespace {
+
+std::string SizeText(long long width, long long height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+} // namespace
+
+bool tmResize::SetParameters(tmCommandBase& record, const std::vector<int>& values, int width,
+                             int height, std::string& why) const {
+    auto* resize = dynamic_cast<tmResizeCmd*>(&record);
+    const bool percent = !values.empty() && values[0] == Percent;
+    if (!resize || values.size() != (percent ? 2u : 3u) || width <= 0 || height <= 0) {
+        why = "a resize needs a picture and a size";
+        return false;
+    }
+    // The dialog's arithmetic: the ratio of the picture in single precision, the other side
+    // truncated and at least 1.
+    const float ratio = float(double(height) / double(width));
+    long long newWidth = 0, newHeight = 0;
+    switch (values[0]) {
+    case Both:
+        newWidth = values[1];
+        newHeight = values[2];
+        break;
+    case WidthOnly:
+        newWidth = values[1];
+        newHeight = CResize::HeightForWidth(ratio, values[1]);
+        break;
+    case HeightOnly:
+        newWidth = CResize::WidthForHeight(ratio, values[2]);
+        newHeight = values[2];
+        break;
+    case Percent:
+        newWidth = (long long)width * values[1] / 100;
+        newHeight = (long long)height * values[1] / 100;
+        break;
+    default:
+        why = "a resize needs a picture and a size";
+        return false;
+    }
+    newWidth = std::max(newWidth, 1LL);
+    newHeight = std::max(newHeight, 1LL);
+    if (!SizeAllowed(newWidth, newHeight)) {
+        why = SizeText(newWidth, newHeight) + " pixels is more than this computer's memory allows";
+        return false;
+    }
+    resize->m_Width = int(newWidth);
+    resize->m_Height = int(newHeight);
+    return true;
 }
 
 bool tmResize::SizeAllowed(std::int64_t width, std::int64_t height) {
@@ -54,8 +159,8 @@ short tmResize::Apply(tmImage* image, tmCommandBase* record) {
 }
 
 short tmResize::Execute(tmImageHandler* images) {
-    if (RunEffectDialog<CResize>(this, m_Record, images, "Resize Image") && m_Document) {
-        tmSelectionHandler& selection = m_Document->m_Selection;
+    if (RunEffectDialog<CResize>(this, images, "Resize Image") && images->m_Document) {
+        tmSelectionHandler& selection = images->m_Document->m_Selection;
         selection.EndDrag();
         selection.Hide();
     }

@@ -16,6 +16,13 @@ public:
 
 class tmResize : public cAddOnBase {
 public:
+    // How the batch names the new size: both sides, one side (the other follows the picture's
+    // ratio), or a percentage of both. The batch's values are {form, width, height} (a side left
+    // to the ratio is 0) or {Percent, percentage}.
+    enum ResizeForm { Both, WidthOnly, HeightOnly, Percent };
+    // Percentages the batch may name.
+    static constexpr int kMaxResizePercent = 1000;
+
     tmResize();
 
     // wxImage::Rescale(width, height, wxIMAGE_QUALITY_HIGH). A size that is not positive or
@@ -28,7 +35,13 @@ public:
     // in 64 bits, within settings::MaxImagePixels().
     static bool SizeAllowed(std::int64_t width, std::int64_t height);
 
-    tmResizeCmd* m_Record = nullptr;
+    std::unique_ptr<tmCommandBase> NewRecord() const override;
+    // "WxH", "W", "xH" or "P%"; typed sides over the dialog's limit are taken as the limit.
+    bool ParseArguments(const std::string& args, std::vector<int>& values,
+                        std::string& why) const override;
+    // The new size as the dialog computes it from what was typed, refused beyond the pixel limit.
+    bool SetParameters(tmCommandBase& record, const std::vector<int>& values, int width, int height,
+                       std::string& why) const override;
 };
 
 class CResize : public tmEffectDialog {

@@ -17,6 +17,7 @@ void Turn(tmImage* image, bool clockwise) {
 
 tmRotate90CW::tmRotate90CW() {
     Init("Rotate 90 Clock Wise", "Rotate image 90 degree clock wise.", false);
+    Declare({"rotate-cw"});
 }
 
 short tmRotate90CW::Apply(tmImage* image, tmCommandBase*) {
@@ -26,6 +27,7 @@ short tmRotate90CW::Apply(tmImage* image, tmCommandBase*) {
 
 tmRotate90CCW::tmRotate90CCW() {
     Init("Rotate 90 Counter Clock Wise", "Rotate image 90 degree counter clock wise.", false);
+    Declare({"rotate-ccw"});
 }
 
 short tmRotate90CCW::Apply(tmImage* image, tmCommandBase*) {

@@ -9,6 +9,22 @@
 
 tmThresshold::tmThresshold() {
     Init("Thresshold", "Convert color or grayscale image to two colors BW.", false);
+    Declare({"threshold", {{"L", "Limit", 0, 255, 128}}, "", ", limit L {range}", 4});
+}
+
+std::unique_ptr<tmCommandBase> tmThresshold::NewRecord() const {
+    return std::make_unique<tmThressholdCmd>();
+}
+
+bool tmThresshold::SetParameters(tmCommandBase& record, const std::vector<int>& values, int, int,
+                                 std::string& why) const {
+    auto* threshold = dynamic_cast<tmThressholdCmd*>(&record);
+    if (!threshold || values.size() != 1) {
+        why = "a threshold needs one limit";
+        return false;
+    }
+    threshold->m_Limit = values[0];
+    return true;
 }
 
 short tmThresshold::Apply(tmImage* image, tmCommandBase* record) {
@@ -24,7 +40,7 @@ short tmThresshold::Apply(tmImage* image, tmCommandBase* record) {
 }
 
 short tmThresshold::Execute(tmImageHandler* images) {
-    RunEffectDialog<CThresshold>(this, m_Record, images, "Thresshold");
+    RunEffectDialog<CThresshold>(this, images, "Thresshold");
     return 0;
 }
 
@@ -39,9 +55,7 @@ const tmParameterDialogTable kThresholdDialog{
      "MR_ThressholdLevel"},
     {CThresshold::ID_LIMIT_TEXT, wxTE_CENTRE, false},
     {CThresshold::ID_MIN_LABEL, CThresshold::ID_MAX_LABEL},
-    false,
-    RecordField<tmThressholdCmd, &tmThressholdCmd::m_Limit>,
-    nullptr};
+    false};
 
 } // namespace
 

@@ -8,6 +8,26 @@
 
 tmWhiteBalance::tmWhiteBalance() {
     Init("White Balance\tCtrl-W", "Adjust the white balance of the image.", false);
+    Declare({"white-balance",
+             {{"T", "Temperature change", -100, 100, 0}},
+             "",
+             ", temperature change T {range}",
+             3});
+}
+
+std::unique_ptr<tmCommandBase> tmWhiteBalance::NewRecord() const {
+    return std::make_unique<tmWhiteBalanceCmd>();
+}
+
+bool tmWhiteBalance::SetParameters(tmCommandBase& record, const std::vector<int>& values, int, int,
+                                   std::string& why) const {
+    auto* balance = dynamic_cast<tmWhiteBalanceCmd*>(&record);
+    if (!balance || values.size() != 1) {
+        why = "a white balance needs one temperature change";
+        return false;
+    }
+    balance->m_Temperature = values[0];
+    return true;
 }
 
 short tmWhiteBalance::Apply(tmImage* image, tmCommandBase* record) {
@@ -22,7 +42,7 @@ short tmWhiteBalance::Apply(tmImage* image, tmCommandBase* record) {
 }
 
 short tmWhiteBalance::Execute(tmImageHandler* images) {
-    RunEffectDialog<tmWhiteBalanceDialog>(this, m_Record, images, "White Balance");
+    RunEffectDialog<tmWhiteBalanceDialog>(this, images, "White Balance");
     return 0;
 }
 
@@ -37,9 +57,7 @@ const tmParameterDialogTable kWhiteBalanceDialog{
      wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_SELRANGE, "MR_ThressholdLevel"},
     {tmWhiteBalanceDialog::ID_VALUE_TEXT, wxTE_READONLY | wxTE_CENTRE, true},
     {0, 0},
-    true,
-    RecordField<tmWhiteBalanceCmd, &tmWhiteBalanceCmd::m_Temperature>,
-    nullptr};
+    true};
 
 } // namespace
 

@@ -20,7 +20,9 @@ public:
     // Each pixel on its own: a preview may compute just the pixels on view.
     int Reach(const tmCommandBase*) const override { return 0; }
 
-    tmWhiteBalanceCmd* m_Record = nullptr;
+    std::unique_ptr<tmCommandBase> NewRecord() const override;
+    bool SetParameters(tmCommandBase& record, const std::vector<int>& values, int width, int height,
+                       std::string& why) const override;
 };
 
 // The temperature change on a slider from -100 to 100.

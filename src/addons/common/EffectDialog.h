@@ -6,10 +6,11 @@
 #include "model/addon/cAddOnBase.h"
 #include "model/image/tmImage.h"
 #include "model/image/tmImageHandler.h"
+#include "model/records/tmCommandBase.h"
 
+#include <memory>
 #include <wx/dialog.h>
 
-class tmAddOnCommandExtend;
 class wxCheckBox;
 class wxSlider;
 
@@ -95,28 +96,22 @@ private:
     bool m_StepScheduled = false;
 };
 
-// The sequence every parameter add-on's Execute follows: a new record, the dialog on the stack,
-// OK submits the record as an undoable change, anything else deletes it. Returns whether the
-// record was submitted. `slot` is the add-on's m_Record while the dialog runs. A document
-// without a picture has nothing to adjust: no dialog opens.
-template <class Dialog, class Record>
-bool RunEffectDialog(cAddOnBase* addOn, Record*& slot, tmImageHandler* images,
-                     const wxString& title) {
-    if (!images->m_Current.IsOk())
+// The sequence every parameter add-on's Execute follows: a new record of the add-on, owned here
+// while the dialog on the stack edits it; OK submits it as an undoable change, anything else
+// drops it. Returns whether the record was submitted. A document without a picture has nothing
+// to adjust: no dialog opens.
+template <class Dialog>
+bool RunEffectDialog(cAddOnBase* addOn, tmImageHandler* images, const wxString& title) {
+    if (!cAddOnBase::HasPicture(images))
         return false;
-    slot = new Record;
-    Record* record = slot;
-    bool submitted = false;
-    {
-        Dialog dialog(images->GetParentWindow(), title);
-        dialog.SetData(addOn, record, images);
-        if (dialog.ShowModal() == wxID_OK) {
-            addOn->SubmitCommandExtend(record);
-            submitted = true;
-        }
-    }
-    if (!submitted)
-        delete record;
-    slot = nullptr;
-    return submitted;
+    std::unique_ptr<tmCommandBase> record = addOn->NewRecord();
+    auto* parameters = dynamic_cast<tmAddOnCommandExtend*>(record.get());
+    if (!parameters)
+        return false;
+    Dialog dialog(images->GetParentWindow(), title);
+    dialog.SetData(addOn, parameters, images);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    addOn->SubmitCommand(images, record.release());
+    return true;
 }

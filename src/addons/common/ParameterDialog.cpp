@@ -3,6 +3,7 @@
 #include "addons/common/DialogKeyboard.h"
 
 #include <algorithm>
+#include <string>
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -52,13 +53,14 @@ tmParameterDialog::tmParameterDialog(wxWindow* parent, const wxString& title,
 }
 
 void tmParameterDialog::UpdatePreview(int value) {
-    if (m_Table.limit) {
-        if (!m_ImageHandler)
-            return;
-        value = m_Table.limit(value, m_ImageHandler->m_Current);
-    }
-    if (int* field = m_Record ? m_Table.field(*m_Record) : nullptr)
-        *field = value;
+    if (!m_AddOn || !m_Record)
+        return;
+    const tmImage* current = m_ImageHandler ? &m_ImageHandler->m_Current : nullptr;
+    const bool known = current && current->IsOk();
+    std::string why;
+    if (!m_AddOn->SetParameters(*m_Record, {value}, known ? current->GetWidth() : 0,
+                                known ? current->GetHeight() : 0, why))
+        return;
     RequestPreview();
 }
 

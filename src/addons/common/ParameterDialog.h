@@ -30,26 +30,15 @@ struct tmParameterDialogTable {
         int minimumId, maximumId; // 0: no labels
     } rangeLabels;
     bool showPreview; // the "&Show Preview" check box
-
-    // The record's field the value goes into; null for a record of another class.
-    int* (*field)(tmAddOnCommandExtend& record);
-    // Turns the slider's value into the one recorded for the current picture; null to record
-    // it as it is. With a limit, a dialog without the document's images records nothing.
-    int (*limit)(int value, const tmImage& current);
 };
-
-// The `field` of a table: `Member` of records of class `Record`.
-template <class Record, int Record::*Member> int* RecordField(tmAddOnCommandExtend& record) {
-    auto* own = dynamic_cast<Record*>(&record);
-    return own ? &(own->*Member) : nullptr;
-}
 
 // The controls stand at the same places in every such dialog; only the frame's size differs.
 class tmParameterDialog : public tmPreviewDialog {
 public:
     tmParameterDialog(wxWindow* parent, const wxString& title, const tmParameterDialogTable& table);
 
-    // Stores the value for the slider's `value` in the record and asks for its preview.
+    // Stores the slider's `value` in the record, as the add-on records it for the current
+    // picture, and asks for its preview.
     void UpdatePreview(int value);
 
     wxSlider* m_Slider = nullptr;

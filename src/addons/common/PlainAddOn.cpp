@@ -2,7 +2,7 @@
 
 #include "model/records/tmCommandBase.h"
 
-short tmPlainAddOn::Execute(tmImageHandler*) {
-    SubmitCommand(new tmAddOnCommand);
+short tmPlainAddOn::Execute(tmImageHandler* images) {
+    SubmitCommand(images, new tmAddOnCommand);
     return 0;
 }

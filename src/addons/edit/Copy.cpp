@@ -30,7 +30,8 @@ void ShowCopyError() {
 } // namespace
 
 short tmCopy::Execute(tmImageHandler* images) {
-    if (!m_Document)
+    tmDocument* document = images ? images->m_Document : nullptr;
+    if (!document)
         return 0;
     const tmImage& image = images->m_Current;
     // A document without a picture has nothing to copy; an empty bitmap must not reach the
@@ -42,12 +43,12 @@ short tmCopy::Execute(tmImageHandler* images) {
 
     bool whole = false;
     const wxRect area =
-        AreaToCopy(m_Document->m_Selection, image.GetWidth(), image.GetHeight(), whole);
+        AreaToCopy(document->m_Selection, image.GetWidth(), image.GetHeight(), whole);
     if (whole) {
         wxMessageBox(wxGetTranslation(
                          "The area has not been selected!\nAutomatically copy the whole image."),
                      wxGetTranslation("Copy the whole image"), wxOK | wxCENTRE,
-                     m_Document->GetDocumentWindow());
+                     document->GetDocumentWindow());
     }
 
     const wxBitmap bitmap(image.GetSubImage(area), -1);

@@ -5,6 +5,9 @@
 #include "model/records/tmCommand.h"
 #include "model/tmDocument.h"
 
+#include "kernels/text/WholeNumbers.h"
+
+#include <limits>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -49,6 +52,52 @@ private:
 
 tmCrop::tmCrop() {
     Init("Crop", "Crop image with selected rectangle.", false);
+    const int most = std::numeric_limits<int>::max();
+    Declare({"crop",
+             {{"X", "Left", 0, most, 0},
+              {"Y", "Top", 0, most, 0},
+              {"W", "Width", 1, most, 1},
+              {"H", "Height", 1, most, 1}},
+             "",
+             " to W x H pixels from (X, Y); a file the rectangle does not fit fails",
+             6});
+}
+
+std::unique_ptr<tmCommandBase> tmCrop::NewRecord() const {
+    return std::make_unique<tmCropCmd>();
+}
+
+bool tmCrop::ParseArguments(const std::string& args, std::vector<int>& values,
+                            std::string& why) const {
+    if (!kernels::ParseNumberList(args, 4, values))
+        return false;
+    if (values[0] < 0 || values[1] < 0) {
+        why = "X and Y must not be negative";
+        return false;
+    }
+    if (values[2] < 1 || values[3] < 1) {
+        why = "W and H must be at least 1";
+        return false;
+    }
+    return true;
+}
+
+bool tmCrop::SetParameters(tmCommandBase& record, const std::vector<int>& values, int width,
+                           int height, std::string& why) const {
+    auto* crop = dynamic_cast<tmCropCmd*>(&record);
+    if (!crop || values.size() != 4) {
+        why = "a crop needs a rectangle";
+        return false;
+    }
+    const long long x = values[0], y = values[1], w = values[2], h = values[3];
+    if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > width || y + h > height) {
+        why = "the rectangle is not inside the " + std::to_string(width) + "x" +
+              std::to_string(height) + " picture";
+        return false;
+    }
+    crop->m_Point1 = wxPoint(int(x), int(y));
+    crop->m_Point2 = wxPoint(int(x + w - 1), int(y + h - 1));
+    return true;
 }
 
 wxRect tmCrop::AreaToKeep(const tmCropCmd& record, int imageWidth, int imageHeight) {
@@ -56,36 +105,31 @@ wxRect tmCrop::AreaToKeep(const tmCropCmd& record, int imageWidth, int imageHeig
     return corners.Intersect(wxRect(0, 0, imageWidth, imageHeight));
 }
 
-tmCommand* tmCrop::NewCommand(tmCommandBase* record) {
-    return new tmCropCommand(m_Name, record, m_Document, this);
+tmCommand* tmCrop::NewCommand(tmDocument* document, tmCommandBase* record) {
+    return new tmCropCommand(m_Name, record, document, this);
 }
 
 short tmCrop::Execute(tmImageHandler* images) {
-    if (!m_Document)
+    tmDocument* document = images ? images->m_Document : nullptr;
+    if (!document)
         return 1;
-    if (!DocumentHasPicture())
+    if (!HasPicture(images))
         return 0; // nothing to crop, and nothing to select either: no message
-    const tmSelectionHandler& selection = m_Document->m_Selection;
-    m_Record = new tmCropCmd;
-    m_Record->m_Point1 = selection.FirstCorner();
-    m_Record->m_Point2 = selection.SecondCorner();
+    const tmSelectionHandler& selection = document->m_Selection;
+    auto record = std::make_unique<tmCropCmd>();
+    record->m_Point1 = selection.FirstCorner();
+    record->m_Point2 = selection.SecondCorner();
 
     // The selection may reach past the image once the image has shrunk since it was drawn;
     // only the part inside counts, and nothing inside counts as nothing selected.
     const tmImage& image = images->m_Current;
-    const int width = image.IsOk() ? image.GetWidth() : 0;
-    const int height = image.IsOk() ? image.GetHeight() : 0;
-    if (!selection.UsableRect(width, height).IsEmpty()) {
-        tmCropCmd* record = m_Record;
-        m_Record = nullptr;
-        SubmitCommandExtend(record);
+    if (!selection.UsableRect(image.GetWidth(), image.GetHeight()).IsEmpty()) {
+        SubmitCommand(images, record.release());
         return 0;
     }
 
     wxMessageBox("Please select the area first!", "Area not selected", wxOK | wxCENTRE,
-                 m_Document->GetDocumentWindow());
-    delete m_Record;
-    m_Record = nullptr;
+                 document->GetDocumentWindow());
     return 1;
 }
 

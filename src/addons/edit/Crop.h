@@ -2,6 +2,7 @@
 #include "model/addon/cAddOnBase.h"
 #include "model/records/tmCommandBase.h"
 
+#include <memory>
 #include <wx/gdicmn.h>
 
 // The record of a crop: the two corners of the rectangle that was selected when it was chosen.
@@ -25,8 +26,14 @@ public:
     // order, both corners included) clipped to the image; empty when they do not overlap.
     static wxRect AreaToKeep(const tmCropCmd& record, int imageWidth, int imageHeight);
 
-    tmCropCmd* m_Record = nullptr;
+    std::unique_ptr<tmCommandBase> NewRecord() const override;
+    // X, Y, W, H: the corner must not be negative and both sides at least 1.
+    bool ParseArguments(const std::string& args, std::vector<int>& values,
+                        std::string& why) const override;
+    // The rectangle of W x H pixels from (X, Y), refused when the picture does not hold it whole.
+    bool SetParameters(tmCommandBase& record, const std::vector<int>& values, int width, int height,
+                       std::string& why) const override;
 
 protected:
-    tmCommand* NewCommand(tmCommandBase* record) override;
+    tmCommand* NewCommand(tmDocument* document, tmCommandBase* record) override;
 };

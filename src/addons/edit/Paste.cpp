@@ -1,6 +1,7 @@
 #include "addons/edit/Paste.h"
 
 #include "model/image/tmImage.h"
+#include "model/image/tmImageHandler.h"
 #include "model/tmDocument.h"
 
 #include <wx/clipbrd.h>
@@ -29,24 +30,25 @@ tmPaste::tmPaste() {
     Init("Paste\tCtrl-V", "Paste image at certain point.", true);
 }
 
-short tmPaste::Execute(tmImageHandler*) {
-    if (!m_Document)
+std::unique_ptr<tmCommandBase> tmPaste::NewRecord() const {
+    return std::make_unique<tmPasteCmd>();
+}
+
+short tmPaste::Execute(tmImageHandler* images) {
+    tmDocument* document = images ? images->m_Document : nullptr;
+    if (!document)
         return 1;
-    if (!DocumentHasPicture())
+    if (!HasPicture(images))
         return 0; // no picture to paste into; the clipboard is left unread
-    m_Record = new tmPasteCmd;
-    m_Record->m_Point = m_Document->m_Selection.FirstCorner();
+    auto record = std::make_unique<tmPasteCmd>();
+    record->m_Point = document->m_Selection.FirstCorner();
     // The bitmap taken here is the record's own: the clipboard is read once, when chosen.
-    m_Record->m_Bitmap = TakeClipboardBitmap();
-    if (m_Record->m_Bitmap.IsOk()) {
-        tmPasteCmd* record = m_Record;
-        m_Record = nullptr;
-        SubmitCommandExtend(record);
+    record->m_Bitmap = TakeClipboardBitmap();
+    if (record->m_Bitmap.IsOk()) {
+        SubmitCommand(images, record.release());
         return 0;
     }
-    ShowNoBitmapMessage(m_Document->GetDocumentWindow());
-    delete m_Record;
-    m_Record = nullptr;
+    ShowNoBitmapMessage(document->GetDocumentWindow());
     return 1;
 }
 

@@ -2,6 +2,7 @@
 #include "model/addon/cAddOnBase.h"
 #include "model/records/tmCommandBase.h"
 
+#include <memory>
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 
@@ -24,8 +25,7 @@ public:
     // 0 when the paste was submitted, 1 when the clipboard held no bitmap.
     short Execute(tmImageHandler* images) override;
     short Apply(tmImage* image, tmCommandBase* record) override;
-
-    tmPasteCmd* m_Record = nullptr;
+    std::unique_ptr<tmCommandBase> NewRecord() const override;
 };
 
 // Takes the clipboard's bitmap if it holds one (an invalid bitmap otherwise). Opens and closes

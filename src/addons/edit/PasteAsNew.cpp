@@ -3,17 +3,19 @@
 #include "addons/edit/Paste.h"
 #include "model/addon/tmAddOnHost.h"
 #include "model/image/tmImage.h"
+#include "model/image/tmImageHandler.h"
 #include "model/tmDocument.h"
 
 tmPasteAsNew::tmPasteAsNew() {
     Init("Paste As New", "Paste image from clipboard as new document.", false);
 }
 
-short tmPasteAsNew::Execute(tmImageHandler*) {
+short tmPasteAsNew::Execute(tmImageHandler* images) {
     const wxBitmap bitmap = TakeClipboardBitmap();
     const tmImage image = bitmap.IsOk() ? tmImage(bitmap.ConvertToImage()) : tmImage();
     if (!image.IsOk()) {
-        ShowNoBitmapMessage(m_Document ? m_Document->GetDocumentWindow() : nullptr);
+        tmDocument* document = images ? images->m_Document : nullptr;
+        ShowNoBitmapMessage(document ? document->GetDocumentWindow() : nullptr);
         return 0;
     }
 

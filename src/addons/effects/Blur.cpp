@@ -9,6 +9,26 @@
 
 tmBlur::tmBlur() {
     Init("Blur", "Bluring the image.", false);
+    Declare({"blur",
+             {{"R", "Radius", 0, 255, 0}},
+             "",
+             ", radius R {range} (kept below the picture's width and height)",
+             1});
+}
+
+std::unique_ptr<tmCommandBase> tmBlur::NewRecord() const {
+    return std::make_unique<tmBlurCmd>();
+}
+
+bool tmBlur::SetParameters(tmCommandBase& record, const std::vector<int>& values, int width,
+                           int height, std::string& why) const {
+    auto* blur = dynamic_cast<tmBlurCmd*>(&record);
+    if (!blur || values.size() != 1 || width <= 0 || height <= 0) {
+        why = "a blur needs a picture and one radius";
+        return false;
+    }
+    blur->m_Radius = tmBlurDialog::LimitRadius(values[0], width, height);
+    return true;
 }
 
 short tmBlur::Apply(tmImage* image, tmCommandBase* record) {
@@ -30,17 +50,11 @@ int tmBlur::Reach(const tmCommandBase* record) const {
 }
 
 short tmBlur::Execute(tmImageHandler* images) {
-    RunEffectDialog<tmBlurDialog>(this, m_Record, images, "Blur");
+    RunEffectDialog<tmBlurDialog>(this, images, "Blur");
     return 0;
 }
 
 namespace {
-
-int RadiusForImage(int value, const tmImage& current) {
-    const int width = current.IsOk() ? current.GetWidth() : 0;
-    const int height = current.IsOk() ? current.GetHeight() : 0;
-    return tmBlurDialog::LimitRadius(value, width, height);
-}
 
 const tmParameterDialogTable kBlurDialog{
     kEffectDialogStyleA,
@@ -50,9 +64,7 @@ const tmParameterDialogTable kBlurDialog{
     {tmBlurDialog::ID_SLIDER, 0, 255, 0, wxSL_HORIZONTAL, wxSliderNameStr},
     {tmBlurDialog::ID_RADIUS_TEXT, wxTE_READONLY | wxTE_CENTRE, true},
     {0, 0},
-    true,
-    RecordField<tmBlurCmd, &tmBlurCmd::m_Radius>,
-    RadiusForImage};
+    true};
 
 } // namespace
 

@@ -18,7 +18,10 @@ public:
     // The record's radius: the box reaches that far along rows, then along columns.
     int Reach(const tmCommandBase* record) const override;
 
-    tmBlurCmd* m_Record = nullptr;
+    std::unique_ptr<tmCommandBase> NewRecord() const override;
+    // The radius the picture allows (see tmBlurDialog::LimitRadius); without a picture, none.
+    bool SetParameters(tmCommandBase& record, const std::vector<int>& values, int width, int height,
+                       std::string& why) const override;
 };
 
 // The radius on a slider from 0 to 255; the value box shows the slider, the record the radius

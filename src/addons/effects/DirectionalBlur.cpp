@@ -19,6 +19,7 @@ void BlurAlong(tmImage* image, DirectionalKernel blur) {
 
 tmBlurHorizontal::tmBlurHorizontal() {
     Init("Blur Horizontal", "Apply blur in horizontal direction.", false);
+    Declare({"blur-h"});
 }
 
 short tmBlurHorizontal::Apply(tmImage* image, tmCommandBase*) {
@@ -28,6 +29,7 @@ short tmBlurHorizontal::Apply(tmImage* image, tmCommandBase*) {
 
 tmBlurVertical::tmBlurVertical() {
     Init("Blur Vertical", "Apply blur in vertical direction.", false);
+    Declare({"blur-v"});
 }
 
 short tmBlurVertical::Apply(tmImage* image, tmCommandBase*) {

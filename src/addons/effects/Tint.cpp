@@ -19,6 +19,7 @@ void ApplyTint(tmImage* image, kernels::TintColour colour) {
 
 tmTint::tmTint() {
     Init("Tint Red", "Extract the red color from photo.", false);
+    Declare({"tint-red"});
 }
 
 short tmTint::Apply(tmImage* image, tmCommandBase*) {
@@ -28,6 +29,7 @@ short tmTint::Apply(tmImage* image, tmCommandBase*) {
 
 tmTintGreen::tmTintGreen() {
     Init("Tint Green", "Extract green color from photo.", false);
+    Declare({"tint-green"});
 }
 
 short tmTintGreen::Apply(tmImage* image, tmCommandBase*) {
@@ -37,6 +39,7 @@ short tmTintGreen::Apply(tmImage* image, tmCommandBase*) {
 
 tmTintBlue::tmTintBlue() {
     Init("Tint Blue", "Extract the blue color from photo.", false);
+    Declare({"tint-blue"});
 }
 
 short tmTintBlue::Apply(tmImage* image, tmCommandBase*) {

@@ -2,6 +2,7 @@
 
 #include "model/addon/cAddOnHandler.h"
 #include "model/addon/tmAddOnHost.h"
+#include "model/image/tmImageHandler.h"
 #include "model/tmDocument.h"
 
 #include <wx/intl.h>
@@ -13,7 +14,7 @@ tmViewFullScreen::tmViewFullScreen() {
     Init("Full Screen\tCtrl-F", "Show full screen window.", true);
 }
 
-short tmViewFullScreen::Execute(tmImageHandler*) {
+short tmViewFullScreen::Execute(tmImageHandler* images) {
     s_FullScreen = !s_FullScreen;
     if (tmAddOnHost* host = GetAddOnHost()) {
         if (s_FullScreen)
@@ -24,7 +25,8 @@ short tmViewFullScreen::Execute(tmImageHandler*) {
     if (s_FullScreen) {
         wxMessageBox(wxGetTranslation("Press Control-F to restore the normal window."),
                      wxGetTranslation("Information"), wxOK,
-                     m_Document ? m_Document->GetDocumentWindow() : nullptr);
+                     images && images->m_Document ? images->m_Document->GetDocumentWindow()
+                                                  : nullptr);
     }
     return 0;
 }

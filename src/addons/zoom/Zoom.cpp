@@ -1,6 +1,7 @@
 #include "addons/zoom/Zoom.h"
 
 #include "model/display/tmScrollArea.h"
+#include "model/image/tmImageHandler.h"
 #include "model/tmDocument.h"
 
 #include <algorithm>
@@ -46,13 +47,14 @@ tmViewZoom::tmViewZoom(const char* label, const char* info, float factor, bool i
     Init(label, info, inPopupMenu);
 }
 
-short tmViewZoom::Execute(tmImageHandler*) {
-    if (!m_Document)
+short tmViewZoom::Execute(tmImageHandler* images) {
+    tmDocument* document = images ? images->m_Document : nullptr;
+    if (!document)
         return 0;
-    tmImageViewer& viewer = m_Document->m_ImageViewer;
+    tmImageViewer& viewer = document->m_ImageViewer;
     viewer.SetZoom(m_Factor);
     viewer.UpdateScrollArea();
-    m_Document->UpdateAllViews(nullptr, nullptr);
+    document->UpdateAllViews(nullptr, nullptr);
     // The crosshair belongs under the pointer, whatever pixel is there at the new scale.
     if (tmScrollArea* area = viewer.ScrollArea())
         area->TrackPointer();

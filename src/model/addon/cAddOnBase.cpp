@@ -1,10 +1,11 @@
 #include "model/addon/cAddOnBase.h"
 
+#include "kernels/text/WholeNumbers.h"
+#include "model/image/tmImageHandler.h"
 #include "model/records/tmCommand.h"
 #include "model/records/tmCommandBase.h"
 #include "model/tmDocument.h"
 
-#include <memory>
 #include <wx/cmdproc.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(cAddOnBase, wxObject);
@@ -27,29 +28,53 @@ int cAddOnBase::Reach(const tmCommandBase*) const {
     return kWholeImage;
 }
 
-short cAddOnBase::SubmitCommand(tmAddOnCommand* record) {
-    return Submit(record, tmCommandBase::kPlain);
+std::unique_ptr<tmCommandBase> cAddOnBase::NewRecord() const {
+    return std::make_unique<tmAddOnCommand>();
 }
 
-short cAddOnBase::SubmitCommandExtend(tmAddOnCommandExtend* record) {
-    return Submit(record, tmCommandBase::kExtended);
+bool cAddOnBase::ParseArguments(const std::string& args, std::vector<int>& values,
+                                std::string& why) const {
+    const std::vector<tmAddOnParameter>& parameters = m_Declaration.parameters;
+    if (!kernels::ParseNumberList(args, parameters.size(), values))
+        return false;
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (values[i] < parameters[i].minimum || values[i] > parameters[i].maximum) {
+            why = "values must lie between " + std::to_string(parameters[i].minimum) + " and " +
+                  std::to_string(parameters[i].maximum);
+            return false;
+        }
+    return true;
 }
 
-bool cAddOnBase::DocumentHasPicture() const {
-    return m_Document && m_Document->m_ImageHandler.m_Current.IsOk();
+bool cAddOnBase::SetParameters(tmCommandBase&, const std::vector<int>& values, int, int,
+                               std::string& why) const {
+    if (values.empty())
+        return true;
+    why = "this change takes no parameters";
+    return false;
 }
 
-short cAddOnBase::Submit(tmCommandBase* record, int type) {
+void cAddOnBase::Label(tmCommandBase& record) const {
+    const bool extended = dynamic_cast<tmAddOnCommandExtend*>(&record) != nullptr;
+    record.Set(GetName(), m_Index, extended ? tmCommandBase::kExtended : tmCommandBase::kPlain);
+}
+
+bool cAddOnBase::HasPicture(const tmImageHandler* images) {
+    return images && images->m_Current.IsOk();
+}
+
+short cAddOnBase::SubmitCommand(tmImageHandler* images, tmCommandBase* record) {
     std::unique_ptr<tmCommandBase> owned(record);
     // Otherwise Exit would ask to save a change that no save can write.
-    if (!DocumentHasPicture())
+    if (!owned || !HasPicture(images) || !images->m_Document)
         return 0;
-    owned->Set(GetName(), m_Index, type);
+    Label(*owned);
+    tmDocument* document = images->m_Document;
     // The command takes the record; the command processor takes the command.
-    m_Document->GetCommandProcessor()->Submit(NewCommand(owned.release()), true);
+    document->GetCommandProcessor()->Submit(NewCommand(document, owned.release()), true);
     return 0;
 }
 
-tmCommand* cAddOnBase::NewCommand(tmCommandBase* record) {
-    return new tmCommand(m_Name, record, m_Document, this);
+tmCommand* cAddOnBase::NewCommand(tmDocument* document, tmCommandBase* record) {
+    return new tmCommand(m_Name, record, document, this);
 }

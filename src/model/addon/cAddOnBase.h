@@ -1,9 +1,12 @@
 #pragma once
+#include "model/addon/AddOnDeclaration.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 #include <wx/object.h>
 #include <wx/string.h>
 
-class tmAddOnCommand;
-class tmAddOnCommandExtend;
 class tmCommand;
 class tmCommandBase;
 class tmDocument;
@@ -11,8 +14,10 @@ class tmImage;
 class tmImageHandler;
 
 // Every command that acts on an open image is an add-on: it has a menu label, a description,
-// a category (the menu it lives in) and two operations. Execute runs it from its menu item;
-// Apply makes its change on a given image from a stored record (do, redo and replay).
+// a category (the menu it lives in), a declaration (its batch name and parameters) and two
+// operations. Execute runs it from its menu item on the document of the images it is handed;
+// Apply makes its change on a given image from a stored record (do, redo, replay and batch).
+// One add-on serves every document, so it keeps nothing of any one document between calls.
 class cAddOnBase : public wxObject {
 public:
     cAddOnBase() = default;
@@ -31,29 +36,52 @@ public:
     static constexpr int kWholeImage = -1;
     virtual int Reach(const tmCommandBase* record) const;
 
-    // Label the record with this add-on and submit it as an undoable change of m_Document.
-    // A document without a picture takes no change: the record is deleted, nothing is marked.
-    short SubmitCommand(tmAddOnCommand* record);
-    short SubmitCommandExtend(tmAddOnCommandExtend* record);
+    const tmAddOnDeclaration& Declaration() const { return m_Declaration; }
 
-    // Whether m_Document holds a picture that a change could act on (a file that could not be
+    // A new, unlabelled record of the class this add-on stores: a tmAddOnCommand when it has no
+    // parameters.
+    virtual std::unique_ptr<tmCommandBase> NewRecord() const;
+
+    // Reads the batch's arguments (the text after "id=") into values, one per parameter, each
+    // within its declared range. False when they do not read; `why` then says what is wrong, or
+    // stays empty when the declared syntax says it best.
+    virtual bool ParseArguments(const std::string& args, std::vector<int>& values,
+                                std::string& why) const;
+
+    // Puts parameter values, as the dialog's controls or the batch give them, into a record of
+    // this add-on for a picture of width x height (0 x 0 when no picture is known). False, with
+    // the reason, when they make no change this picture can take.
+    virtual bool SetParameters(tmCommandBase& record, const std::vector<int>& values, int width,
+                               int height, std::string& why) const;
+
+    // Labels the record with this add-on's name, index and record type, as it is stored.
+    void Label(tmCommandBase& record) const;
+
+    // Labels the record and submits it as an undoable change of the images' document, which
+    // takes it. A document without a picture takes no change: the record is deleted, nothing is
+    // marked. Always 0.
+    short SubmitCommand(tmImageHandler* images, tmCommandBase* record);
+
+    // Whether the images hold a picture that a change could act on (a file that could not be
     // read opens without one).
-    bool DocumentHasPicture() const;
+    static bool HasPicture(const tmImageHandler* images);
 
     wxString m_Name = "No Name";
     wxString m_Info = "No Info";
     bool m_InPopupMenu = false;
     int m_Index = -1;
     int m_Category = 0;
-    tmDocument* m_Document = nullptr;
 
 protected:
-    // The undoable command that carries a record of this add-on. An add-on that must also act
-    // on its document when the change is done, undone or redone returns its own subclass.
-    virtual tmCommand* NewCommand(tmCommandBase* record);
+    void Declare(tmAddOnDeclaration declaration) { m_Declaration = std::move(declaration); }
+
+    // The undoable command that carries a record of this add-on on `document`. An add-on that
+    // must also act on its document when the change is done, undone or redone returns its own
+    // subclass.
+    virtual tmCommand* NewCommand(tmDocument* document, tmCommandBase* record);
 
 private:
-    short Submit(tmCommandBase* record, int type);
+    tmAddOnDeclaration m_Declaration;
 
     wxDECLARE_DYNAMIC_CLASS(cAddOnBase);
 };

@@ -38,6 +38,31 @@ cAddOnBase* cAddOnHandler::Get(int index) const {
     return found == m_AddOns.end() ? nullptr : found->second.get();
 }
 
+cAddOnBase* cAddOnHandler::FindById(const std::string& id) const {
+    if (id.empty())
+        return nullptr;
+    for (const auto& entry : m_AddOns)
+        if (entry.second->Declaration().id == id)
+            return entry.second.get();
+    return nullptr;
+}
+
+wxString cAddOnHandler::CategoryName(int category) {
+    switch (category) {
+    case kEdit:
+        return "Edit";
+    case kEffect:
+        return "Effect";
+    case kImage:
+        return "Image";
+    case kView:
+        return "View";
+    case kTools:
+        return "Tools";
+    }
+    return wxString();
+}
+
 wxMenu* cAddOnHandler::CreateMenu(int category) {
     if (m_Count == 0)
         return nullptr;

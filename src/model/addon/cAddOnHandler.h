@@ -1,7 +1,9 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <string>
 #include <wx/object.h>
+#include <wx/string.h>
 
 class cAddOnBase;
 class wxMenu;
@@ -24,6 +26,11 @@ public:
     void Add(cAddOnBase* addOn, int category);
     cAddOnBase* Get(int index) const;
     int GetCount() const { return m_Count; }
+    // The add-on that declares this batch id; null for none (and for the empty id).
+    cAddOnBase* FindById(const std::string& id) const;
+
+    // The title of a category's menu, without its mnemonic: "Image" for kImage.
+    static wxString CategoryName(int category);
 
     // A new menu of the category's add-ons, owned by the caller; null when nothing is registered.
     // Add-ons flagged for the popup menu are appended to it at the first build, then unflagged.

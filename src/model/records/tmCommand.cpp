@@ -31,21 +31,11 @@ void tmCommand::Refresh() {
 bool tmCommand::Do() {
     tmImageHandler& images = m_Document->m_ImageHandler;
     tmCommandHandler& records = m_Document->m_CommandHandler;
-    bool ok = true;
-    bool added = false;
-    if (m_Record->m_Type == tmCommandBase::kPlain) {
-        auto* copy = new tmAddOnCommand;
-        copy->CopyFrom(*m_Record);
-        ok = records.Add(copy) == 0;
-        added = ok;
-    } else if (m_Record->m_Type == tmCommandBase::kExtended) {
-        tmAddOnCommandExtend* copy = static_cast<tmAddOnCommandExtend*>(m_Record.get())->Clone();
-        if (!copy)
-            return false;
-        ok = records.Add(copy) == 0;
-        added = ok;
-    }
-    if (!ok) {
+    // The list keeps a copy: the command's own record stays with the command for redo.
+    tmCommandBase* copy = m_Record->Clone();
+    if (!copy)
+        return false;
+    if (records.Add(copy) != 0) {
         Refresh();
         return false;
     }
@@ -57,8 +47,7 @@ bool tmCommand::Do() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     images.SetCurrent(work);
     // The result is the image after the new record: kept so an undo back to here costs nothing.
-    if (added)
-        records.NoteApplied(before, work, seconds);
+    records.NoteApplied(before, work, seconds);
     m_Document->Modify(true);
     Refresh();
     return true;
@@ -66,12 +55,10 @@ bool tmCommand::Do() {
 
 bool tmCommand::Undo() {
     tmCommandHandler& records = m_Document->m_CommandHandler;
-    if (m_Record->m_Type == tmCommandBase::kPlain || m_Record->m_Type == tmCommandBase::kExtended) {
-        if (records.RemoveLast() != 0)
-            return false;
-        if (records.Replay() != 0)
-            return false;
-    }
+    if (records.RemoveLast() != 0)
+        return false;
+    if (records.Replay() != 0)
+        return false;
     Refresh();
     return true;
 }

@@ -14,4 +14,10 @@ void tmCommandBase::CopyFrom(const tmCommandBase& other) {
     m_Type = other.m_Type;
 }
 
+tmAddOnCommand* tmAddOnCommand::Clone() const {
+    auto* copy = new tmAddOnCommand;
+    copy->CopyFrom(*this);
+    return copy;
+}
+
 tmAddOnCommandExtend::~tmAddOnCommandExtend() = default;

@@ -90,7 +90,7 @@ bool tmCommandHandler::Rebuild(int count, tmImage& result) const {
     cAddOnHandler* registry = GetAddOnRegistry();
     for (int i = start; i < count; ++i) {
         tmCommandBase* record = m_Records[size_t(i)].get();
-        if (record->m_Type == tmCommandBase::kPlain || record->m_Type == tmCommandBase::kExtended) {
+        if (record->IsSubmitted()) {
             cAddOnBase* addOn = registry ? registry->Get(record->m_AddOnIndex) : nullptr;
             if (!addOn)
                 return false;

@@ -79,17 +79,16 @@ wxImage Read(const fs::path& path) {
 wxImage Expected(const wxImage& loaded, const std::vector<std::string>& texts) {
     cAddOnHandler registry;
     RegisterAddOns(registry);
-    const batch::BatchAddOns addOns(registry);
     std::vector<batch::Operation> ops;
     for (const std::string& text : texts) {
         batch::Operation op;
         std::string error;
-        EXPECT_TRUE(batch::ParseOperation(text, op, error)) << error;
+        EXPECT_TRUE(batch::ParseOperation(registry, text, op, error)) << error;
         ops.push_back(op);
     }
     tmImage image = loaded;
     std::string error;
-    EXPECT_TRUE(batch::ApplyOperations(ops, addOns, image, error)) << error;
+    EXPECT_TRUE(batch::ApplyOperations(ops, image, error)) << error;
     return image;
 }
 
@@ -278,6 +277,20 @@ TEST(BatchHelpTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(batch::RunBatchCommand({"tavrin-mirova-batch", "--version"}, out2, err2, false),
               batch::kAllWritten);
     EXPECT_EQ(out2.str(), "tavrin-mirova-batch 0.4.0\n");
+}
+
+// The help is made from the add-ons' declarations; it must read exactly as the text the manual
+// page was made from, letter for letter.
+TEST(BatchHelpTest, HelpIsTheKnownTextToTheByte) {
+    std::ifstream file(std::string(TM_UNIT_TEST_DATA_DIR) + "/batch/data/help.txt",
+                       std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string expected((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    std::ostringstream out, err;
+    EXPECT_EQ(batch::RunBatchCommand({"tavrin-mirova-batch", "--help"}, out, err, false),
+              batch::kAllWritten);
+    EXPECT_EQ(out.str(), expected);
 }
 
 // Workers save at the same time; none may disturb the umask the others read for their files.

@@ -193,11 +193,11 @@ TEST_P(BatchMatchesWindowTest, SameRecordsGiveTheSamePicture) {
         for (const WindowChange& change : c.window) {
             cAddOnBase* addOn = ByLabel(change.label);
             ASSERT_NE(addOn, nullptr) << change.label;
-            addOn->m_Document = &doc;
+            tmImageHandler* images = &doc.m_ImageHandler;
             if (change.record)
-                addOn->SubmitCommandExtend(change.record(doc.m_ImageHandler.m_Current));
+                addOn->SubmitCommand(images, change.record(images->m_Current));
             else
-                addOn->SubmitCommand(new tmAddOnCommand);
+                addOn->SubmitCommand(images, new tmAddOnCommand);
         }
         ASSERT_EQ(doc.m_CommandHandler.GetCount(), int(c.window.size()));
         const wxImage done = doc.m_ImageHandler.m_Current;
@@ -210,14 +210,13 @@ TEST_P(BatchMatchesWindowTest, SameRecordsGiveTheSamePicture) {
         for (const std::string& text : c.ops) {
             batch::Operation op;
             std::string error;
-            ASSERT_TRUE(batch::ParseOperation(text, op, error)) << error;
+            ASSERT_TRUE(batch::ParseOperation(m_Registry, text, op, error)) << error;
             ops.push_back(op);
         }
-        const batch::BatchAddOns addOns(m_Registry);
         tmImage image = loaded;
         std::string error;
         std::vector<std::unique_ptr<tmCommandBase>> records;
-        ASSERT_TRUE(batch::ApplyOperations(ops, addOns, image, error, &records)) << error;
+        ASSERT_TRUE(batch::ApplyOperations(ops, image, error, &records)) << error;
 
         EXPECT_EQ(image.GetWidth(), c.width);
         EXPECT_EQ(image.GetHeight(), c.height);
@@ -245,7 +244,6 @@ INSTANTIATE_TEST_SUITE_P(EveryOperation, BatchMatchesWindowTest,
 TEST(BatchStepRefusalTest, CropOutsideAndResizeBeyondTheLimitFail) {
     cAddOnHandler registry;
     RegisterAddOns(registry);
-    const batch::BatchAddOns addOns(registry);
     struct Refusal {
         std::vector<std::string> ops;
         const char* reason;
@@ -262,12 +260,12 @@ TEST(BatchStepRefusalTest, CropOutsideAndResizeBeyondTheLimitFail) {
         for (const std::string& text : r.ops) {
             batch::Operation op;
             std::string error;
-            ASSERT_TRUE(batch::ParseOperation(text, op, error)) << error;
+            ASSERT_TRUE(batch::ParseOperation(registry, text, op, error)) << error;
             ops.push_back(op);
         }
         tmImage image = PhotoLike(37, 23, false);
         std::string error;
-        EXPECT_FALSE(batch::ApplyOperations(ops, addOns, image, error)) << r.ops.back();
+        EXPECT_FALSE(batch::ApplyOperations(ops, image, error)) << r.ops.back();
         EXPECT_NE(error.find(r.reason), std::string::npos) << error;
         EXPECT_NE(error.find(r.ops.back()), std::string::npos) << error;
     }

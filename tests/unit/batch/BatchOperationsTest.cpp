@@ -1,44 +1,68 @@
 // The words of the command line that name operations: what each means, and which are refused.
 #include "batch/BatchOperations.h"
 
+#include "addons/adjust/Resize.h"
+#include "model/addon/cAddOnBase.h"
+#include "model/addon/cAddOnHandler.h"
+
 #include <gtest/gtest.h>
 
-using batch::OpKind;
-using batch::ResizeForm;
+namespace {
+
+// The editor's add-ons, which the batch finds its operations among.
+const cAddOnHandler& Registry() {
+    static cAddOnHandler* registry = [] {
+        auto* r = new cAddOnHandler;
+        RegisterAddOns(*r);
+        return r;
+    }();
+    return *registry;
+}
+
+bool Parse(const std::string& text, batch::Operation& op, std::string& error) {
+    return batch::ParseOperation(Registry(), text, op, error);
+}
+
+// A resize's values carry its form first.
+std::vector<int> Sized(tmResize::ResizeForm form, std::vector<int> values) {
+    values.insert(values.begin(), form);
+    return values;
+}
+
+} // namespace
 
 TEST(BatchOperationsTest, ParsesEveryFormWithItsValues) {
+    using R = tmResize;
     struct Row {
         const char* text;
-        OpKind kind;
+        const char* id;
         std::vector<int> values;
-        ResizeForm resize;
     } rows[] = {
-        {"negative", OpKind::Negative, {}, ResizeForm::Both},
-        {"tint-blue", OpKind::TintBlue, {}, ResizeForm::Both},
-        {"rotate-ccw", OpKind::RotateCCW, {}, ResizeForm::Both},
-        {"blur=0", OpKind::Blur, {0}, ResizeForm::Both},
-        {"blur=255", OpKind::Blur, {255}, ResizeForm::Both},
-        {"brightness-contrast=-100,100", OpKind::BrightnessContrast, {-100, 100}, ResizeForm::Both},
-        {"white-balance=-7", OpKind::WhiteBalance, {-7}, ResizeForm::Both},
-        {"threshold=255", OpKind::Threshold, {255}, ResizeForm::Both},
-        {"resize=1600x1200", OpKind::Resize, {1600, 1200}, ResizeForm::Both},
-        {"resize=1600", OpKind::Resize, {1600, 0}, ResizeForm::WidthOnly},
-        {"resize=x900", OpKind::Resize, {0, 900}, ResizeForm::HeightOnly},
-        {"resize=50%", OpKind::Resize, {50}, ResizeForm::Percent},
+        {"negative", "negative", {}},
+        {"tint-blue", "tint-blue", {}},
+        {"rotate-ccw", "rotate-ccw", {}},
+        {"blur=0", "blur", {0}},
+        {"blur=255", "blur", {255}},
+        {"brightness-contrast=-100,100", "brightness-contrast", {-100, 100}},
+        {"white-balance=-7", "white-balance", {-7}},
+        {"threshold=255", "threshold", {255}},
+        {"resize=1600x1200", "resize", Sized(R::Both, {1600, 1200})},
+        {"resize=1600", "resize", Sized(R::WidthOnly, {1600, 0})},
+        {"resize=x900", "resize", Sized(R::HeightOnly, {0, 900})},
+        {"resize=50%", "resize", Sized(R::Percent, {50})},
         // A typed side over 20000 is taken as 20000, as the dialog does.
-        {"resize=30000x5", OpKind::Resize, {20000, 5}, ResizeForm::Both},
-        {"resize=x25000", OpKind::Resize, {0, 20000}, ResizeForm::HeightOnly},
-        {"crop=0,5,10,20", OpKind::Crop, {0, 5, 10, 20}, ResizeForm::Both},
+        {"resize=30000x5", "resize", Sized(R::Both, {20000, 5})},
+        {"resize=x25000", "resize", Sized(R::HeightOnly, {0, 20000})},
+        {"crop=0,5,10,20", "crop", {0, 5, 10, 20}},
     };
     for (const Row& row : rows) {
         batch::Operation op;
         std::string error;
-        ASSERT_TRUE(batch::ParseOperation(row.text, op, error)) << row.text << ": " << error;
-        EXPECT_EQ(op.kind, row.kind) << row.text;
+        ASSERT_TRUE(Parse(row.text, op, error)) << row.text << ": " << error;
+        ASSERT_NE(op.addOn, nullptr) << row.text;
+        EXPECT_EQ(op.addOn->Declaration().id, row.id) << row.text;
+        EXPECT_EQ(op.addOn, Registry().FindById(row.id)) << row.text;
         EXPECT_EQ(op.values, row.values) << row.text;
-        if (row.kind == OpKind::Resize) {
-            EXPECT_EQ(op.resize, row.resize) << row.text;
-        }
         EXPECT_EQ(op.text, row.text);
     }
 }
@@ -78,13 +102,13 @@ TEST(BatchOperationsTest, RefusesUnknownMalformedAndOutOfRange) {
     for (const Row& row : rows) {
         batch::Operation op;
         std::string error;
-        EXPECT_FALSE(batch::ParseOperation(row.text, op, error)) << row.text;
+        EXPECT_FALSE(Parse(row.text, op, error)) << row.text;
         EXPECT_NE(error.find(row.reason), std::string::npos) << row.text << ": " << error;
     }
 }
 
 TEST(BatchOperationsTest, HelpListsEveryOperation) {
-    const std::string help = batch::OperationsHelp();
+    const std::string help = batch::OperationsHelp(Registry());
     for (const char* name :
          {"negative", "mirror-h", "mirror-v", "rotate-cw", "rotate-ccw", "blur-h", "blur-v",
           "tint-red", "tint-green", "tint-blue", "blur=R", "brightness-contrast=B,C",
@@ -94,7 +118,7 @@ TEST(BatchOperationsTest, HelpListsEveryOperation) {
         std::string error;
         const std::string word = std::string(name).substr(0, std::string(name).find('='));
         // Every listed name is one the parser knows.
-        batch::ParseOperation(word, op, error);
+        Parse(word, op, error);
         EXPECT_EQ(error.find("unknown operation"), std::string::npos) << word;
     }
 }

@@ -72,7 +72,6 @@ protected:
 
     // Runs an add-on from its menu item, as the view's dispatch does.
     void Run(tmDocument& doc, cAddOnBase* addOn) {
-        addOn->m_Document = &doc;
         EXPECT_EQ(addOn->Execute(&doc.m_ImageHandler), 0);
     }
 

@@ -107,8 +107,7 @@ protected:
         const int kind = pick(0, 7);
         auto submit = [&](cAddOnBase* addOn, tmAddOnCommandExtend* record) {
             Change change{addOn, std::shared_ptr<tmCommandBase>(record->Clone())};
-            addOn->m_Document = &doc;
-            addOn->SubmitCommandExtend(record);
+            addOn->SubmitCommand(&doc.m_ImageHandler, record);
             return change;
         };
         switch (kind) {
@@ -158,13 +157,11 @@ protected:
             record->m_Point1 = wxPoint(selection.m_X1, selection.m_Y1);
             record->m_Point2 = wxPoint(selection.m_X2, selection.m_Y2);
             tmCrop* crop = Find<tmCrop>();
-            crop->m_Document = &doc;
             EXPECT_EQ(crop->Execute(&doc.m_ImageHandler), 0);
             return {crop, record};
         }
         default: {
             cAddOnBase* addOn = m_Plain[size_t(pick(0, int(m_Plain.size()) - 1))];
-            addOn->m_Document = &doc;
             EXPECT_EQ(addOn->Execute(&doc.m_ImageHandler), 0);
             return {addOn, std::make_shared<tmAddOnCommand>()};
         }

@@ -98,7 +98,6 @@ protected:
         m_Registry.Add(m_Crop, cAddOnHandler::kEdit);
         SetAddOnRegistry(&m_Registry);
         m_Doc.m_ImageHandler.SetLoaded(Numbered(640, 480));
-        m_Crop->m_Document = &m_Doc;
     }
     void TearDown() override { SetAddOnRegistry(m_Previous); }
 
@@ -119,11 +118,12 @@ protected:
 TEST_F(CropOnDocument, CropUndoRedoCutTheRecordedAreaAndHideTheSelection) {
     Select(100, 50, 199, 149);
     EXPECT_EQ(Crop(), 0);
-    EXPECT_EQ(m_Crop->m_Record, nullptr);
     ExpectShowsArea(Current(), wxRect(100, 50, 100, 100));
     EXPECT_FALSE(m_Doc.m_Selection.m_Selected);
     EXPECT_TRUE(m_Doc.IsModified());
     ASSERT_EQ(m_Doc.m_CommandHandler.GetCount(), 1);
+    // The record the crop made went to the document; the add-on keeps none of it.
+    EXPECT_NE(dynamic_cast<const tmCropCmd*>(m_Doc.m_CommandHandler.GetRecord(0)), nullptr);
 
     ASSERT_TRUE(m_Doc.GetCommandProcessor()->Undo());
     ExpectShowsArea(Current(), wxRect(0, 0, 640, 480));
@@ -160,9 +160,12 @@ TEST_F(CropOnDocument, CropHidesTheSelectionOfTheDocumentItCuts) {
     other.m_Selection.m_Selected = true;
     other.m_Selection.m_X2 = other.m_Selection.m_Y2 = 9;
     Select(0, 0, 9, 9);
-    Crop();                      // on m_Doc
-    m_Crop->m_Document = &other; // the add-on last ran on another document ...
+    Crop(); // on m_Doc
     ASSERT_TRUE(m_Doc.GetCommandProcessor()->Undo());
+    // The one crop add-on then runs on another document ...
+    EXPECT_EQ(m_Crop->Execute(&other.m_ImageHandler), 0);
+    EXPECT_FALSE(other.m_Selection.m_Selected);
+    other.m_Selection.m_Selected = true;
     Select(0, 0, 19, 19);
     ASSERT_TRUE(m_Doc.GetCommandProcessor()->Redo()); // ... the redo still concerns m_Doc
     EXPECT_FALSE(m_Doc.m_Selection.m_Selected);
