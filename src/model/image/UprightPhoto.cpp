@@ -18,8 +18,10 @@ void ApplyExifOrientation(const wxString& path, wxImage& image) {
         return;
     CopyImageProperties(image, upright);
     // The resolution describes the upright picture's axes too.
-    const char* x = swap ? wxIMAGE_OPTION_RESOLUTIONY : wxIMAGE_OPTION_RESOLUTIONX;
-    const char* y = swap ? wxIMAGE_OPTION_RESOLUTIONX : wxIMAGE_OPTION_RESOLUTIONY;
+    // The option names are wxString temporaries: keep the strings themselves, never a pointer
+    // into one.
+    const wxString x = swap ? wxIMAGE_OPTION_RESOLUTIONY : wxIMAGE_OPTION_RESOLUTIONX;
+    const wxString y = swap ? wxIMAGE_OPTION_RESOLUTIONX : wxIMAGE_OPTION_RESOLUTIONY;
     if (image.HasOption(x))
         upright.SetOption(wxIMAGE_OPTION_RESOLUTIONX, image.GetOption(x));
     if (image.HasOption(y))
