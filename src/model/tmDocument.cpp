@@ -1,26 +1,19 @@
 #include "model/tmDocument.h"
 
-#include "base/WrapLongWords.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/files/GuardedLoad.h"
 #include "model/files/ImageFormats.h"
 #include "model/files/RunWhileResponsive.h"
 #include "model/files/SafeImageWriter.h"
+#include "model/files/tmSaveFeedback.h"
 #include "model/image/UprightPhoto.h"
 
 #include "model/image/ImageBuffers.h"
 
-#include <algorithm>
 #include <cstring>
-#include <optional>
-#include <wx/app.h>
-#include <wx/dcscreen.h>
-#include <wx/frame.h>
 #include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
 #include <wx/palette.h>
-#include <wx/settings.h>
-#include <wx/utils.h>
 
 #include <wx/cmdproc.h>
 #include <wx/filename.h>
@@ -123,38 +116,16 @@ bool EncodesInBackground(wxBitmapType type) {
     return type == wxBITMAP_TYPE_PNG || type == wxBITMAP_TYPE_JPEG;
 }
 
-// Marks the document as saving for the duration of one save, with a busy pointer and a line in
-// the main window's status bar while the window goes on handling events.
-class SaveInProgress {
+// Marks the document as saving for the duration of one save.
+class SaveRunning {
 public:
-    SaveInProgress(bool& running, wxWindow* window, const wxString& file) : m_Running(running) {
-        m_Running = true;
-        // A document may be saved without any window (and without a display) at all.
-        // wxAppConsole: a headless program has no wxApp to cast to.
-        const wxAppConsole* app = wxAppConsole::GetInstance();
-        if (!app || !app->IsGUI())
-            return;
-        m_Busy.emplace();
-        wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
-        m_Frame = top ? dynamic_cast<wxFrame*>(top) : nullptr;
-        if (m_Frame && !m_Frame->GetStatusBar())
-            m_Frame = nullptr;
-        if (m_Frame)
-            m_Frame->PushStatusText(
-                wxString::Format(L"Saving %s\u2026", wxFileName(file).GetFullName()));
-    }
-    ~SaveInProgress() {
-        if (m_Frame)
-            m_Frame->PopStatusText();
-        m_Running = false;
-    }
-    SaveInProgress(const SaveInProgress&) = delete;
-    SaveInProgress& operator=(const SaveInProgress&) = delete;
+    explicit SaveRunning(bool& running) : m_Running(running) { m_Running = true; }
+    ~SaveRunning() { m_Running = false; }
+    SaveRunning(const SaveRunning&) = delete;
+    SaveRunning& operator=(const SaveRunning&) = delete;
 
 private:
     bool& m_Running;
-    wxFrame* m_Frame = nullptr;
-    std::optional<wxBusyCursor> m_Busy;
 };
 
 } // namespace
@@ -222,13 +193,10 @@ std::function<void(const std::string&)> tmDocument::CarryMetadata(wxBitmapType t
 }
 
 void tmDocument::ShowSaveError(const wxString& message, const wxString& caption) {
-    // Measured a little generously (bold) since the box may use a larger face than the GUI font.
-    wxScreenDC dc;
-    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
-    const int room = std::max(200, wxGetClientDisplayRect().width / 2);
-    const wxString wrapped = WrapLongWords(
-        message, room, [&](const wxString& text) { return dc.GetTextExtent(text).GetWidth(); });
-    wxMessageBox(wrapped, caption, wxOK | wxCENTRE, GetDocumentWindow());
+    if (tmSaveFeedback* feedback = GetSaveFeedback())
+        feedback->ShowSaveError(*this, message, caption);
+    else
+        wxMessageBox(message, caption, wxOK | wxCENTRE, GetDocumentWindow());
 }
 
 bool tmDocument::DoSaveDocument(const wxString& file) {
@@ -245,12 +213,16 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     wxString why;
     bool saved = false;
     if (background) {
-        // Not GetDocumentWindow(): without a view it asks the application for its top window.
-        wxView* view = GetFirstView();
-        SaveInProgress busy(m_SaveRunning, view ? view->GetFrame() : nullptr, file);
+        SaveRunning running(m_SaveRunning);
         // The worker sees the copy through a pointer only; it is destroyed here, after the join.
         const wxImage* image = &copy;
-        RunWhileResponsive([&] { saved = WriteImageSafely(*image, file, type, &why, finish); });
+        const auto save = [&] {
+            RunWhileResponsive([&] { saved = WriteImageSafely(*image, file, type, &why, finish); });
+        };
+        if (tmSaveFeedback* feedback = GetSaveFeedback())
+            feedback->ShowWhileSaving(*this, file, save);
+        else
+            save();
     } else {
         saved = WriteImageSafely(copy, file, type, &why, finish);
     }

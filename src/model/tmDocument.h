@@ -52,6 +52,7 @@ protected:
     bool TryBefore(wxEvent& event) override;
 
 private:
+    // Through the installed save feedback (see tmSaveFeedback), else in a plain message box.
     void ShowSaveError(const wxString& message, const wxString& caption);
     // What a save of `image` as `type` does to the finished file before it replaces the old
     // one: the camera's metadata goes into JPEG and PNG files.

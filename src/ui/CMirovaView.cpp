@@ -1,8 +1,8 @@
 #include "ui/CMirovaView.h"
 
-#include "addons/zoom/Zoom.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
+#include "model/display/ZoomSteps.h"
 #include "model/tmDocument.h"
 #include "ui/DocumentStatus.h"
 #include "ui/ImagePrintout.h"

@@ -1,7 +1,7 @@
 #include "ui/tmCanvas.h"
 
-#include "addons/zoom/Zoom.h"
 #include "model/display/CanvasOverlay.h"
+#include "model/display/ZoomSteps.h"
 #include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
 #include "ui/DocumentStatus.h"

@@ -4,6 +4,8 @@
 #include "base/Settings.h"
 #include "model/tmDocument.h"
 #include "ui/DocumentStatus.h"
+#include "ui/SaveErrorBox.h"
+#include "ui/SaveProgress.h"
 #include "ui/tmFileDropTarget.h"
 
 #include <wx/menu.h>
@@ -38,6 +40,7 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
     m_AuiManager.SetManagedWindow(this);
     SetAddOnRegistry(&m_AddOnHandler);
     SetAddOnHost(this);
+    SetSaveFeedback(this);
     CreateMainToolBar();
     m_AddOnHandler.SetPopupMenu(m_PopupMenu.get());
     SetDropTarget(new tmFileDropTarget(this));
@@ -58,6 +61,8 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
 tmFrame::~tmFrame() {
     if (GetAddOnHost() == this)
         SetAddOnHost(nullptr);
+    if (GetSaveFeedback() == this)
+        SetSaveFeedback(nullptr);
     m_AuiManager.UnInit();
     m_AddOnHandler.SetPopupMenu(nullptr);
 }
@@ -140,6 +145,18 @@ void tmFrame::EnterFullScreen(int leaveCommandId) {
 
 void tmFrame::LeaveFullScreen() {
     m_FullScreen.Leave();
+}
+
+void tmFrame::ShowWhileSaving(const wxDocument& document, const wxString& file,
+                              const std::function<void()>& save) {
+    // Not GetDocumentWindow(): without a view it asks the application for its top window.
+    wxView* view = document.GetFirstView();
+    RunShowingSaveProgress(view ? view->GetFrame() : nullptr, file, save);
+}
+
+void tmFrame::ShowSaveError(const wxDocument& document, const wxString& message,
+                            const wxString& caption) {
+    ShowSaveErrorBox(document.GetDocumentWindow(), message, caption);
 }
 
 tmDocument* tmFrame::CreateNewDocument() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/addon/cAddOnHandler.h"
 #include "model/addon/tmAddOnHost.h"
+#include "model/files/tmSaveFeedback.h"
 #include "ui/FullScreenMode.h"
 #include "ui/tmMainWindow.h"
 
@@ -14,8 +15,11 @@ class wxMenu;
 
 // The main window: parent of every document window, owner of the add-on registry (which
 // start-up fills) and of the canvas popup menu, with a docked tool bar and the About and
-// Website commands. It is the add-ons' host while it lives.
-class tmFrame : public wxDocMDIParentFrame, public tmMainWindow, public tmAddOnHost {
+// Website commands. While it lives it is the add-ons' host and shows the documents' saves.
+class tmFrame : public wxDocMDIParentFrame,
+                public tmMainWindow,
+                public tmAddOnHost,
+                public tmSaveFeedback {
 public:
     static constexpr int kWebsiteId = 20000;
 
@@ -32,6 +36,11 @@ public:
     tmDocument* CreateNewDocument() override;
     void EnterFullScreen(int leaveCommandId) override;
     void LeaveFullScreen() override;
+
+    void ShowWhileSaving(const wxDocument& document, const wxString& file,
+                         const std::function<void()>& save) override;
+    void ShowSaveError(const wxDocument& document, const wxString& message,
+                       const wxString& caption) override;
 
     wxAuiManager m_AuiManager;
     cAddOnHandler m_AddOnHandler;

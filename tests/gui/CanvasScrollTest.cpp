@@ -2,8 +2,6 @@
 // around the pointer and the keys that page through the picture.
 #include "CanvasTestSupport.h"
 
-#include "addons/zoom/Zoom.h"
-
 namespace {
 
 class CanvasScrollTest : public GuiTest {

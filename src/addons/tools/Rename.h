@@ -1,7 +1,7 @@
 #pragma once
 // The batch rename tool: the Tools menu add-on and its dialog. The dialog only gathers the
 // directory and the two texts and shows results; listing, planning and renaming live in
-// tools/rename/BatchRename.h, which works on absolute paths only.
+// kernels/rename/BatchRename.h, which works on absolute paths only.
 
 #include "kernels/rename/BatchRename.h"
 #include "model/addon/cAddOnBase.h"

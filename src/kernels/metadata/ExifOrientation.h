@@ -1,6 +1,6 @@
 #pragma once
 // The EXIF orientation of a JPEG: how its stored pixels must be turned to be seen upright
-// (1 to 8, see effects/kernels/Orientation.h).
+// (1 to 8, see kernels/pixels/Orientation.h).
 #include <cstddef>
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "addons/zoom/Zoom.h"
+#include "model/display/ZoomSteps.h"
 
 #include <gtest/gtest.h>
 
