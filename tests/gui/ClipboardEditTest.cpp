@@ -1,4 +1,5 @@
 // Copy, crop, paste and paste as new on real document windows, with the real clipboard.
+#include "AddOnCatalogue.h"
 #include "EditTestSupport.h"
 
 #include "addons/adjust/Negative.h"
@@ -15,6 +16,8 @@
 #include <wx/docview.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+
+#include <utility>
 
 namespace {
 
@@ -53,15 +56,16 @@ TEST_F(ClipboardEditTest, MenusAndPopupHoldTheClipboardCommands) {
     ASSERT_NE(Open(64, 48), nullptr);
     wxMenuBar* bar = ActiveMenuBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->GetLabel(MenuIdOf<tmCopy>()), "Copy\tCtrl-C");
-    EXPECT_EQ(bar->GetLabel(MenuIdOf<tmPaste>()), "Paste\tCtrl-V");
-    EXPECT_EQ(bar->GetLabel(MenuIdOf<tmPasteAsNew>()), "Paste As New");
-    EXPECT_EQ(bar->GetLabel(MenuIdOf<tmCrop>()), "Crop");
     wxMenu* popup = MainFrame()->CanvasPopupMenu();
-    EXPECT_NE(popup->FindItem(MenuIdOf<tmCopy>()), nullptr);
-    EXPECT_NE(popup->FindItem(MenuIdOf<tmPaste>()), nullptr);
-    EXPECT_EQ(popup->FindItem(MenuIdOf<tmPasteAsNew>()), nullptr);
-    EXPECT_EQ(popup->FindItem(MenuIdOf<tmCrop>()), nullptr);
+    const std::pair<int, const addoncatalogue::AddOn&> commands[] = {
+        {MenuIdOf<tmCopy>(), addoncatalogue::RowOf<tmCopy>()},
+        {MenuIdOf<tmPaste>(), addoncatalogue::RowOf<tmPaste>()},
+        {MenuIdOf<tmPasteAsNew>(), addoncatalogue::RowOf<tmPasteAsNew>()},
+        {MenuIdOf<tmCrop>(), addoncatalogue::RowOf<tmCrop>()}};
+    for (const auto& [id, row] : commands) {
+        EXPECT_EQ(bar->GetLabel(id), row.label);
+        EXPECT_EQ(popup->FindItem(id) != nullptr, row.popup) << row.label;
+    }
 }
 
 TEST_F(ClipboardEditTest, CopyThenPasteBackThroughTheSystemClipboard) {

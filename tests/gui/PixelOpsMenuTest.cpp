@@ -1,11 +1,10 @@
 // The ten parameterless operations on real document windows: their menus, running them from the
 // menu bar, undo and redo through the Edit menu and the keyboard, and documents without a picture.
+#include "AddOnCatalogue.h"
 #include "EditTestSupport.h"
 
 #include "addons/adjust/Mirror.h"
 #include "addons/adjust/Negative.h"
-#include "addons/adjust/Rotate90.h"
-#include "addons/effects/DirectionalBlur.h"
 #include "addons/effects/Tint.h"
 #include "model/records/tmCommandBase.h"
 #include "model/tmDocument.h"
@@ -60,12 +59,24 @@ wxImage Applied(int id, const wxImage& image) {
     return work;
 }
 
+// The parameterless operations, in menu order.
+std::vector<const addoncatalogue::AddOn*> Operations() {
+    return addoncatalogue::OfKind(addoncatalogue::Kind::kPlain);
+}
+
 std::vector<int> OperationIds() {
-    return {MenuIdOf<tmNegativeEffect>(), MenuIdOf<tmMirrorHorizontal>(),
-            MenuIdOf<tmMirrorVertical>(), MenuIdOf<tmRotate90CW>(),
-            MenuIdOf<tmRotate90CCW>(),    MenuIdOf<tmBlurHorizontal>(),
-            MenuIdOf<tmBlurVertical>(),   MenuIdOf<tmTint>(),
-            MenuIdOf<tmTintGreen>(),      MenuIdOf<tmTintBlue>()};
+    std::vector<int> ids;
+    for (const addoncatalogue::AddOn* row : Operations())
+        ids.push_back(row->MenuId());
+    return ids;
+}
+
+// A menu's labels as the catalogue says the registry builds it.
+std::vector<wxString> ExpectedLabels(int category) {
+    std::vector<wxString> labels;
+    for (const addoncatalogue::AddOn* row : addoncatalogue::InMenu(category))
+        labels.push_back(row->label);
+    return labels;
 }
 
 class PixelOpsMenuTest : public GuiTest {
@@ -103,24 +114,17 @@ TEST_F(PixelOpsMenuTest, DocumentMenuBarHoldsTheOperationsInTableOrder) {
     EXPECT_TRUE(edit[2]->IsSeparator());
     EXPECT_FALSE(edit[0]->IsEnabled()); // nothing to undo yet
 
-    EXPECT_EQ(
-        MenuLabels(MenuTitled(bar, "&Image")),
-        (std::vector<wxString>{"Brightness and Contrast", "Negative", "White Balance\tCtrl-W", "-",
-                               "Mirror Horizontal", "Mirror Vertical", "Rotate 90 Clock Wise",
-                               "Rotate 90 Counter Clock Wise", "Resize", "-", "Thresshold"}));
-    EXPECT_EQ(MenuLabels(MenuTitled(bar, "&Effect")),
-              (std::vector<wxString>{"Blur", "Blur Horizontal", "Blur Vertical", "-", "Tint Red",
-                                     "Tint Green", "Tint Blue"}));
+    EXPECT_EQ(MenuLabels(MenuTitled(bar, "&Image")), ExpectedLabels(cAddOnHandler::kImage));
+    EXPECT_EQ(MenuLabels(MenuTitled(bar, "&Effect")), ExpectedLabels(cAddOnHandler::kEffect));
 
-    // Identifiers are 15000 + the registry index of the table.
-    const int expectedIds[] = {15007, 15010, 15011, 15012, 15013,
-                               15018, 15019, 15021, 15022, 15023};
-    const std::vector<int> ids = OperationIds();
-    for (size_t i = 0; i < ids.size(); ++i) {
-        EXPECT_EQ(ids[i], expectedIds[i]);
-        EXPECT_NE(bar->FindItem(ids[i]), nullptr) << ids[i];
-        // None of them belongs in the canvas popup menu.
-        EXPECT_EQ(MainFrame()->CanvasPopupMenu()->FindItem(ids[i]), nullptr) << ids[i];
+    // Identifiers are 15000 + the registry index of the catalogue.
+    for (const addoncatalogue::AddOn* row : Operations()) {
+        const int id = row->MenuId();
+        EXPECT_TRUE(addoncatalogue::IsOf(*row, AddOnOf(id)));
+        ASSERT_NE(bar->FindItem(id), nullptr) << id;
+        EXPECT_EQ(bar->GetLabel(id), row->label);
+        // The canvas popup menu holds those flagged for it (none of them).
+        EXPECT_EQ(MainFrame()->CanvasPopupMenu()->FindItem(id) != nullptr, row->popup) << id;
     }
 }
 

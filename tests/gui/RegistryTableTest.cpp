@@ -1,6 +1,7 @@
-// The add-on registry as the running program holds it, checked once against the full table:
+// The add-on registry as the running program holds it, checked against the add-on catalogue:
 // order, labels, descriptions, categories, menu identifiers, the popup menu, and the menu bars
 // that the main frame and every document window show.
+#include "AddOnCatalogue.h"
 #include "GuiTestSupport.h"
 
 #include "model/addon/cAddOnBase.h"
@@ -19,50 +20,7 @@
 
 namespace {
 
-struct Entry {
-    const char* label;
-    const char* info;
-    int category;
-    bool popup;
-};
-
-// Registration order is the menu order; the descriptions keep their original wording.
-const Entry kTable[] = {
-    {"-", "Separator", 1, false},
-    {"Copy\tCtrl-C", "Copy image with selected rectangle.", 1, true},
-    {"Paste\tCtrl-V", "Paste image at certain point.", 1, true},
-    {"Paste As New", "Paste image from clipboard as new document.", 1, false},
-    {"-", "Separator", 1, false},
-    {"Crop", "Crop image with selected rectangle.", 1, false},
-    {"Brightness and Contrast", "Adjust the brightness and contrast.", 3, false},
-    {"Negative", "Simulate negative effect photo.", 3, false},
-    {"White Balance\tCtrl-W", "Adjust the white balance of the image.", 3, false},
-    {"-", "Separator", 3, false},
-    {"Mirror Horizontal", "Flip Image horizontally.", 3, false},
-    {"Mirror Vertical", "Flip Image horizontally.", 3, false},
-    {"Rotate 90 Clock Wise", "Rotate image 90 degree clock wise.", 3, false},
-    {"Rotate 90 Counter Clock Wise", "Rotate image 90 degree counter clock wise.", 3, false},
-    {"Resize", "Change the image size.", 3, false},
-    {"-", "Separator", 3, false},
-    {"Thresshold", "Convert color or grayscale image to two colors BW.", 3, false},
-    {"Blur", "Bluring the image.", 2, false},
-    {"Blur Horizontal", "Apply blur in horizontal direction.", 2, false},
-    {"Blur Vertical", "Apply blur in vertical direction.", 2, false},
-    {"-", "Separator", 2, false},
-    {"Tint Red", "Extract the red color from photo.", 2, false},
-    {"Tint Green", "Extract green color from photo.", 2, false},
-    {"Tint Blue", "Extract the blue color from photo.", 2, false},
-    {"Fast rename...", "Fast rename several files.", 6, false},
-    {"Zoom 10%", "Shrink image 10%.", 5, false},
-    {"Zoom 25%", "Shrink image 25%.", 5, false},
-    {"Zoom 50%", "Shrink image 50%.", 5, true},
-    {"Zoom 100%", "Shrink image 100%.", 5, true},
-    {"Zoom 200%", "Shrink image 200%.", 5, true},
-    {"Zoom 400%", "Shrink image 400%.", 5, false},
-    {"-", "Separator", 5, false},
-    {"Full Screen\tCtrl-F", "Show full screen window.", 5, true},
-};
-constexpr int kEntries = int(sizeof kTable / sizeof kTable[0]);
+using addoncatalogue::kAddOns;
 
 // A menu as "-" for separators and "id label" for items, so order, identifiers and texts are
 // compared in one go.
@@ -81,22 +39,19 @@ wxString Item(int id, const wxString& label) {
     return wxString::Format("%d ", id) + label;
 }
 
-// The menu of one category as the table says the registry builds it.
+// The menu of one category as the catalogue says the registry builds it.
 std::vector<wxString> ExpectedCategoryMenu(int category) {
     std::vector<wxString> items;
-    for (int i = 0; i < kEntries; ++i)
-        if (kTable[i].category == category)
-            items.push_back(kTable[i].label == wxString("-")
-                                ? wxString("-")
-                                : Item(kFirstAddOnId + i, kTable[i].label));
+    for (const addoncatalogue::AddOn* row : addoncatalogue::InMenu(category))
+        items.push_back(row->IsSeparator() ? wxString("-") : Item(row->MenuId(), row->label));
     return items;
 }
 
 std::vector<wxString> ExpectedPopup() {
     std::vector<wxString> items;
-    for (int i = 0; i < kEntries; ++i)
-        if (kTable[i].popup)
-            items.push_back(Item(kFirstAddOnId + i, kTable[i].label));
+    for (const addoncatalogue::AddOn& row : kAddOns)
+        if (row.popup)
+            items.push_back(Item(row.MenuId(), row.label));
     return items;
 }
 
@@ -150,22 +105,22 @@ using RegistryTableTest = GuiTest;
 
 TEST_F(RegistryTableTest, EveryAddOnInOrderWithItsTextsAndCategory) {
     cAddOnHandler* registry = MainFrame()->GetAddOnHandler();
-    ASSERT_EQ(registry->GetCount(), kEntries);
+    ASSERT_EQ(registry->GetCount(), addoncatalogue::kCount);
     std::set<cAddOnBase*> separators;
-    for (int i = 0; i < kEntries; ++i) {
-        SCOPED_TRACE(i);
-        cAddOnBase* addOn = registry->Get(i);
-        ASSERT_NE(addOn, nullptr);
-        EXPECT_EQ(addOn->m_Index, i);
-        EXPECT_EQ(addOn->GetName(), kTable[i].label);
-        EXPECT_EQ(addOn->m_Info, kTable[i].info);
-        EXPECT_EQ(addOn->m_Category, kTable[i].category);
-        if (kTable[i].label == wxString("-"))
+    for (const addoncatalogue::AddOn& row : kAddOns) {
+        SCOPED_TRACE(row.index);
+        cAddOnBase* addOn = registry->Get(row.index);
+        ASSERT_TRUE(addoncatalogue::IsOf(row, addOn));
+        EXPECT_EQ(addOn->m_Index, row.index);
+        EXPECT_EQ(addOn->GetName(), row.label);
+        EXPECT_EQ(addOn->m_Info, row.info);
+        EXPECT_EQ(addOn->m_Category, row.category);
+        if (row.IsSeparator())
             separators.insert(addOn);
     }
     // Every separator row is an instance of its own.
     EXPECT_EQ(separators.size(), 6u);
-    EXPECT_EQ(registry->Get(kEntries), nullptr);
+    EXPECT_EQ(registry->Get(addoncatalogue::kCount), nullptr);
 }
 
 TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFifteenThousand) {
@@ -201,9 +156,7 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
     EXPECT_TRUE(edit->FindItemByPosition(0)->GetItemLabelText().StartsWith("Undo"));
     EXPECT_TRUE(edit->FindItemByPosition(1)->GetItemLabelText().StartsWith("Redo"));
     editItems.erase(editItems.begin(), editItems.begin() + 2);
-    EXPECT_EQ(editItems,
-              (std::vector<wxString>{"-", Item(15001, "Copy\tCtrl-C"), Item(15002, "Paste\tCtrl-V"),
-                                     Item(15003, "Paste As New"), "-", Item(15005, "Crop")}));
+    EXPECT_EQ(editItems, ExpectedCategoryMenu(cAddOnHandler::kEdit));
 
     // The view's own Fit to Window follows the registry's View items.
     std::vector<wxString> view = ExpectedCategoryMenu(cAddOnHandler::kView);
@@ -212,8 +165,15 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
     EXPECT_EQ(Items(MenuTitled(bar, "&Image")), ExpectedCategoryMenu(cAddOnHandler::kImage));
     EXPECT_EQ(Items(MenuTitled(bar, "&Effect")), ExpectedCategoryMenu(cAddOnHandler::kEffect));
     EXPECT_EQ(Items(MenuTitled(bar, "&Tools")), ExpectedCategoryMenu(cAddOnHandler::kTools));
-    EXPECT_EQ(bar->GetLabel(15032), "Full Screen\tCtrl-F");
-    EXPECT_EQ(bar->FindItem(kFirstAddOnId), nullptr); // index 0 is a separator
+    // Looked up by identifier, each item gives its label with its accelerator; a separator's
+    // identifier names no item.
+    for (const addoncatalogue::AddOn& row : kAddOns) {
+        if (row.IsSeparator()) {
+            EXPECT_EQ(bar->FindItem(row.MenuId()), nullptr) << row.index;
+        } else {
+            EXPECT_EQ(bar->GetLabel(row.MenuId()), row.label);
+        }
+    }
 }
 
 TEST_F(RegistryTableTest, PopupHoldsTheSixFlaggedCommandsHoweverManyWindowsOpen) {

@@ -1,4 +1,5 @@
 // The batch rename dialog in the running application, on real temporary directories.
+#include "AddOnCatalogue.h"
 #include "GuiTestSupport.h"
 
 #include "addons/tools/Rename.h"
@@ -182,10 +183,12 @@ TEST_F(RenameDialogTest, IsTheToolsMenuAddOn) {
     const int index = RenameToolIndex();
     ASSERT_GE(index, 0);
     cAddOnBase* tool = MainFrame()->GetAddOnHandler()->Get(index);
-    EXPECT_EQ(tool->m_Category, cAddOnHandler::kTools);
-    EXPECT_EQ(tool->GetName(), "Fast rename...");
-    EXPECT_EQ(tool->m_Info, "Fast rename several files.");
-    EXPECT_FALSE(tool->m_InPopupMenu);
+    const addoncatalogue::AddOn& row = addoncatalogue::RowOf<tmRename>();
+    EXPECT_EQ(index, row.index);
+    EXPECT_EQ(tool->m_Category, row.category);
+    EXPECT_EQ(tool->GetName(), row.label);
+    EXPECT_EQ(tool->m_Info, row.info);
+    EXPECT_EQ(tool->m_InPopupMenu, row.popup);
 }
 
 TEST_F(RenameDialogTest, ControlsInTabOrderWithNamesIdsAndTexts) {

@@ -8,6 +8,8 @@
 #include "base/Settings.h"
 #include "kernels/pixels/PointOps.h"
 #include "model/image/tmImage.h"
+
+#include "AddOnCatalogue.h"
 #include "SamePicture.h"
 
 #include <gtest/gtest.h>
@@ -416,23 +418,11 @@ TEST(EffectRecordTest, DefaultsAreTheValuesTheDialogsStartWith) {
 }
 
 TEST(EffectRecordTest, AddOnsCarryTheirLabelsAndDescriptions) {
-    struct Label {
-        std::unique_ptr<cAddOnBase> addOn;
-        const char* name;
-        const char* info;
-    };
-    Label labels[] = {{std::make_unique<tmBlur>(), "Blur", "Bluring the image."},
-                      {std::make_unique<tmBrightnessContrast>(), "Brightness and Contrast",
-                       "Adjust the brightness and contrast."},
-                      {std::make_unique<tmResize>(), "Resize", "Change the image size."},
-                      {std::make_unique<tmThresshold>(), "Thresshold",
-                       "Convert color or grayscale image to two colors BW."},
-                      {std::make_unique<tmWhiteBalance>(), "White Balance\tCtrl-W",
-                       "Adjust the white balance of the image."}};
-    for (const Label& l : labels) {
-        EXPECT_EQ(l.addOn->m_Name, l.name);
-        EXPECT_EQ(l.addOn->m_Info, l.info);
-        EXPECT_FALSE(l.addOn->m_InPopupMenu);
+    for (const addoncatalogue::AddOn* row : addoncatalogue::OfKind(addoncatalogue::Kind::kDialog)) {
+        const std::unique_ptr<cAddOnBase> addOn = row->make();
+        EXPECT_EQ(addOn->m_Name, row->label);
+        EXPECT_EQ(addOn->m_Info, row->info);
+        EXPECT_EQ(addOn->m_InPopupMenu, row->popup) << row->label;
     }
 }
 

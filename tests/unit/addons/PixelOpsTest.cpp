@@ -11,6 +11,7 @@
 #include "model/image/tmImage.h"
 #include "model/records/tmCommandBase.h"
 
+#include "AddOnCatalogue.h"
 #include "SamePicture.h"
 #include "TestPaths.h"
 
@@ -249,43 +250,26 @@ std::pair<int, int> CompareEveryApplyWithTheToolkit(const std::vector<NamedImage
 } // namespace
 
 TEST(PixelOps, LabelsDescriptionsAndCategoriesAsRegistered) {
-    const struct {
-        Op op;
-        const char* label;
-        const char* info;
-        int category;
-    } cases[] = {
-        {kNegative, "Negative", "Simulate negative effect photo.", cAddOnHandler::kImage},
-        {kMirrorH, "Mirror Horizontal", "Flip Image horizontally.", cAddOnHandler::kImage},
-        {kMirrorV, "Mirror Vertical", "Flip Image horizontally.", cAddOnHandler::kImage},
-        {kRotateCW, "Rotate 90 Clock Wise", "Rotate image 90 degree clock wise.",
-         cAddOnHandler::kImage},
-        {kRotateCCW, "Rotate 90 Counter Clock Wise", "Rotate image 90 degree counter clock wise.",
-         cAddOnHandler::kImage},
-        {kBlurH, "Blur Horizontal", "Apply blur in horizontal direction.", cAddOnHandler::kEffect},
-        {kBlurV, "Blur Vertical", "Apply blur in vertical direction.", cAddOnHandler::kEffect},
-        {kTintRed, "Tint Red", "Extract the red color from photo.", cAddOnHandler::kEffect},
-        {kTintGreen, "Tint Green", "Extract green color from photo.", cAddOnHandler::kEffect},
-        {kTintBlue, "Tint Blue", "Extract the blue color from photo.", cAddOnHandler::kEffect},
-    };
+    // The catalogue's plain operations, in registry order, are the ops of this file in theirs.
+    const std::vector<const addoncatalogue::AddOn*> rows =
+        addoncatalogue::OfKind(addoncatalogue::Kind::kPlain);
+    ASSERT_EQ(rows.size(), size_t(kOpCount));
     cAddOnHandler registry;
     RegisterAddOns(registry);
-    int previousIndex = -1;
-    for (const auto& c : cases) {
-        const auto addOn = MakeAddOn(c.op);
-        EXPECT_EQ(addOn->m_Name, c.label);
-        EXPECT_EQ(addOn->m_Info, c.info);
-        EXPECT_FALSE(addOn->m_InPopupMenu) << c.label;
+    for (int op = 0; op < kOpCount; ++op) {
+        const addoncatalogue::AddOn& row = *rows[size_t(op)];
+        const auto addOn = MakeAddOn(Op(op));
+        EXPECT_TRUE(addoncatalogue::IsOf(row, addOn.get()));
+        EXPECT_EQ(addOn->m_Name, row.label);
+        EXPECT_EQ(addOn->m_Info, row.info);
+        EXPECT_EQ(addOn->m_InPopupMenu, row.popup) << row.label;
         // The registered instance: same class, right menu, registry order as the menus show it.
-        const cAddOnBase* registered = nullptr;
-        for (int i = 0; i < registry.GetCount(); ++i)
-            if (registry.Get(i)->m_Name == c.label)
-                registered = registry.Get(i);
-        ASSERT_NE(registered, nullptr) << c.label;
-        EXPECT_EQ(typeid(*registered), typeid(*addOn)) << c.label;
-        EXPECT_EQ(registered->m_Category, c.category) << c.label;
-        EXPECT_GT(registered->m_Index, previousIndex) << c.label;
-        previousIndex = registered->m_Index;
+        const cAddOnBase* registered = registry.Get(row.index);
+        ASSERT_NE(registered, nullptr) << row.label;
+        EXPECT_EQ(typeid(*registered), typeid(*addOn)) << row.label;
+        EXPECT_EQ(registered->m_Name, row.label);
+        EXPECT_EQ(registered->m_Category, row.category) << row.label;
+        EXPECT_EQ(registered->m_Index, row.index) << row.label;
     }
 }
 

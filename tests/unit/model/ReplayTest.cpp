@@ -9,6 +9,7 @@
 #include "model/records/UndoCheckpoints.h"
 #include "model/tmDocument.h"
 
+#include "AddOnCatalogue.h"
 #include "SamePicture.h"
 #include "TestDocument.h"
 #include "TestPaths.h"
@@ -56,15 +57,11 @@ protected:
     void SetUp() override {
         RegisterAddOns(m_Registry);
         SetAddOnRegistry(&m_Registry);
-        for (const char* label :
-             {"Negative", "Mirror Horizontal", "Mirror Vertical", "Rotate 90 Clock Wise",
-              "Rotate 90 Counter Clock Wise", "Blur Horizontal", "Blur Vertical", "Tint Red",
-              "Tint Green", "Tint Blue"}) {
-            cAddOnBase* found = nullptr;
-            for (int i = 0; i < m_Registry.GetCount(); ++i)
-                if (m_Registry.Get(i)->m_Name == label)
-                    found = m_Registry.Get(i);
-            ASSERT_NE(found, nullptr) << label;
+        for (const addoncatalogue::AddOn* row :
+             addoncatalogue::OfKind(addoncatalogue::Kind::kPlain)) {
+            cAddOnBase* found = m_Registry.Get(row->index);
+            ASSERT_NE(found, nullptr) << row->label;
+            ASSERT_EQ(found->m_Name, row->label);
             m_Ops.push_back(found);
         }
     }
@@ -348,11 +345,10 @@ void CountAssert(const wxString&, int, const wxString&, const wxString&, const w
 // record, no Undo entry and no modified flag, and raises no toolkit assert. The same changes on
 // a document with a picture do record, so the emptiness is the document's, not the add-ons'.
 TEST_F(ReplayTest, ChangesOnADocumentWithoutPictureDoNothing) {
-    cAddOnBase* crop = nullptr;
-    for (int i = 0; i < m_Registry.GetCount(); ++i)
-        if (m_Registry.Get(i)->m_Name == "Crop")
-            crop = m_Registry.Get(i);
+    const addoncatalogue::AddOn& cropRow = addoncatalogue::RowOf<tmCrop>();
+    cAddOnBase* crop = m_Registry.Get(cropRow.index);
     ASSERT_NE(crop, nullptr);
+    ASSERT_EQ(crop->m_Name, cropRow.label);
     std::vector<cAddOnBase*> changes = m_Ops;
     changes.push_back(crop);
 

@@ -17,6 +17,7 @@
 #include "model/records/tmCommandHandler.h"
 #include "model/records/UndoCheckpoints.h"
 #include "model/tmDocument.h"
+#include "AddOnCatalogue.h"
 #include "SamePicture.h"
 #include "TestDocument.h"
 
@@ -76,14 +77,12 @@ protected:
     void SetUp() override {
         RegisterAddOns(m_Registry);
         SetAddOnRegistry(&m_Registry);
-        for (int i = 0; i < m_Registry.GetCount(); ++i) {
-            cAddOnBase* addOn = m_Registry.Get(i);
-            for (const char* label :
-                 {"Negative", "Mirror Horizontal", "Mirror Vertical", "Rotate 90 Clock Wise",
-                  "Rotate 90 Counter Clock Wise", "Blur Horizontal", "Blur Vertical", "Tint Red",
-                  "Tint Green", "Tint Blue"})
-                if (addOn->m_Name == label)
-                    m_Plain.push_back(addOn);
+        for (const addoncatalogue::AddOn* row :
+             addoncatalogue::OfKind(addoncatalogue::Kind::kPlain)) {
+            cAddOnBase* addOn = m_Registry.Get(row->index);
+            ASSERT_NE(addOn, nullptr) << row->label;
+            ASSERT_EQ(addOn->m_Name, row->label);
+            m_Plain.push_back(addOn);
         }
         ASSERT_EQ(m_Plain.size(), 10u);
     }
