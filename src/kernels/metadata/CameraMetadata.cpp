@@ -1,6 +1,7 @@
 #include "kernels/metadata/CameraMetadata.h"
 
 #include "kernels/files/FileDescriptor.h"
+#include "kernels/metadata/ExifEntryCheck.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
 #include <cerrno>
@@ -153,9 +154,13 @@ CameraMetadata CameraMetadata::ReadFromJpeg(const std::string& path) {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path, false);
         if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg)
             return metadata;
+        MetadataComplaints complaints;
         image->readMetadata();
         auto data = std::make_shared<Data>();
         data->exif = image->exifData();
+        // Only when the library found fault somewhere is each entry judged on its own.
+        if (complaints.Count() > 0 && !data->exif.empty())
+            DropMalformedExifEntries(ReadJpegExifBlock(path), data->exif);
         data->iptc = image->iptcData();
         data->xmp = image->xmpData();
         if (!data->exif.empty() || !data->iptc.empty() || !data->xmp.empty())

@@ -1,13 +1,17 @@
 // EXIF blocks as no careful writer makes them, written byte by byte: orientation in odd types and
-// more than once. What the picture is turned by on opening, and what a saved copy carries.
+// more than once, entries the metadata library cannot read, maker notes that do not parse. What
+// the picture is turned by on opening, and what a saved copy carries.
 #include "kernels/metadata/CameraMetadata.h"
 #include "kernels/metadata/ExifOrientation.h"
+#include "kernels/metadata/MetadataLibrary.h"
 
 #include "ExifRecipes.h"
 #include "TestPaths.h"
 
 #include <exiv2/exiv2.hpp>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace exifrecipe;
@@ -54,10 +58,34 @@ std::string Value(const Exiv2::ExifData& exif, const std::string& key) {
     return "(missing)";
 }
 
+bool HasGroup(const Exiv2::ExifData& exif, const std::string& group) {
+    for (const auto& datum : exif)
+        if (datum.groupName() == group)
+            return true;
+    return false;
+}
+
 Bytes FloatBytes(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
     return Writer(false).U32(bits);
+}
+
+// A Canon maker note: a directory without header holding one text entry (ImageType), or bytes
+// that are no directory at all.
+Bytes CanonMakerNote(bool big = false) {
+    const Writer w(big);
+    Bytes note;
+    for (const Bytes& part : {w.U16(1), w.U16(0x0006), w.U16(kAscii), w.U32(4)})
+        note.insert(note.end(), part.begin(), part.end());
+    const uint8_t text[8] = {'A', 'B', 'C', 0, 0, 0, 0, 0};
+    note.insert(note.end(), text, text + 8);
+    return note;
+}
+const Bytes kBrokenNote(40, 0xee);
+
+Entry MakerNote(const Bytes& note) {
+    return {0x927c, kUndefined, uint32_t(note.size()), note};
 }
 
 } // namespace
@@ -108,4 +136,112 @@ TEST(OddExifTest, TurnedByTheFirstWholeOrientationAndSavedWithExactlyOneThatSays
         EXPECT_EQ(orientations, std::vector<std::string>{"Exif.Image.Orientation Short 1"});
         EXPECT_EQ(Value(saved, "Exif.Image.Make"), "Tester");
     }
+}
+
+TEST(OddExifTest, MalformedEntriesAreLeftOutAndWellFormedOnesKept) {
+    const Entry model = Ascii(0x0110, "Camera 1");
+    const Entry taken = Ascii(0x9003, "2024:05:01 10:20:30");
+    // A type id the library does not know, on a tag it knows.
+    const Entry unknownType = {0x9286, 99, 4, {1, 2, 3, 4}};
+    const Entry unknownTypeInIfd0 = {0x0131, 0, 4, {'a', 'b', 'c', 0}};
+    // A text whose value lies far outside the block.
+    const Entry outside = {0x9004, kAscii, 20, Writer(false).U32(0xfff00)};
+    const struct {
+        const char* what;
+        Tiff tiff;
+        std::vector<std::string> kept;
+        std::vector<std::string> dropped;
+    } cases[] = {
+        {"unknown type in the Exif directory",
+         {{Ascii(0x010f, "Tester"), model}, {taken, unknownType}},
+         {"Exif.Image.Model", "Exif.Photo.DateTimeOriginal"},
+         {"Exif.Photo.UserComment"}},
+        {"unknown type in IFD0",
+         {{Ascii(0x010f, "Tester"), model, unknownTypeInIfd0}, {taken}},
+         {"Exif.Image.Model", "Exif.Photo.DateTimeOriginal"},
+         {"Exif.Image.Software"}},
+        {"value outside the block",
+         {{Ascii(0x010f, "Tester"), model}, {taken, outside}},
+         {"Exif.Image.Model", "Exif.Photo.DateTimeOriginal"},
+         {"Exif.Photo.DateTimeDigitized"}},
+        {"maker note that does not parse",
+         {{Ascii(0x010f, "Canon"), model}, {taken, MakerNote(kBrokenNote)}},
+         {"Exif.Image.Model", "Exif.Photo.DateTimeOriginal"},
+         {"Exif.Photo.MakerNote", "Exif.Canon.ImageType"}},
+        {"maker note that parses",
+         {{Ascii(0x010f, "Canon"), model}, {taken, MakerNote(CanonMakerNote())}},
+         {"Exif.Image.Model", "Exif.Photo.DateTimeOriginal", "Exif.Photo.MakerNote",
+          "Exif.Canon.ImageType"},
+         {}},
+        {"maker note that parses beside an unknown type",
+         {{Ascii(0x010f, "Canon"), model}, {taken, unknownType, MakerNote(CanonMakerNote())}},
+         {"Exif.Image.Model", "Exif.Photo.DateTimeOriginal", "Exif.Photo.MakerNote",
+          "Exif.Canon.ImageType"},
+         {"Exif.Photo.UserComment"}},
+        {"big-endian: broken maker note beside an unknown type",
+         {{Ascii(0x010f, "Canon"), model},
+          {taken, {0x9286, 99, 4, {1, 2, 3, 4}}, MakerNote(kBrokenNote)},
+          {},
+          /*bigEndian=*/true},
+         {"Exif.Image.Model", "Exif.Photo.DateTimeOriginal"},
+         {"Exif.Photo.UserComment", "Exif.Photo.MakerNote"}},
+        {"big-endian maker note that parses beside an unknown type",
+         {{Ascii(0x010f, "Canon"), model},
+          {taken, {0x9286, 99, 4, {1, 2, 3, 4}}, MakerNote(CanonMakerNote(true))},
+          {},
+          /*bigEndian=*/true},
+         {"Exif.Image.Model", "Exif.Photo.MakerNote", "Exif.Canon.ImageType"},
+         {"Exif.Photo.UserComment"}},
+        // The library does not read the notes of a maker it does not know: nothing to fault.
+        {"opaque maker note of an unknown maker",
+         {{Ascii(0x010f, "Tester"), model}, {taken, MakerNote(kBrokenNote)}},
+         {"Exif.Image.Model", "Exif.Photo.DateTimeOriginal", "Exif.Photo.MakerNote"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        const Exiv2::ExifData saved = SavedCopy(c.tiff);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the library's log stays quiet";
+        EXPECT_NE(Value(saved, "Exif.Image.Make"), "(missing)");
+        for (const std::string& key : c.kept)
+            EXPECT_NE(Value(saved, key), "(missing)") << key;
+        for (const std::string& key : c.dropped)
+            EXPECT_EQ(Value(saved, key), "(missing)") << key;
+        if (Value(saved, "Exif.Canon.ImageType") != "(missing)") {
+            EXPECT_EQ(Value(saved, "Exif.Canon.ImageType"), "ABC");
+        }
+        if (Value(saved, "Exif.Photo.MakerNote") == "(missing)") {
+            EXPECT_FALSE(HasGroup(saved, "Canon")) << "nothing read from a dropped maker note";
+        }
+        for (const auto& datum : saved)
+            EXPECT_NE(Exiv2::TypeInfo::typeName(datum.typeId()), nullptr) << datum.key();
+    }
+}
+
+// The library's log handler is one for the process; each thread sees only its own complaints.
+TEST(OddExifTest, ComplaintsAreCountedPerThread) {
+    const Bytes broken =
+        Build({{Ascii(0x010f, "Canon")}, {{0x9286, 99, 4, {1, 2, 3, 4}}, MakerNote(kBrokenNote)}});
+    const Bytes clean = Build({{Ascii(0x010f, "Tester")}, {Ascii(0x9003, "2024:05:01 10:20:30")}});
+    auto parse = [](const Bytes& block) {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, block.data(), uint32_t(block.size()));
+    };
+    MetadataComplaints here;
+    std::promise<void> complained;
+    std::thread other([&] {
+        MetadataComplaints there;
+        parse(broken);
+        EXPECT_GT(there.Count(), 0);
+        complained.set_value();
+    });
+    complained.get_future().wait();
+    parse(clean);
+    EXPECT_EQ(here.Count(), 0) << "the other thread's complaints are not ours";
+    other.join();
+    parse(broken);
+    EXPECT_GT(here.Count(), 0);
+    here.Reset();
+    EXPECT_EQ(here.Count(), 0);
 }
