@@ -2,6 +2,7 @@
 // toolkit check, however early, can open a box or end the program.
 #include "app/ProgramAssertHandler.h"
 #include "app/tmApp.h"
+#include "base/FileNames.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -9,7 +10,11 @@
 wxIMPLEMENT_APP_NO_MAIN(tmApp);
 
 int main(int argc, char** argv) {
+    // Before the toolkit sees the arguments: it would drop a file name that is not UTF-8.
+    KeepFileNameBytes();
     InstallProgramAssertHandler();
     wxDISABLE_DEBUG_LOGGING_IN_RELEASE_BUILD();
-    return wxEntry(argc, argv);
+    std::vector<std::wstring> storage;
+    std::vector<wxChar*> arguments = WideArguments(argc, argv, storage);
+    return wxEntry(argc, arguments.data());
 }

@@ -1,5 +1,6 @@
 #include "batch/BatchCommand.h"
 
+#include "base/FileNames.h"
 #include "base/Version.h"
 #include "batch/BatchPlan.h"
 #include "batch/BatchRunner.h"
@@ -43,7 +44,8 @@ public:
     std::string FirstLine() const {
         wxString line = m_Text.BeforeFirst('\n');
         line.Trim().Trim(false);
-        return line.utf8_string();
+        // It may quote an argument: give that back as the bytes it was.
+        return FileNameBytes(line);
     }
 
 private:
@@ -83,7 +85,8 @@ int Refused(std::ostream& err, const std::string& why) {
 
 int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     bool terminal) {
-    // Everything after the first "--" is a file, even a name that starts with a dash.
+    // Everything after the first "--" is a file, even a name that starts with a dash. The parser
+    // sees the others through the file-name converter, so every value turns back into its bytes.
     std::vector<std::wstring> wide;
     BatchRequest request;
     bool files = false;
@@ -93,7 +96,7 @@ int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std
         else if (i > 0 && args[i] == "--")
             files = true;
         else
-            wide.push_back(wxString::FromUTF8(args[i]).ToStdWstring());
+            wide.push_back(FileNameString(args[i]).ToStdWstring());
     }
     if (wide.empty())
         wide.push_back(L"tavrin-mirova-batch");
@@ -130,9 +133,9 @@ int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std
 
     wxString value;
     if (parser.Found("o", &value))
-        request.outputDir = value.utf8_string();
+        request.outputDir = FileNameBytes(value);
     if (parser.Found("x", &value))
-        request.extension = value.utf8_string();
+        request.extension = FileNameBytes(value);
     if (parser.Found("quality", &value) && !ReadNumber(value, request.quality))
         return Refused(err, "--quality must be a whole number from 1 to 100");
     if (parser.Found("j", &value) && (!ReadNumber(value, request.jobs) || request.jobs < 1))
@@ -140,7 +143,7 @@ int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std
     request.inPlace = parser.Found("in-place");
     request.overwrite = parser.Found("overwrite");
     for (size_t i = 0; i < parser.GetParamCount(); ++i)
-        request.operations.push_back(parser.GetParam(i).utf8_string());
+        request.operations.push_back(FileNameBytes(parser.GetParam(i)));
 
     BatchPlan plan;
     std::string refusal;

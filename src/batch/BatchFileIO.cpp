@@ -1,5 +1,6 @@
 #include "batch/BatchFileIO.h"
 
+#include "base/FileNames.h"
 #include "batch/LogCapture.h"
 #include "kernels/metadata/CameraMetadata.h"
 #include "model/files/GuardedLoad.h"
@@ -55,19 +56,19 @@ bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& met
                     std::string& error) {
     // The header check keeps files that the toolkit's readers cannot survive away from them.
     wxString refused;
-    if (!ImageFileMayBeRead(wxString::FromUTF8(path), &refused)) {
+    if (!ImageFileMayBeRead(FileNameString(path), &refused)) {
         error = refused.utf8_string();
         return false;
     }
     LogCapture log;
     tmImage loaded;
-    const bool ok = loaded.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY, -1);
+    const bool ok = loaded.LoadFile(FileNameString(path), wxBITMAP_TYPE_ANY, -1);
     if (!ok || !loaded.IsOk() || loaded.GetWidth() <= 0 || loaded.GetHeight() <= 0) {
         error = log.First().empty() ? std::string("the file holds no picture this program reads")
                                     : log.First();
         return false;
     }
-    ApplyExifOrientation(wxString::FromUTF8(path), loaded);
+    ApplyExifOrientation(FileNameString(path), loaded);
     metadata = CameraMetadata::ReadFromJpeg(path);
     image = loaded;
     return true;
@@ -75,7 +76,7 @@ bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& met
 
 bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bool replace,
                     const CameraMetadata& metadata, std::string& error) {
-    const wxString target = wxString::FromUTF8(path);
+    const wxString target = FileNameString(path);
     const wxBitmapType type = SaveTypeForFileName(target);
     if (type == wxBITMAP_TYPE_INVALID) {
         error = "this program cannot write that kind of file";
@@ -91,8 +92,8 @@ bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bo
         };
     }
     wxString why;
-    if (!WriteImageSafely(image, wxString::FromUTF8(written), type, &why, carryMetadata)) {
-        error = why.utf8_string();
+    if (!WriteImageSafely(image, FileNameString(written), type, &why, carryMetadata)) {
+        error = FileNameBytes(why);
         return false;
     }
     return replace || MoveIntoPlace(written, path, error);

@@ -1,5 +1,6 @@
 #include "batch/BatchPlan.h"
 
+#include "base/FileNames.h"
 #include "model/files/ImageFormats.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ std::string Quoted(const std::string& path) {
 }
 
 bool CanSaveExtension(const std::string& extension) {
-    return SaveTypeForFileName(wxString::FromUTF8("x." + extension)) != wxBITMAP_TYPE_INVALID;
+    return SaveTypeForFileName(FileNameString("x." + extension)) != wxBITMAP_TYPE_INVALID;
 }
 
 bool WritableFolder(const fs::path& folder) {

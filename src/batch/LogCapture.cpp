@@ -1,5 +1,7 @@
 #include "batch/LogCapture.h"
 
+#include "base/FileNames.h"
+
 #include <wx/thread.h>
 
 namespace batch {
@@ -19,7 +21,8 @@ LogCapture::~LogCapture() {
 
 void LogCapture::DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) {
     if (level <= wxLOG_Warning)
-        m_Messages.push_back(text.utf8_string());
+        // A message may quote a file name: show its bytes as they are.
+        m_Messages.push_back(FileNameBytes(text));
 }
 
 } // namespace batch

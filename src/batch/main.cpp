@@ -1,5 +1,6 @@
 // The batch command's entry point. It sets up the toolkit without a GUI application object, so it
 // runs where no display exists (and the manual page can be made from --help at build time).
+#include "base/FileNames.h"
 #include "batch/BatchCommand.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
@@ -9,7 +10,14 @@
 #include <wx/init.h>
 
 int main(int argc, char** argv) {
-    wxInitializer toolkit(argc, argv);
+    // Before anything converts a path: names need not be UTF-8, and the batch keeps their bytes.
+    KeepFileNameBytes();
+    // The toolkit gets the arguments only to know the program's name; the command reads the
+    // bytes themselves.
+    std::vector<std::wstring> storage;
+    std::vector<wxChar*> arguments = WideArguments(argc, argv, storage);
+    int toolkitArgc = argc;
+    wxInitializer toolkit(toolkitArgc, arguments.data());
     if (!toolkit.IsOk()) {
         std::cerr << batch::kProgramName << ": the toolkit could not be set up\n";
         return batch::kRefused;

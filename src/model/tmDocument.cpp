@@ -1,5 +1,6 @@
 #include "model/tmDocument.h"
 
+#include "base/FileNames.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/files/GuardedLoad.h"
 #include "model/files/ImageFormats.h"
@@ -150,7 +151,7 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     wxString why;
     if (LoadImageGuarded(file, loaded, &why)) {
         ApplyExifOrientation(file, loaded);
-        m_CameraMetadata = CameraMetadata::ReadFromJpeg(std::string(file.utf8_string()));
+        m_CameraMetadata = CameraMetadata::ReadFromJpeg(FileNameBytes(file));
     } else {
         wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
                                       wxFileName(file).GetFullName(), why),

@@ -1,5 +1,6 @@
 #include "ui/tmDocManager.h"
 
+#include "base/FileNames.h"
 #include "kernels/files/FileDescriptor.h"
 
 #include <cerrno>
@@ -136,7 +137,8 @@ wxDocument* tmDocManager::OpenFromCommandLine(const wxString& path) {
     const wxString problem = CommandLineProblem(path);
     if (!problem.empty()) {
         const wxString line = "tavrin-mirova: \"" + path + "\" is not opened: " + problem + ".\n";
-        std::fputs(line.utf8_str(), stderr);
+        // The name as its bytes, which need not be UTF-8.
+        std::fputs(FileNameBytes(line).c_str(), stderr);
         return nullptr;
     }
     return OpenSilently(path);

@@ -51,6 +51,15 @@ check "replaced file has the new size" test "$(png_size "$work/out/tall.png")" =
 check "missing output folder refused" test $? -eq 2
 check "refusal created nothing" test ! -e "$work/new"
 
+# Names that are not UTF-8 (Latin-1 bytes), as an input and as the output folder.
+latin_in="$work/in/caf"$'\xe9'".ppm" latin_out="$work/out "$'\xe9'
+mkdir "$latin_out"
+cp "$work/in/wide.ppm" "$latin_in"
+"$batch" -o "$latin_out" -x png rotate-cw -- "$latin_in" 2> "$work/log"
+check "a name that is not UTF-8 is written with status 0" test $? -eq 0
+check "the output has the input's bytes in its name" test "$(png_size "$latin_out/caf"$'\xe9'".png")" = 30x40
+check "the progress line shows the name's bytes" grep -q "^done: $latin_in -> " "$work/log"
+
 "$batch" --help > "$work/help" 2> /dev/null
 check "--help exits 0" test $? -eq 0
 check "--help prints the usage on standard output" grep -q '^Usage: tavrin-mirova-batch' "$work/help"

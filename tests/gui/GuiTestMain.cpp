@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include "app/tmApp.h"
+#include "base/FileNames.h"
 #include "TestPaths.h"
 
 #include <chrono>
@@ -91,6 +92,8 @@ void AllowRealModalDialogs(bool allow) {
 }
 
 int main(int argc, char** argv) {
+    // As the editor's own main does, before any path is converted.
+    KeepFileNameBytes();
     ::testing::InitGoogleTest(&argc, argv);
     // Keep the desktop's settings and recently-used list of whoever runs the tests untouched.
     const std::string home = MakeTempDir("xdg");

@@ -1,4 +1,5 @@
 // Headless tests still need the toolkit's modules (the standard image handlers among them).
+#include "base/FileNames.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@ namespace {
 class WxEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // As the programs do, before any path is converted.
+        KeepFileNameBytes();
         m_Init = std::make_unique<wxInitializer>();
         wxInitAllImageHandlers();
         // As the programs do: before any batch worker could reach the metadata library.

@@ -1,9 +1,11 @@
 #include "kernels/metadata/CameraMetadata.h"
 
 #include "kernels/files/FileDescriptor.h"
+#include "kernels/metadata/ExifEntryCheck.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
 #include <fcntl.h>
@@ -65,13 +67,29 @@ template <class Data, class Key> void SetIfPresent(Data& data, const char* key, 
         it->setValue(std::to_string(value));
 }
 
+constexpr uint16_t kOrientationTag = 0x0112;
+
+// The saved pixels are upright: one orientation, in IFD0, says so. Copies of the tag elsewhere
+// (the Exif or GPS directory, other images' directories) go, so no reader finds another value;
+// maker notes keep theirs, which only the camera's own software reads.
+void MarkUpright(Exiv2::ExifData& exif) {
+    for (auto it = exif.begin(); it != exif.end();) {
+        if (it->tag() == kOrientationTag && !Exiv2::ExifTags::isMakerGroup(it->groupName()))
+            it = exif.erase(it);
+        else
+            ++it;
+    }
+    exif["Exif.Image.Orientation"] = uint16_t(1);
+}
+
 // The metadata as it belongs to the saved picture.
 CameraMetadata::Data Adapted(const CameraMetadata::Data& source, int width, int height) {
     CameraMetadata::Data data = source;
+    // The thumbnail would show the old picture; IFD1 goes with it, its orientation included.
     Exiv2::ExifThumb(data.exif).erase();
+    MarkUpright(data.exif);
     using Exif = Exiv2::ExifKey;
     using Xmp = Exiv2::XmpKey;
-    SetIfPresent<Exiv2::ExifData, Exif>(data.exif, "Exif.Image.Orientation", 1);
     SetIfPresent<Exiv2::ExifData, Exif>(data.exif, "Exif.Photo.PixelXDimension", width);
     SetIfPresent<Exiv2::ExifData, Exif>(data.exif, "Exif.Photo.PixelYDimension", height);
     SetIfPresent<Exiv2::ExifData, Exif>(data.exif, "Exif.Image.ImageWidth", width);
@@ -136,9 +154,13 @@ CameraMetadata CameraMetadata::ReadFromJpeg(const std::string& path) {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path, false);
         if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg)
             return metadata;
+        MetadataComplaints complaints;
         image->readMetadata();
         auto data = std::make_shared<Data>();
         data->exif = image->exifData();
+        // Only when the library found fault somewhere is each entry judged on its own.
+        if (complaints.Count() > 0 && !data->exif.empty())
+            DropMalformedExifEntries(ReadJpegExifBlock(path), data->exif);
         data->iptc = image->iptcData();
         data->xmp = image->xmpData();
         if (!data->exif.empty() || !data->iptc.empty() || !data->xmp.empty())
@@ -169,6 +191,7 @@ bool CameraMetadata::WriteInto(const std::string& path, int width, int height) c
         }
         if (written.empty()) {
             data.exif.clear();
+            MarkUpright(data.exif);
             written = WithMetadata(file, data);
         }
         return !written.empty() && ReplaceFileContent(path, written.data(), written.size());

@@ -2,29 +2,56 @@
 
 #include "kernels/metadata/MetadataLibrary.h"
 
+#include <cmath>
 #include <exiv2/exiv2.hpp>
 
 namespace {
+
+// The entry's value when it reads as a whole number: an integer of any width, a fraction whose
+// quotient is whole (6/1), a whole floating-point value; 0 for anything else. Text is not read:
+// a number written as text is no number to a TIFF reader, and other viewers ignore it too.
+long WholeValue(const Exiv2::Exifdatum& datum) {
+    if (datum.count() != 1)
+        return 0;
+    switch (datum.typeId()) {
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedByte:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong:
+        return datum.toLong(0);
+    case Exiv2::unsignedRational:
+    case Exiv2::signedRational: {
+        const Exiv2::Rational r = datum.toRational(0);
+        const long long n = r.first, d = r.second;
+        return d != 0 && n % d == 0 ? long(n / d) : 0;
+    }
+    case Exiv2::tiffFloat:
+    case Exiv2::tiffDouble: {
+        const float value = datum.toFloat(0);
+        return std::isfinite(value) && std::fabs(value) < 1e6f && value == std::floor(value)
+                   ? long(value)
+                   : 0;
+    }
+    default:
+        return 0;
+    }
+}
 
 int OrientationOf(Exiv2::Image& image) {
     if (image.imageType() != Exiv2::ImageType::jpeg)
         return 1;
     image.readMetadata();
-    const Exiv2::ExifData& exif = image.exifData();
-    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (it == exif.end() || it->count() != 1)
-        return 1;
-    switch (it->typeId()) {
-    case Exiv2::unsignedShort:
-    case Exiv2::unsignedLong:
-    case Exiv2::signedShort:
-    case Exiv2::signedLong:
-        break;
-    default:
-        return 1; // text or fractions where a small number belongs
+    // The first of the tags that says something usable; a broken copy before it is passed over.
+    for (const Exiv2::Exifdatum& datum : image.exifData()) {
+        if (datum.key() != "Exif.Image.Orientation")
+            continue;
+        const long value = WholeValue(datum);
+        if (value >= 1 && value <= 8)
+            return int(value);
     }
-    const long value = it->toLong(0);
-    return value >= 1 && value <= 8 ? int(value) : 1;
+    return 1;
 }
 
 template <class Open> int ReadGuarded(Open open) {

@@ -17,14 +17,36 @@ void LockXmp(void*, bool lock) {
         XmpMutex().unlock();
 }
 
+// The library's log handler is one for the whole process while files are parsed on many
+// threads: each thread counts its own complaints.
+thread_local unsigned long t_Complaints = 0;
+
+void CountComplaint(int, const char*) {
+    ++t_Complaints;
+}
+
 } // namespace
 
 void PrepareMetadataLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::LogMsg::setHandler(nullptr);
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+        Exiv2::LogMsg::setHandler(CountComplaint);
         // The XMP toolkit is not thread-safe by itself and its set-up must happen exactly once.
         Exiv2::XmpParser::initialize(LockXmp, nullptr);
     });
+}
+
+MetadataComplaints::MetadataComplaints() : m_Start(t_Complaints) {
+    PrepareMetadataLibrary();
+}
+
+MetadataComplaints::~MetadataComplaints() = default;
+
+int MetadataComplaints::Count() const {
+    return int(t_Complaints - m_Start);
+}
+
+void MetadataComplaints::Reset() {
+    m_Start = t_Complaints;
 }

@@ -1,5 +1,6 @@
 #include "model/files/SafeImageWriter.h"
 
+#include "base/FileNames.h"
 #include "kernels/files/FileDescriptor.h"
 #include "model/files/SaveTarget.h"
 
@@ -59,7 +60,7 @@ bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType
     // Links are followed so the link keeps pointing where it did and the file it names gets the
     // new content; a target the system cannot reach is refused before anything is written.
     SaveTarget real;
-    if (const int err = ResolveSaveTarget(target.utf8_string(), real))
+    if (const int err = ResolveSaveTarget(FileNameBytes(target), real))
         return fail(SystemError("Cannot reach the file", err));
     const fs::path resolved = real.Path();
     const fs::path dir = real.folder;

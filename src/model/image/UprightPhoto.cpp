@@ -1,5 +1,6 @@
 #include "model/image/UprightPhoto.h"
 
+#include "base/FileNames.h"
 #include "kernels/metadata/ExifOrientation.h"
 #include "kernels/pixels/Orientation.h"
 #include "model/image/ImageBuffers.h"
@@ -7,7 +8,7 @@
 void ApplyExifOrientation(const wxString& path, wxImage& image) {
     if (!image.IsOk())
         return;
-    const int orientation = ReadExifOrientation(std::string(path.utf8_string()));
+    const int orientation = ReadExifOrientation(FileNameBytes(path));
     if (orientation == 1)
         return;
     const bool swap = kernels::OrientationSwapsSides(orientation);

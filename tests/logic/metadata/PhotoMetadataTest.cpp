@@ -120,7 +120,7 @@ TEST(ExifOrientationTest, ReadsTheEightValuesAndTakesAnythingElseAsUpright) {
          },
          1},
         {"fraction",
-         [](Exiv2::ExifData& e) { e["Exif.Image.Orientation"] = Exiv2::URational(6, 1); }, 1},
+         [](Exiv2::ExifData& e) { e["Exif.Image.Orientation"] = Exiv2::URational(6, 1); }, 6},
         {"two values",
          [](Exiv2::ExifData& e) {
              Exiv2::UShortValue twice;
