@@ -1,15 +1,10 @@
 #include "addons/adjust/BrightnessContrast.h"
 
-#include "addons/common/DialogKeyboard.h"
 #include "addons/common/PixelRules.h"
 #include "kernels/pixels/PointOps.h"
 
 #include <cstring>
-#include <wx/button.h>
-#include <wx/intl.h>
 #include <wx/slider.h>
-#include <wx/statbox.h>
-#include <wx/stattext.h>
 
 tmBrightnessContrastCmd::tmBrightnessContrastCmd() : m_Table(new uint8_t[256]) {
     // Until the dialog fills it, the table leaves every level as it is.
@@ -26,13 +21,24 @@ tmBrightnessContrastCmd::~tmBrightnessContrastCmd() {
     delete[] m_Table;
 }
 
+namespace {
+
+// Written once for the add-on and its dialog.
+const tmAddOnDeclaration& BrightnessContrastDeclaration() {
+    static const tmAddOnDeclaration declaration{
+        "brightness-contrast",
+        {{"B", "Brightness", -100, 100, 0}, {"C", "Contrast", -100, 100, 0}},
+        "",
+        ", B and C {range}",
+        2};
+    return declaration;
+}
+
+} // namespace
+
 tmBrightnessContrast::tmBrightnessContrast() {
     Init("Brightness and Contrast", "Adjust the brightness and contrast.", false);
-    Declare({"brightness-contrast",
-             {{"B", "Brightness", -100, 100, 0}, {"C", "Contrast", -100, 100, 0}},
-             "",
-             ", B and C {range}",
-             2});
+    Declare(BrightnessContrastDeclaration());
 }
 
 std::unique_ptr<tmCommandBase> tmBrightnessContrast::NewRecord() const {
@@ -66,64 +72,30 @@ short tmBrightnessContrast::Execute(tmImageHandler* images) {
     return 0;
 }
 
+namespace {
+
+constexpr long kToneSliderStyle = wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_SELRANGE;
+
+const tmParameterDialogTable kBrightnessContrastDialog{
+    BrightnessContrastDeclaration,
+    kEffectDialogStyleB,
+    "Brightness and Contrast",
+    true,
+    {{"B",
+      {CBrightnessContrast::ID_BRIGHTNESS, kToneSliderStyle, "m_Brightness"},
+      {CBrightnessContrast::ID_BRIGHTNESS_LABEL, "WxStaticText1"},
+      {CBrightnessContrast::ID_BRIGHTNESS_TXT, "m_BrightnessTxt"}},
+     {"C",
+      {CBrightnessContrast::ID_CONTRAST, kToneSliderStyle, "m_Contrast"},
+      {CBrightnessContrast::ID_CONTRAST_LABEL, "WxStaticText2"},
+      {CBrightnessContrast::ID_CONTRAST_TXT, "m_ContrastTxt"}}},
+    tmRowsLayout{{CBrightnessContrast::ID_SETTINGS_BOX, "Settings"}, CBrightnessContrast::ID_RESET},
+    "Show Preview",
+    true};
+
+} // namespace
+
 CBrightnessContrast::CBrightnessContrast(wxWindow* parent, const wxString& title)
-    : tmPreviewDialog(parent, title, kEffectDialogStyleB) {
-    SetUpFrame(wxGetTranslation("Brightness and Contrast"), 439, 281);
-    WithDialogFont(
-        new wxStaticBox(this, ID_SETTINGS_BOX, "Settings", wxPoint(32, 16), wxSize(369, 169), 0));
-    WithDialogFont(new wxButton(this, ID_RESET, "&Reset", wxPoint(152, 200), wxSize(75, 25), 0,
-                                wxDefaultValidator, "m_Reset"));
-    CreateShowPreview("Show Preview", wxPoint(40, 208));
-    m_BrightnessTxt =
-        WithDialogFont(new wxStaticText(this, ID_BRIGHTNESS_TXT, "0", wxPoint(336, 40),
-                                        wxDefaultSize, wxALIGN_RIGHT, "m_BrightnessTxt"));
-    m_ContrastTxt = WithDialogFont(new wxStaticText(this, ID_CONTRAST_TXT, "0", wxPoint(336, 112),
-                                                    wxDefaultSize, wxALIGN_RIGHT, "m_ContrastTxt"));
-    WithDialogFont(new wxStaticText(this, ID_CONTRAST_LABEL, "Contrast", wxPoint(72, 112),
-                                    wxDefaultSize, 0, "WxStaticText2"));
-    WithDialogFont(new wxStaticText(this, ID_BRIGHTNESS_LABEL, "Brightness", wxPoint(72, 40),
-                                    wxDefaultSize, 0, "WxStaticText1"));
-    const long sliderStyle = wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_SELRANGE;
-    m_Contrast = CreateSlider(ID_CONTRAST, -100, 100, 0, wxPoint(64, 136), wxSize(318, 45),
-                              sliderStyle, "m_Contrast");
-    m_Brightness = CreateSlider(ID_BRIGHTNESS, -100, 100, 0, wxPoint(64, 64), wxSize(318, 45),
-                                sliderStyle, "m_Brightness");
-    CreateCancelAndOk(wxPoint(240, 200), wxPoint(320, 200));
-
-    Bind(wxEVT_BUTTON, &CBrightnessContrast::OnReset, this, ID_RESET);
-    BindSliderScroll(this, &CBrightnessContrast::OnScroll, ID_CONTRAST);
-    BindSliderScroll(this, &CBrightnessContrast::OnScroll, ID_BRIGHTNESS);
-    ArrangeDialogKeyboard(*this);
-}
-
-void CBrightnessContrast::SetData(cAddOnBase* addOn, tmAddOnCommandExtend* record,
-                                  tmImageHandler* images) {
-    tmPreviewDialog::SetData(addOn, record, images);
-    UpdatePreview(0, 0);
-    ShowPreviewNow();
-}
-
-void CBrightnessContrast::UpdatePreview(int brightness, int contrast) {
-    if (auto* tone = dynamic_cast<tmBrightnessContrastCmd*>(m_Record))
-        kernels::BuildToneTable(brightness, contrast, tone->m_Table);
-    RequestPreview();
-}
-
-void CBrightnessContrast::UpdateValues() {
-    const int contrast = m_Contrast->GetValue();
-    const int brightness = m_Brightness->GetValue();
-    UpdatePreview(brightness, contrast);
-    m_ContrastTxt->SetLabel(wxString::Format("%d", m_Contrast->GetValue()));
-    m_BrightnessTxt->SetLabel(wxString::Format("%d", m_Brightness->GetValue()));
-    Refresh(true, nullptr);
-}
-
-void CBrightnessContrast::OnReset(wxCommandEvent&) {
-    m_Brightness->SetValue(0);
-    m_Contrast->SetValue(0);
-    UpdateValues();
-}
-
-void CBrightnessContrast::OnScroll(wxScrollEvent&) {
-    UpdateValues();
-}
+    : tmParameterDialog(parent, title, kBrightnessContrastDialog), m_Brightness(RowOf("B").slider),
+      m_Contrast(RowOf("C").slider), m_BrightnessTxt(RowOf("B").valueText),
+      m_ContrastTxt(RowOf("C").valueText) {}

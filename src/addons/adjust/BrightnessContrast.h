@@ -1,13 +1,10 @@
 #pragma once
 // Brightness and contrast: one 256-entry tone table, computed in the dialog from two sliders and
 // applied to the red, green and blue value of every pixel.
-#include "addons/common/EffectDialog.h"
+#include "addons/common/ParameterDialog.h"
 #include "model/records/tmCommandBase.h"
 
 #include <cstdint>
-
-class wxSlider;
-class wxStaticText;
 
 class tmBrightnessContrastCmd : public tmRecordOf<tmBrightnessContrastCmd> {
 public:
@@ -38,7 +35,9 @@ public:
                        std::string& why) const override;
 };
 
-class CBrightnessContrast : public tmPreviewDialog {
+// Brightness and contrast on two rows of sliders with their values beside them; Reset puts both
+// back at their start.
+class CBrightnessContrast : public tmParameterDialog {
 public:
     enum {
         ID_BRIGHTNESS = 1006,
@@ -53,21 +52,8 @@ public:
 
     CBrightnessContrast(wxWindow* parent, const wxString& title);
 
-    // Also fills the record's table for brightness 0 and contrast 0 and shows its preview, so
-    // the view shows the effect of OK before the dialog appears.
-    void SetData(cAddOnBase* addOn, tmAddOnCommandExtend* record, tmImageHandler* images) override;
-
-    // Computes the table for these values into the record and asks for its preview.
-    void UpdatePreview(int brightness, int contrast);
-    // Reads both sliders, previews them and shows their values.
-    void UpdateValues();
-
     wxSlider* m_Brightness = nullptr;
     wxSlider* m_Contrast = nullptr;
     wxStaticText* m_BrightnessTxt = nullptr;
     wxStaticText* m_ContrastTxt = nullptr;
-
-private:
-    void OnReset(wxCommandEvent& event);
-    void OnScroll(wxScrollEvent& event);
 };

@@ -5,11 +5,23 @@
 #include "model/image/ImageBuffers.h"
 
 #include <wx/slider.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
+
+namespace {
+
+// Written once for the add-on and its dialog.
+const tmAddOnDeclaration& ThresholdDeclaration() {
+    static const tmAddOnDeclaration declaration{
+        "threshold", {{"L", "Limit", 0, 255, 128}}, "", ", limit L {range}", 4};
+    return declaration;
+}
+
+} // namespace
 
 tmThresshold::tmThresshold() {
     Init("Thresshold", "Convert color or grayscale image to two colors BW.", false);
-    Declare({"threshold", {{"L", "Limit", 0, 255, 128}}, "", ", limit L {range}", 4});
+    Declare(ThresholdDeclaration());
 }
 
 std::unique_ptr<tmCommandBase> tmThresshold::NewRecord() const {
@@ -47,14 +59,19 @@ short tmThresshold::Execute(tmImageHandler* images) {
 namespace {
 
 const tmParameterDialogTable kThresholdDialog{
+    ThresholdDeclaration,
     kEffectDialogStyleB,
     "Thresshold",
-    wxSize(373, 217),
-    {CThresshold::ID_LIMIT_BOX, "Limit"},
-    {CThresshold::ID_SLIDER, 0, 255, 128, wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_SELRANGE,
-     "MR_ThressholdLevel"},
-    {CThresshold::ID_LIMIT_TEXT, wxTE_CENTRE, false},
-    {CThresshold::ID_MIN_LABEL, CThresshold::ID_MAX_LABEL},
+    false,
+    {{"L",
+      {CThresshold::ID_SLIDER, wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_SELRANGE,
+       "MR_ThressholdLevel"},
+      {CThresshold::ID_LIMIT_BOX, wxStaticBoxNameStr},
+      {CThresshold::ID_LIMIT_TEXT, "m_Thresshold"}}},
+    tmOneSliderLayout{wxSize(373, 217),
+                      {wxTE_CENTRE, false},
+                      {CThresshold::ID_MIN_LABEL, CThresshold::ID_MAX_LABEL}},
+    nullptr,
     false};
 
 } // namespace

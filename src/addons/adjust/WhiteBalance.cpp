@@ -4,15 +4,26 @@
 #include "kernels/pixels/PointOps.h"
 
 #include <wx/slider.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
+
+namespace {
+
+// Written once for the add-on and its dialog.
+const tmAddOnDeclaration& WhiteBalanceDeclaration() {
+    static const tmAddOnDeclaration declaration{"white-balance",
+                                                {{"T", "Temperature change", -100, 100, 0}},
+                                                "",
+                                                ", temperature change T {range}",
+                                                3};
+    return declaration;
+}
+
+} // namespace
 
 tmWhiteBalance::tmWhiteBalance() {
     Init("White Balance\tCtrl-W", "Adjust the white balance of the image.", false);
-    Declare({"white-balance",
-             {{"T", "Temperature change", -100, 100, 0}},
-             "",
-             ", temperature change T {range}",
-             3});
+    Declare(WhiteBalanceDeclaration());
 }
 
 std::unique_ptr<tmCommandBase> tmWhiteBalance::NewRecord() const {
@@ -49,15 +60,18 @@ short tmWhiteBalance::Execute(tmImageHandler* images) {
 namespace {
 
 const tmParameterDialogTable kWhiteBalanceDialog{
+    WhiteBalanceDeclaration,
     kEffectDialogStyleB,
     "WhiteBalance",
-    wxSize(383, 214),
-    {tmWhiteBalanceDialog::ID_BOX, "Temperature change"},
-    {tmWhiteBalanceDialog::ID_SLIDER, -100, 100, 0,
-     wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_SELRANGE, "MR_ThressholdLevel"},
-    {tmWhiteBalanceDialog::ID_VALUE_TEXT, wxTE_READONLY | wxTE_CENTRE, true},
-    {0, 0},
-    true};
+    false,
+    {{"T",
+      {tmWhiteBalanceDialog::ID_SLIDER, wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_SELRANGE,
+       "MR_ThressholdLevel"},
+      {tmWhiteBalanceDialog::ID_BOX, wxStaticBoxNameStr},
+      {tmWhiteBalanceDialog::ID_VALUE_TEXT, "m_Thresshold"}}},
+    tmOneSliderLayout{wxSize(383, 214), {wxTE_READONLY | wxTE_CENTRE, true}, {0, 0}},
+    "&Show Preview",
+    false};
 
 } // namespace
 

@@ -5,15 +5,27 @@
 
 #include <algorithm>
 #include <wx/slider.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
+
+namespace {
+
+// Written once for the add-on and its dialog.
+const tmAddOnDeclaration& BlurDeclaration() {
+    static const tmAddOnDeclaration declaration{
+        "blur",
+        {{"R", "Radius", 0, 255, 0}},
+        "",
+        ", radius R {range} (kept below the picture's width and height)",
+        1};
+    return declaration;
+}
+
+} // namespace
 
 tmBlur::tmBlur() {
     Init("Blur", "Bluring the image.", false);
-    Declare({"blur",
-             {{"R", "Radius", 0, 255, 0}},
-             "",
-             ", radius R {range} (kept below the picture's width and height)",
-             1});
+    Declare(BlurDeclaration());
 }
 
 std::unique_ptr<tmCommandBase> tmBlur::NewRecord() const {
@@ -57,14 +69,17 @@ short tmBlur::Execute(tmImageHandler* images) {
 namespace {
 
 const tmParameterDialogTable kBlurDialog{
+    BlurDeclaration,
     kEffectDialogStyleA,
     "Blur",
-    wxSize(383, 214),
-    {tmBlurDialog::ID_RADIUS_BOX, "Radius"},
-    {tmBlurDialog::ID_SLIDER, 0, 255, 0, wxSL_HORIZONTAL, wxSliderNameStr},
-    {tmBlurDialog::ID_RADIUS_TEXT, wxTE_READONLY | wxTE_CENTRE, true},
-    {0, 0},
-    true};
+    false,
+    {{"R",
+      {tmBlurDialog::ID_SLIDER, wxSL_HORIZONTAL, wxSliderNameStr},
+      {tmBlurDialog::ID_RADIUS_BOX, wxStaticBoxNameStr},
+      {tmBlurDialog::ID_RADIUS_TEXT, "m_Thresshold"}}},
+    tmOneSliderLayout{wxSize(383, 214), {wxTE_READONLY | wxTE_CENTRE, true}, {0, 0}},
+    "&Show Preview",
+    false};
 
 } // namespace
 

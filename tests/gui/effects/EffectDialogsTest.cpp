@@ -151,6 +151,136 @@ const wxImage& Shown(tmDocument* doc) {
     return doc->m_ImageViewer.GetShownImage();
 }
 
+// The add-ons' own results, as the dialogs' previews and OK compute them.
+wxImage Toned(const wxImage& image, int brightness, int contrast) {
+    tmBrightnessContrastCmd record;
+    kernels::BuildToneTable(brightness, contrast, record.m_Table);
+    tmBrightnessContrast addOn;
+    return Applied(addOn, image, record);
+}
+
+wxImage Thresholded(const wxImage& image, int limit) {
+    tmThressholdCmd record;
+    record.m_Limit = limit;
+    tmThresshold addOn;
+    return Applied(addOn, image, record);
+}
+
+wxImage Balanced(const wxImage& image, int temperature) {
+    tmWhiteBalanceCmd record;
+    record.m_Temperature = temperature;
+    tmWhiteBalance addOn;
+    return Applied(addOn, image, record);
+}
+
+void Type(wxTextCtrl* field, const wxString& text) {
+    field->SetValue(text); // sends the text event as typing does
+}
+
+// A dialog as its add-on's Execute builds it, on a record of the add-on's own; the dialog goes
+// first, as it clears its preview on the way out.
+struct BuiltDialog {
+    std::unique_ptr<cAddOnBase> addOn;
+    std::unique_ptr<tmCommandBase> record;
+    std::unique_ptr<tmEffectDialog> dialog;
+};
+
+template <class AddOn, class Dialog>
+BuiltDialog BuildDialog(tmImageHandler* images, const char* title) {
+    BuiltDialog built;
+    built.addOn = std::make_unique<AddOn>();
+    built.record = built.addOn->NewRecord();
+    built.dialog = std::make_unique<Dialog>(images->GetParentWindow(), title);
+    built.dialog->SetData(built.addOn.get(),
+                          dynamic_cast<tmAddOnCommandExtend*>(built.record.get()), images);
+    return built;
+}
+
+// Every parameter dialog, one row each, for the checks they all pass.
+struct DialogCase {
+    const char* name;
+    const char* changeName; // what OK's change is called in the undo history
+    std::function<int()> menuId;
+    std::function<BuiltDialog(tmImageHandler*)> build;
+    // Moves the dialog's main control; returns the image OK then makes from `original`.
+    std::function<wxImage(tmEffectDialog&, const wxImage& original)> move;
+    // Moves the controls to where their texts are widest; empty when they start there.
+    std::function<void(tmEffectDialog&)> widest;
+    std::vector<wxString> tabOrder; // the windows Tab visits from the first focus
+};
+
+std::vector<DialogCase> Dialogs() {
+    return {
+        {"blur",
+         "Blur",
+         MenuIdOf<tmBlur>,
+         [](tmImageHandler* images) { return BuildDialog<tmBlur, tmBlurDialog>(images, "Blur"); },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmBlurDialog&>(d).m_Slider, 4);
+             return original.Blur(4);
+         },
+         nullptr,
+         {wxSliderNameStr, "m_ShowPreview", "m_Cancel", "m_OK"}},
+        {"brightness-contrast",
+         "Brightness and Contrast",
+         MenuIdOf<tmBrightnessContrast>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmBrightnessContrast, CBrightnessContrast>(
+                 images, "Brightness and Contrast");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<CBrightnessContrast&>(d).m_Contrast, 35);
+             return Toned(original, 0, 35);
+         },
+         [](tmEffectDialog& d) {
+             auto& tone = dynamic_cast<CBrightnessContrast&>(d);
+             MoveSlider(tone.m_Brightness, -100);
+             MoveSlider(tone.m_Contrast, -100);
+         },
+         {"m_Brightness", "m_Contrast", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
+        {"threshold",
+         "Thresshold",
+         MenuIdOf<tmThresshold>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmThresshold, CThresshold>(images, "Thresshold");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<CThresshold&>(d).m_Slider, 90);
+             return Thresholded(original, 90);
+         },
+         nullptr,
+         {"MR_ThressholdLevel", "m_Cancel", "m_OK"}},
+        {"white-balance",
+         "White Balance\tCtrl-W",
+         MenuIdOf<tmWhiteBalance>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmWhiteBalance, tmWhiteBalanceDialog>(images, "White Balance");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmWhiteBalanceDialog&>(d).m_Slider, -45);
+             return Balanced(original, -45);
+         },
+         [](tmEffectDialog& d) {
+             MoveSlider(dynamic_cast<tmWhiteBalanceDialog&>(d).m_Slider, -100);
+         },
+         {"MR_ThressholdLevel", "m_ShowPreview", "m_Cancel", "m_OK"}},
+        {"resize",
+         "Resize",
+         MenuIdOf<tmResize>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmResize, CResize>(images, "Resize Image");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             Type(dynamic_cast<CResize&>(d).m_NewWidth, "30");
+             wxImage expected = original.Copy();
+             expected.Rescale(30, 20, wxIMAGE_QUALITY_HIGH);
+             return expected;
+         },
+         nullptr,
+         {"m_NewWidth", "m_NewHeight", "m_Cancel", "m_OK"}},
+    };
+}
+
 class EffectDialogTest : public GuiTest {
 protected:
     tmDocument* Open(const wxImage& image) {
@@ -167,37 +297,70 @@ protected:
 
 } // namespace
 
-// ---- Blur -------------------------------------------------------------------------------------
+// ---- The one-slider dialogs --------------------------------------------------------------------
 
-TEST_F(EffectDialogTest, BlurDialogLayoutAndStartValues) {
+TEST_F(EffectDialogTest, OneSliderDialogsOpenAtTheirDeclaredStartWithNothingPreviewed) {
+    struct Start {
+        const char* name;
+        std::function<int()> menuId;
+        const char* title;
+        bool ownTopLevel; // wxDIALOG_NO_PARENT
+        int minimum, maximum, start;
+        const char* sliderName;
+        bool valueBoxEnabled;
+        const char* showPreview; // nullptr: no check box
+    };
+    const Start starts[] = {
+        {"blur", MenuIdOf<tmBlur>, "Blur", false, 0, 255, 0, wxSliderNameStr, true,
+         "&Show Preview"},
+        {"threshold", MenuIdOf<tmThresshold>, "Thresshold", true, 0, 255, 128, "MR_ThressholdLevel",
+         false, nullptr},
+        {"white-balance", MenuIdOf<tmWhiteBalance>, "WhiteBalance", true, -100, 100, 0,
+         "MR_ThressholdLevel", true, "&Show Preview"},
+    };
     tmDocument* doc = Open(PhotoLike(60, 40));
     ASSERT_NE(doc, nullptr);
     const wxImage original = doc->m_ImageHandler.m_Current.Copy();
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
-                      EXPECT_EQ(d.GetTitle(), "Blur");
-                      EXPECT_EQ(d.GetName(), "dialog");
-                      EXPECT_EQ(d.GetId(), 1);
-                      EXPECT_FALSE(d.HasFlag(wxDIALOG_NO_PARENT));
-                      EXPECT_TRUE(d.HasFlag(wxCLOSE_BOX));
-                      EXPECT_EQ(d.m_Slider->GetMin(), 0);
-                      EXPECT_EQ(d.m_Slider->GetMax(), 255);
-                      EXPECT_EQ(d.m_Slider->GetValue(), 0);
-                      EXPECT_EQ(d.m_ValueBox->GetValue(), "0");
-                      EXPECT_FALSE(d.m_ValueBox->IsEditable());
-                      auto* preview = Child<wxCheckBox>(&d, "m_ShowPreview");
-                      if (!preview) {
-                          ADD_FAILURE() << "no m_ShowPreview";
+    for (const Start& c : starts) {
+        SCOPED_TRACE(c.name);
+        bool driven = false;
+        wxTEST_DIALOG(ChooseMenu(c.menuId()), Drive<tmParameterDialog>([&](tmParameterDialog& d) {
+                          driven = true;
+                          EXPECT_EQ(d.GetTitle(), c.title);
+                          EXPECT_EQ(d.GetName(), "dialog");
+                          EXPECT_EQ(d.GetId(), 1);
+                          EXPECT_EQ(d.HasFlag(wxDIALOG_NO_PARENT), c.ownTopLevel);
+                          EXPECT_TRUE(d.HasFlag(wxCLOSE_BOX));
+                          EXPECT_EQ(d.m_Slider->GetMin(), c.minimum);
+                          EXPECT_EQ(d.m_Slider->GetMax(), c.maximum);
+                          EXPECT_EQ(d.m_Slider->GetValue(), c.start);
+                          EXPECT_EQ(d.m_Slider->GetName(), c.sliderName);
+                          EXPECT_EQ(d.m_ValueBox->GetValue(), wxString::Format("%d", c.start));
+                          // Nothing can be typed into the value box.
+                          EXPECT_EQ(d.m_ValueBox->IsEnabled(), c.valueBoxEnabled);
+                          EXPECT_FALSE(d.m_ValueBox->IsEnabled() && d.m_ValueBox->IsEditable());
+                          auto* preview = Child<wxCheckBox>(&d, "m_ShowPreview");
+                          if (c.showPreview) {
+                              if (!preview) {
+                                  ADD_FAILURE() << "no m_ShowPreview";
+                                  return wxID_CANCEL;
+                              }
+                              EXPECT_TRUE(preview->GetValue());
+                              EXPECT_EQ(preview->GetLabel(), c.showPreview);
+                          } else {
+                              EXPECT_EQ(preview, nullptr);
+                          }
+                          EXPECT_NE(Child<wxButton>(&d, "m_OK"), nullptr);
+                          EXPECT_EQ(Child<wxButton>(&d, "m_Cancel")->GetLabel(), "&Cancel");
+                          // No preview before the slider moves: the view shows the image.
+                          EXPECT_TRUE(SameColours(Shown(doc), original));
                           return wxID_CANCEL;
-                      }
-                      EXPECT_TRUE(preview->GetValue());
-                      EXPECT_EQ(preview->GetLabel(), "&Show Preview");
-                      EXPECT_NE(Child<wxButton>(&d, "m_OK"), nullptr);
-                      EXPECT_EQ(Child<wxButton>(&d, "m_Cancel")->GetLabel(), "&Cancel");
-                      // No preview before the slider moves: the view shows the image.
-                      EXPECT_TRUE(SameColours(Shown(doc), original));
-                      return wxID_CANCEL;
-                  }));
+                      }));
+        EXPECT_TRUE(driven);
+    }
 }
+
+// ---- Blur -------------------------------------------------------------------------------------
 
 TEST_F(EffectDialogTest, BlurOkMakesOneUndoableStepWithThePreviewedPixels) {
     tmDocument* doc = Open(PhotoLike(60, 40));
@@ -241,19 +404,6 @@ TEST_F(EffectDialogTest, BlurOkWithoutMovingKeepsPixelsButAddsAStep) {
     EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, original));
     EXPECT_EQ(LastChangeName(doc), "Blur");
     EXPECT_EQ(doc->m_CommandHandler.GetCount(), 1);
-}
-
-TEST_F(EffectDialogTest, BlurCancelAfterPreviewLeavesEverythingAsItWas) {
-    tmDocument* doc = Open(PhotoLike(30, 20));
-    ASSERT_NE(doc, nullptr);
-    const DocState before = StateOf(doc);
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBlur>()), Drive<tmBlurDialog>([&](tmBlurDialog& d) {
-                      MoveSlider(d.m_Slider, 12);
-                      LetPreviewRun(d);
-                      EXPECT_FALSE(SameColours(Shown(doc), before.current));
-                      return wxID_CANCEL;
-                  }));
-    ExpectUnchanged(doc, before);
 }
 
 TEST_F(EffectDialogTest, BurstOfScrollEventsComputesOnlyTheNewestPreviewAndOkTakesTheLastValue) {
@@ -307,15 +457,6 @@ TEST_F(EffectDialogTest, ShowPreviewUntickedShowsTheImageAndTickedBringsThePrevi
 }
 
 // ---- Brightness and contrast ------------------------------------------------------------------
-
-namespace {
-wxImage Toned(const wxImage& image, int brightness, int contrast) {
-    tmBrightnessContrastCmd record;
-    kernels::BuildToneTable(brightness, contrast, record.m_Table);
-    tmBrightnessContrast addOn;
-    return Applied(addOn, image, record);
-}
-} // namespace
 
 TEST_F(EffectDialogTest, BrightnessContrastPreviewsFromTheStartAndOkAppliesTheSliders) {
     tmDocument* doc = Open(PhotoLike(50, 40));
@@ -380,37 +521,15 @@ TEST_F(EffectDialogTest, BrightnessContrastResetAndTwoChangesUndoneOneByOne) {
     EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, first));
 }
 
-TEST_F(EffectDialogTest, BrightnessContrastCancelLeavesEverythingAsItWas) {
-    tmDocument* doc = Open(PhotoLike(50, 40));
-    ASSERT_NE(doc, nullptr);
-    const DocState before = StateOf(doc);
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
-                  Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
-                      MoveSlider(d.m_Brightness, 70);
-                      LetPreviewRun(d);
-                      return wxID_CANCEL;
-                  }));
-    ExpectUnchanged(doc, before);
-}
-
 // ---- Threshold --------------------------------------------------------------------------------
 
-TEST_F(EffectDialogTest, ThresholdStartsAt128AndOkGivesPureBlackAndWhite) {
+TEST_F(EffectDialogTest, ThresholdOkAtTheStartGivesPureBlackAndWhite) {
     tmDocument* doc = Open(PhotoLike(50, 40));
     ASSERT_NE(doc, nullptr);
     const wxImage original = doc->m_ImageHandler.m_Current.Copy();
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmThresshold>()), Drive<CThresshold>([&](CThresshold& d) {
-                      EXPECT_EQ(d.GetTitle(), "Thresshold");
-                      EXPECT_EQ(d.m_Slider->GetValue(), 128);
-                      EXPECT_EQ(d.m_Slider->GetName(), "MR_ThressholdLevel");
-                      EXPECT_EQ(d.m_ValueBox->GetValue(), "128");
-                      EXPECT_FALSE(d.m_ValueBox->IsEnabled());
-                      EXPECT_TRUE(SameColours(Shown(doc), original));
-                      return wxID_OK;
-                  }));
-    tmThressholdCmd record;
-    tmThresshold addOn;
-    const wxImage expected = Applied(addOn, original, record);
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmThresshold>()),
+                  Drive<CThresshold>([](CThresshold&) { return wxID_OK; }));
+    const wxImage expected = Thresholded(original, 128);
     const tmImage& result = doc->m_ImageHandler.m_Current;
     EXPECT_TRUE(SameColours(result, expected));
     EXPECT_EQ(LastChangeName(doc), "Thresshold");
@@ -444,27 +563,12 @@ TEST_F(EffectDialogTest, ThresholdPreviewStartsFromTheCurrentImageEachTime) {
 
 // ---- White balance ----------------------------------------------------------------------------
 
-namespace {
-wxImage Balanced(const wxImage& image, int temperature) {
-    tmWhiteBalanceCmd record;
-    record.m_Temperature = temperature;
-    tmWhiteBalance addOn;
-    return Applied(addOn, image, record);
-}
-} // namespace
-
 TEST_F(EffectDialogTest, WhiteBalanceOkWarmsTheImageAsPreviewed) {
     tmDocument* doc = Open(PhotoLike(50, 40));
     ASSERT_NE(doc, nullptr);
     const wxImage original = doc->m_ImageHandler.m_Current.Copy();
     wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmWhiteBalance>()),
                   Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog& d) {
-                      EXPECT_EQ(d.GetTitle(), "WhiteBalance");
-                      EXPECT_EQ(d.m_Slider->GetMin(), -100);
-                      EXPECT_EQ(d.m_Slider->GetMax(), 100);
-                      EXPECT_EQ(d.m_Slider->GetValue(), 0);
-                      EXPECT_EQ(d.m_ValueBox->GetValue(), "0");
-                      EXPECT_TRUE(SameColours(Shown(doc), original));
                       MoveSlider(d.m_Slider, 100, wxEVT_SCROLL_PAGEDOWN);
                       EXPECT_EQ(d.m_ValueBox->GetValue(), "100");
                       LetPreviewRun(d);
@@ -476,20 +580,6 @@ TEST_F(EffectDialogTest, WhiteBalanceOkWarmsTheImageAsPreviewed) {
     EXPECT_EQ(result.GetRed(0, 0), std::min(255, original.GetRed(0, 0) * 5 / 4));
     EXPECT_EQ(result.GetGreen(7, 3), original.GetGreen(7, 3));
     EXPECT_EQ(LastChangeName(doc), "White Balance\tCtrl-W");
-}
-
-TEST_F(EffectDialogTest, WhiteBalanceCancelLeavesEverythingAsItWas) {
-    tmDocument* doc = Open(PhotoLike(50, 40));
-    ASSERT_NE(doc, nullptr);
-    const DocState before = StateOf(doc);
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmWhiteBalance>()),
-                  Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog& d) {
-                      MoveSlider(d.m_Slider, -60);
-                      LetPreviewRun(d);
-                      EXPECT_TRUE(SameColours(Shown(doc), Balanced(before.current, -60)));
-                      return wxID_CANCEL;
-                  }));
-    ExpectUnchanged(doc, before);
 }
 
 TEST_F(EffectDialogTest, CtrlWOpensWhiteBalance) {
@@ -512,12 +602,6 @@ TEST_F(EffectDialogTest, CtrlWOpensWhiteBalance) {
 }
 
 // ---- Resize -----------------------------------------------------------------------------------
-
-namespace {
-void Type(wxTextCtrl* field, const wxString& text) {
-    field->SetValue(text); // sends the text event as typing does
-}
-} // namespace
 
 TEST_F(EffectDialogTest, ResizeFieldsFollowTheRatioAndOkScalesAndDropsTheSelection) {
     tmDocument* doc = Open(PhotoLike(400, 300));
@@ -604,17 +688,31 @@ TEST_F(EffectDialogTest, ResizeRefusesASizeBeyondThePixelLimitAndStaysOpen) {
     ExpectUnchanged(doc, before);
 }
 
-TEST_F(EffectDialogTest, ResizeCancelLeavesImageSelectionAndHistory) {
-    tmDocument* doc = Open(PhotoLike(40, 30));
-    ASSERT_NE(doc, nullptr);
-    doc->m_Selection.m_Selected = true;
-    const DocState before = StateOf(doc);
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmResize>()), Drive<CResize>([&](CResize& d) {
-                      Type(d.m_NewWidth, "80");
-                      return wxID_CANCEL;
-                  }));
-    ExpectUnchanged(doc, before);
-    EXPECT_TRUE(doc->m_Selection.m_Selected);
+// ---- Cancel -----------------------------------------------------------------------------------
+
+TEST_F(EffectDialogTest, EveryDialogCancelledAfterAMoveLeavesEverythingAsItWas) {
+    for (const DialogCase& c : Dialogs()) {
+        SCOPED_TRACE(c.name);
+        tmDocument* doc = Open(PhotoLike(45, 30));
+        ASSERT_NE(doc, nullptr);
+        doc->m_Selection.m_Selected = true;
+        const DocState before = StateOf(doc);
+        bool driven = false;
+        wxTEST_DIALOG(ChooseMenu(c.menuId()), Drive<tmEffectDialog>([&](tmEffectDialog& d) {
+                          driven = true;
+                          const wxImage expected = c.move(d, before.current);
+                          if (auto* previewing = dynamic_cast<tmPreviewDialog*>(&d)) {
+                              LetPreviewRun(*previewing);
+                              EXPECT_TRUE(SameColours(Shown(doc), expected));
+                              EXPECT_FALSE(SameColours(Shown(doc), before.current));
+                          }
+                          return wxID_CANCEL;
+                      }));
+        EXPECT_TRUE(driven);
+        ExpectUnchanged(doc, before);
+        EXPECT_TRUE(doc->m_Selection.m_Selected);
+        CloseAllDocuments();
+    }
 }
 
 // ---- A document without a picture -------------------------------------------------------------
@@ -713,46 +811,12 @@ void ExpectLegible(wxDialog& dialog, const char* name) {
 TEST_F(EffectDialogTest, EveryTextOfEveryDialogIsFullyVisible) {
     tmDocument* doc = Open(PhotoLike(400, 300));
     ASSERT_NE(doc, nullptr);
-    tmImageHandler* images = &doc->m_ImageHandler;
-    wxWindow* parent = images->GetParentWindow();
-    {
-        tmBlur addOn;
-        tmBlurCmd record;
-        tmBlurDialog dialog(parent, "Blur");
-        dialog.SetData(&addOn, &record, images);
-        ExpectLegible(dialog, "blur");
-    }
-    {
-        tmBrightnessContrast addOn;
-        tmBrightnessContrastCmd record;
-        CBrightnessContrast dialog(parent, "Brightness and Contrast");
-        dialog.SetData(&addOn, &record, images);
-        // The widest values the labels take.
-        MoveSlider(dialog.m_Brightness, -100);
-        MoveSlider(dialog.m_Contrast, -100);
-        ExpectLegible(dialog, "brightness-contrast");
-    }
-    {
-        tmResize addOn;
-        tmResizeCmd record;
-        CResize dialog(parent, "Resize Image");
-        dialog.SetData(&addOn, &record, images);
-        ExpectLegible(dialog, "resize");
-    }
-    {
-        tmThresshold addOn;
-        tmThressholdCmd record;
-        CThresshold dialog(parent, "Thresshold");
-        dialog.SetData(&addOn, &record, images);
-        ExpectLegible(dialog, "threshold");
-    }
-    {
-        tmWhiteBalance addOn;
-        tmWhiteBalanceCmd record;
-        tmWhiteBalanceDialog dialog(parent, "White Balance");
-        dialog.SetData(&addOn, &record, images);
-        MoveSlider(dialog.m_Slider, -100);
-        ExpectLegible(dialog, "white-balance");
+    for (const DialogCase& c : Dialogs()) {
+        SCOPED_TRACE(c.name);
+        BuiltDialog built = c.build(&doc->m_ImageHandler);
+        if (c.widest)
+            c.widest(*built.dialog);
+        ExpectLegible(*built.dialog, c.name);
     }
     PumpEvents(50);
 }
@@ -808,52 +872,9 @@ void AfterPreview(tmPreviewDialog* dialog, std::function<void()> then) {
     then();
 }
 
-struct RealCase {
-    const char* name;
-    const char* changeName;
-    std::function<int()> menuId;
-    // Moves the dialog's main control; returns the image OK then makes from `original`.
-    std::function<wxImage(tmEffectDialog&, const wxImage& original)> move;
-};
-
-std::vector<RealCase> RealCases() {
-    return {
-        {"blur", "Blur", MenuIdOf<tmBlur>,
-         [](tmEffectDialog& d, const wxImage& original) {
-             MoveSlider(dynamic_cast<tmBlurDialog&>(d).m_Slider, 4);
-             return original.Blur(4);
-         }},
-        {"brightness-contrast", "Brightness and Contrast", MenuIdOf<tmBrightnessContrast>,
-         [](tmEffectDialog& d, const wxImage& original) {
-             MoveSlider(dynamic_cast<CBrightnessContrast&>(d).m_Contrast, 35);
-             return Toned(original, 0, 35);
-         }},
-        {"threshold", "Thresshold", MenuIdOf<tmThresshold>,
-         [](tmEffectDialog& d, const wxImage& original) {
-             MoveSlider(dynamic_cast<CThresshold&>(d).m_Slider, 90);
-             tmThressholdCmd record;
-             record.m_Limit = 90;
-             tmThresshold addOn;
-             return Applied(addOn, original, record);
-         }},
-        {"white-balance", "White Balance\tCtrl-W", MenuIdOf<tmWhiteBalance>,
-         [](tmEffectDialog& d, const wxImage& original) {
-             MoveSlider(dynamic_cast<tmWhiteBalanceDialog&>(d).m_Slider, -45);
-             return Balanced(original, -45);
-         }},
-        {"resize", "Resize", MenuIdOf<tmResize>,
-         [](tmEffectDialog& d, const wxImage& original) {
-             Type(dynamic_cast<CResize&>(d).m_NewWidth, "30");
-             wxImage expected = original.Copy();
-             expected.Rescale(30, 20, wxIMAGE_QUALITY_HIGH);
-             return expected;
-         }},
-    };
-}
-
 // Moves the control, checks the live preview (dialogs that have one), then ends the dialog.
 // Returns the image that OK makes.
-wxImage MoveCheckAndEnd(tmDocument* doc, tmEffectDialog& d, const RealCase& c,
+wxImage MoveCheckAndEnd(tmDocument* doc, tmEffectDialog& d, const DialogCase& c,
                         const wxImage& original, std::function<void(tmEffectDialog&)> end) {
     const wxImage expected = c.move(d, original);
     auto* previewing = dynamic_cast<tmPreviewDialog*>(&d);
@@ -873,7 +894,7 @@ wxImage MoveCheckAndEnd(tmDocument* doc, tmEffectDialog& d, const RealCase& c,
 TEST_F(EffectDialogTest, RealModalLoopClosedByTheCloseBoxChangesNothing) {
     tmDocument* doc = Open(PhotoLike(45, 30));
     ASSERT_NE(doc, nullptr);
-    for (const RealCase& c : RealCases()) {
+    for (const DialogCase& c : Dialogs()) {
         SCOPED_TRACE(c.name);
         const DocState before = StateOf(doc);
         EXPECT_TRUE(RunRealModal(c.menuId(), [&](tmEffectDialog& d) {
@@ -886,7 +907,7 @@ TEST_F(EffectDialogTest, RealModalLoopClosedByTheCloseBoxChangesNothing) {
 }
 
 TEST_F(EffectDialogTest, RealModalLoopConfirmedWithOkMakesTheChange) {
-    for (const RealCase& c : RealCases()) {
+    for (const DialogCase& c : Dialogs()) {
         SCOPED_TRACE(c.name);
         tmDocument* doc = Open(PhotoLike(45, 30));
         ASSERT_NE(doc, nullptr);
@@ -957,47 +978,10 @@ std::vector<wxString> Names(const std::vector<wxWindow*>& windows) {
 TEST_F(EffectDialogTest, TabWalksEveryDialogInReadingOrder) {
     tmDocument* doc = Open(PhotoLike(40, 30));
     ASSERT_NE(doc, nullptr);
-    tmImageHandler* images = &doc->m_ImageHandler;
-    wxWindow* parent = images->GetParentWindow();
-    using Names_ = std::vector<wxString>;
-    {
-        tmBlur addOn;
-        tmBlurCmd record;
-        tmBlurDialog dialog(parent, "Blur");
-        dialog.SetData(&addOn, &record, images);
-        dialog.m_Slider->SetName("radius");
-        EXPECT_EQ(Names(TabWalk(dialog)), (Names_{"radius", "m_ShowPreview", "m_Cancel", "m_OK"}));
-    }
-    {
-        tmBrightnessContrast addOn;
-        tmBrightnessContrastCmd record;
-        CBrightnessContrast dialog(parent, "Brightness and Contrast");
-        dialog.SetData(&addOn, &record, images);
-        EXPECT_EQ(Names(TabWalk(dialog)), (Names_{"m_Brightness", "m_Contrast", "m_ShowPreview",
-                                                  "m_Reset", "m_Cancel", "m_OK"}));
-    }
-    {
-        tmThresshold addOn;
-        tmThressholdCmd record;
-        CThresshold dialog(parent, "Thresshold");
-        dialog.SetData(&addOn, &record, images);
-        EXPECT_EQ(Names(TabWalk(dialog)), (Names_{"MR_ThressholdLevel", "m_Cancel", "m_OK"}));
-    }
-    {
-        tmWhiteBalance addOn;
-        tmWhiteBalanceCmd record;
-        tmWhiteBalanceDialog dialog(parent, "WhiteBalance");
-        dialog.SetData(&addOn, &record, images);
-        EXPECT_EQ(Names(TabWalk(dialog)),
-                  (Names_{"MR_ThressholdLevel", "m_ShowPreview", "m_Cancel", "m_OK"}));
-    }
-    {
-        tmResize addOn;
-        tmResizeCmd record;
-        CResize dialog(parent, "Resize Image");
-        dialog.SetData(&addOn, &record, images);
-        EXPECT_EQ(Names(TabWalk(dialog)),
-                  (Names_{"m_NewWidth", "m_NewHeight", "m_Cancel", "m_OK"}));
+    for (const DialogCase& c : Dialogs()) {
+        SCOPED_TRACE(c.name);
+        BuiltDialog built = c.build(&doc->m_ImageHandler);
+        EXPECT_EQ(Names(TabWalk(*built.dialog)), c.tabOrder);
     }
 }
 
@@ -1021,7 +1005,7 @@ TEST_F(EffectDialogTest, ResizeTypedWidthThenTabAndEnterResizes) {
 }
 
 TEST_F(EffectDialogTest, EnterPressesOkInEveryPreviewDialog) {
-    for (const RealCase& c : RealCases()) {
+    for (const DialogCase& c : Dialogs()) {
         SCOPED_TRACE(c.name);
         tmDocument* doc = Open(PhotoLike(45, 30));
         ASSERT_NE(doc, nullptr);
