@@ -92,7 +92,6 @@ void UndoWithHistory(benchmark::State& state) {
     doc.m_ImageHandler.SetLoaded(Photo());
     for (int i = 0; i < changes; ++i) {
         cAddOnBase* addOn = AddOnNamed(kOperations[i % 10]);
-        addOn->m_Document = &doc;
         addOn->Execute(&doc.m_ImageHandler);
     }
     wxCommandProcessor* processor = doc.GetCommandProcessor();
@@ -119,7 +118,6 @@ void UndoStepsWithHistory(benchmark::State& state) {
     doc.m_ImageHandler.SetLoaded(Photo());
     for (int i = 0; i < changes; ++i) {
         cAddOnBase* addOn = AddOnNamed(kOperations[i % 10]);
-        addOn->m_Document = &doc;
         addOn->Execute(&doc.m_ImageHandler);
     }
     wxCommandProcessor* processor = doc.GetCommandProcessor();

@@ -238,7 +238,6 @@ void BM_SliderStep24MP(benchmark::State& state) {
     const wxSize client = canvas->GetClientSize();
     const wxSize area = canvas->ScrollArea();
     canvas->Scroll((area.x - client.x) / 2, (area.y - client.y) / 2);
-    addOn->m_Document = doc;
     doc->m_ImageViewer.SetPreviewActive(true);
     {
         tmBrightnessContrastCmd toneRecord;
