@@ -14,17 +14,21 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 namespace {
 
-// The file's bytes for the header check: the first chunk is kept, later chunks are read on
-// demand, and after a fixed number of them the file counts as ended (the check then allows).
+// The file's bytes for the header check: the first chunk is kept, later ones are read as the
+// checks walk on. A walk reads every chunk about once, so a check costs one pass over the file.
 class FileSource : public loadguard::ByteSource {
 public:
-    explicit FileSource(int fd) : m_Fd(fd) {}
+    explicit FileSource(int fd) : m_Fd(fd) {
+        struct stat info;
+        m_Size = ::fstat(fd, &info) == 0 && info.st_size > 0 ? std::uint64_t(info.st_size) : 0;
+    }
 
     std::size_t Read(std::uint64_t offset, void* out, std::size_t size) const override {
         auto* to = static_cast<unsigned char*>(out);
@@ -32,8 +36,6 @@ public:
         while (done < size) {
             const std::uint64_t at = offset + done;
             const Chunk* chunk = Fetch(at / kChunk);
-            if (!chunk)
-                break;
             const std::size_t within = std::size_t(at % kChunk);
             if (within >= chunk->bytes.size())
                 break;
@@ -43,10 +45,10 @@ public:
         }
         return done;
     }
+    std::uint64_t Size() const override { return m_Size; }
 
 private:
     static constexpr std::size_t kChunk = loadguard::kPrefixBytes;
-    static constexpr int kMaxLaterChunks = 64;
 
     struct Chunk {
         std::uint64_t index = ~std::uint64_t(0);
@@ -57,14 +59,16 @@ private:
         Chunk& slot = index == 0 ? m_First : m_Later;
         if (slot.index == index)
             return &slot;
-        if (index != 0 && m_LaterReads++ >= kMaxLaterChunks)
-            return nullptr;
         slot.index = index;
-        slot.bytes.resize(kChunk);
+        // Past the size taken at the start the file counts as ended, also if it has grown since.
+        const std::uint64_t begin = index * kChunk;
+        const std::size_t wanted =
+            begin >= m_Size ? 0 : std::size_t(std::min<std::uint64_t>(kChunk, m_Size - begin));
+        slot.bytes.resize(wanted);
         std::size_t got = 0;
-        while (got < kChunk) {
+        while (got < wanted) {
             const ssize_t n =
-                ::pread(m_Fd, slot.bytes.data() + got, kChunk - got, off_t(index * kChunk + got));
+                ::pread(m_Fd, slot.bytes.data() + got, wanted - got, off_t(begin + got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -76,9 +80,9 @@ private:
     }
 
     int m_Fd;
+    std::uint64_t m_Size = 0;
     mutable Chunk m_First;
     mutable Chunk m_Later;
-    mutable int m_LaterReads = 0;
 };
 
 // Keeps what the toolkit logs during one load instead of showing it.
