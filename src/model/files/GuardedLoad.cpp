@@ -5,12 +5,14 @@
 #include "kernels/loadguard/LoadGuard.h"
 #include "model/files/FastJpegDecoder.h"
 #include "model/files/ScopedAssertRecorder.h"
+#include "model/files/XpmReader.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -168,21 +170,58 @@ bool ImageFileMayBeRead(const wxString& path, wxString* reason) {
                     reason);
 }
 
-bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason) {
-    if (!ImageFileMayBeRead(path, reason))
-        return false;
+OwnRead ReadWithOwnReader(const wxString& path, wxImage& out, wxString* reason) {
     // Camera JPEGs decode faster straight into the program's own pixel memory; whatever that
     // path does not take on goes to the toolkit.
-    if (DecodeJpegFast(std::string(path.fn_str()), out))
+    bool endsEarly = false;
+    if (DecodeJpegFast(std::string(path.fn_str()), out, &endsEarly))
+        return endsEarly ? OwnRead::EndsEarly : OwnRead::Read;
+    FileDescriptor fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC));
+    char start[9];
+    if (fd.get() < 0 || ::pread(fd.get(), start, sizeof start, 0) != ssize_t(sizeof start) ||
+        std::memcmp(start, "/* XPM */", sizeof start) != 0)
+        return OwnRead::NotOurs;
+    std::string text;
+    char block[64 * 1024];
+    for (ssize_t n; (n = ::read(fd.get(), block, sizeof block)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (reason)
+                *reason = AsSentenceEnd(wxString(std::strerror(errno)));
+            return OwnRead::Failed;
+        }
+        text.append(block, std::size_t(n));
+    }
+    return ReadXpm(text.data(), text.size(), out, reason) ? OwnRead::Read : OwnRead::Failed;
+}
+
+bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason, wxString* notice) {
+    if (!ImageFileMayBeRead(path, reason))
+        return false;
+    switch (ReadWithOwnReader(path, out, reason)) {
+    case OwnRead::Read:
         return true;
+    case OwnRead::EndsEarly:
+        if (notice)
+            *notice = loadguard::kEndsEarly;
+        return true;
+    case OwnRead::Failed:
+        return false;
+    case OwnRead::NotOurs:
+        break;
+    }
     return RunToolkitLoad(
         [&](wxImage& image) { return image.LoadFile(path, wxBITMAP_TYPE_ANY, -1); }, out, reason);
 }
 
 bool LoadImageBytesGuarded(const void* data, std::size_t size, std::uint64_t pixelLimit,
                            wxImage& out, wxString* reason) {
-    if (Refused(loadguard::CheckImageHeader(data, size, pixelLimit), reason))
+    const loadguard::Verdict verdict = loadguard::CheckImageHeader(data, size, pixelLimit);
+    if (Refused(verdict, reason))
         return false;
+    if (verdict.format == "XPM")
+        return ReadXpm(static_cast<const char*>(data), size, out, reason);
     return RunToolkitLoad(
         [&](wxImage& image) {
             wxMemoryInputStream stream(data, size);
