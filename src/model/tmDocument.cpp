@@ -176,10 +176,14 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     // Read from the file itself, by its content whatever its extension. A file that holds no
     // image the program can read still opens, without a picture, after one message.
     tmImage loaded;
-    wxString why;
-    if (LoadImageGuarded(file, loaded, &why)) {
+    wxString why, notice;
+    if (LoadImageGuarded(file, loaded, &why, &notice)) {
         ApplyExifOrientation(file, loaded);
         m_CameraMetadata = CameraMetadata::ReadFromJpeg(std::string(file.utf8_string()));
+        // A picture that is not whole still opens; the main window's status bar says so.
+        if (!notice.empty())
+            wxLogStatus(wxGetTranslation("The image \"%s\" is incomplete: %s."),
+                        wxFileName(file).GetFullName(), notice);
     } else {
         wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
                                       wxFileName(file).GetFullName(), why),
