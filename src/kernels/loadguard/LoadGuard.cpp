@@ -51,7 +51,8 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
         return p ? p : CheckBmpData(f);
     });
     consider("PNG", f.StartsWith("\x89PNG\r\n\x1a\n"), [&] { return CheckPng(f, limit); });
-    consider("JPEG", f.StartsWith("\xFF\xD8"), [&] { return CheckJpeg(f, limit); });
+    bool jpegEndsEarly = false;
+    consider("JPEG", f.StartsWith("\xFF\xD8"), [&] { return CheckJpeg(f, limit, jpegEndsEarly); });
     // The reader takes any version after "GIF".
     consider("GIF", f.StartsWith("GIF"), [&] { return CheckGif(f, limit); });
     const std::optional<std::uint64_t> pnmType = PnmTypeAt(f);
@@ -82,6 +83,7 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
             return Problem();
         return p;
     });
+    result.endsEarly = result.allowed && jpegEndsEarly;
     return result;
 }
 

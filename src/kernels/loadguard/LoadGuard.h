@@ -42,6 +42,9 @@ struct Verdict {
     // Why the file is refused, as the end of a sentence ("its header gives a size of 0 x 0
     // pixels"); empty when allowed.
     std::string reason;
+    // Allowed, but its data ends before the picture's end marker (JPEG: libjpeg then finishes the
+    // picture in grey). Whether that refuses the file is the caller's choice.
+    bool endsEarly = false;
 };
 
 // Bytes of the file read ahead of any check; formats whose headers lie further in (a TIFF

@@ -157,17 +157,29 @@ bool Refused(const loadguard::Verdict& verdict, wxString* reason) {
     return true;
 }
 
-} // namespace
-
-bool ImageFileMayBeRead(const wxString& path, wxString* reason) {
+// The header check of the file at `path`; `endsEarly` as in loadguard::Verdict.
+bool FilePassesCheck(const wxString& path, wxString* reason, bool& endsEarly) {
     FileDescriptor fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (reason)
             *reason = AsSentenceEnd(wxString(std::strerror(errno)));
         return false;
     }
-    return !Refused(loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxImagePixels()),
-                    reason);
+    const loadguard::Verdict verdict =
+        loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxImagePixels());
+    endsEarly = verdict.endsEarly;
+    return !Refused(verdict, reason);
+}
+
+} // namespace
+
+bool ImageFileMayBeRead(const wxString& path, wxString* reason) {
+    bool endsEarly = false;
+    if (!FilePassesCheck(path, reason, endsEarly))
+        return false;
+    if (endsEarly && reason)
+        *reason = loadguard::kEndsEarly;
+    return !endsEarly;
 }
 
 OwnRead ReadWithOwnReader(const wxString& path, wxImage& out, wxString* reason) {
@@ -197,7 +209,9 @@ OwnRead ReadWithOwnReader(const wxString& path, wxImage& out, wxString* reason) 
 }
 
 bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason, wxString* notice) {
-    if (!ImageFileMayBeRead(path, reason))
+    // A JPEG that ends early opens: the decoder finds that out for itself and says so.
+    bool endsEarly = false;
+    if (!FilePassesCheck(path, reason, endsEarly))
         return false;
     switch (ReadWithOwnReader(path, out, reason)) {
     case OwnRead::Read:

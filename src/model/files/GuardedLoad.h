@@ -27,7 +27,9 @@ OwnRead ReadWithOwnReader(const wxString& path, wxImage& out, wxString* reason);
 
 // Only the first half of that: whether the file can be opened and its header passes the check.
 // Safe on any thread (the toolkit is not involved), for loaders that catch the toolkit's
-// complaints their own way.
+// complaints their own way. A JPEG whose data ends before its end marker is refused here with
+// "the file ends early" (before any pixel is decoded): the editor, which opens such a file with a
+// notice, goes through LoadImageGuarded.
 bool ImageFileMayBeRead(const wxString& path, wxString* reason);
 
 // The same for a file's bytes already in memory, with the largest width x height accepted given

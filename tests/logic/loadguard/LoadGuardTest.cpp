@@ -442,3 +442,16 @@ TEST(LoadGuardTest, PictureDataCutAnywhereEndsEarly) {
         }
     }
 }
+
+TEST(LoadGuardTest, AJpegEndingBeforeItsEndMarkerIsAllowedButToldOf) {
+    // Only the end marker tells: the scans' own bytes (stuffed 0xFF, restart markers) are not one.
+    const Bytes whole = JpegScans(3);
+    EXPECT_FALSE(loadguard::CheckImageHeader(whole.data(), whole.size(), kLimit).endsEarly);
+    for (std::size_t n : {whole.size() - 2, whole.size() - 5, std::size_t(60)}) {
+        const loadguard::Verdict v = loadguard::CheckImageHeader(whole.data(), n, kLimit);
+        EXPECT_TRUE(v.allowed) << n;
+        EXPECT_TRUE(v.endsEarly) << n;
+    }
+    // Cut before its frame header, it is no picture libjpeg finishes: it refuses it itself.
+    EXPECT_FALSE(loadguard::CheckImageHeader(whole.data(), 10, kLimit).endsEarly);
+}

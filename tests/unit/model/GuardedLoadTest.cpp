@@ -318,6 +318,10 @@ TEST(GuardedLoadTest, AJpegThatEndsEarlyOpensWithANotice) {
         wxImage own;
         EXPECT_EQ(ReadWithOwnReader(path, own, &reason),
                   endsEarly ? OwnRead::EndsEarly : OwnRead::Read);
+        // The batch asks before decoding: a file that ends early is refused there and then.
+        reason.clear();
+        EXPECT_EQ(ImageFileMayBeRead(path, &reason), !endsEarly);
+        EXPECT_EQ(reason, endsEarly ? "the file ends early" : "");
     }
 }
 

@@ -30,8 +30,8 @@ bool PlausibleIcon(const Fields& f);
 // IffCheck.cpp
 Problem CheckIff();
 
-// JpegCheck.cpp
-Problem CheckJpeg(const Fields& f, std::uint64_t limit);
+// JpegCheck.cpp: `endsEarly` tells whether the file ends before the picture's end marker.
+Problem CheckJpeg(const Fields& f, std::uint64_t limit, bool& endsEarly);
 
 // PcxCheck.cpp
 Problem CheckPcx(const Fields& f, std::uint64_t limit);

@@ -27,33 +27,45 @@ bool Be16(Cursor& in, std::uint32_t& v) {
 
 } // namespace
 
-// Whatever libjpeg reports on its own (a broken segment, a scan before the frame header, the end
-// of the file) is left to it: this walk only stops where it would go on.
-Problem CheckJpeg(const Fields& f, std::uint64_t limit) {
+// Whatever libjpeg reports on its own (a broken segment, a scan before the frame header) is left
+// to it: this walk only stops where it would go on. A file that ends before the end marker is not
+// refused here (libjpeg finishes its picture in grey, and the editor shows that with a notice),
+// only told of.
+Problem CheckJpeg(const Fields& f, std::uint64_t limit, bool& endsEarly) {
+    endsEarly = false;
     Cursor in(f, 2);
     bool frameSeen = false;
     std::uint64_t scans = 0;
+    // Only a walk that reached a frame header knows the file for a picture that ends early.
+    auto ended = [&]() -> Problem {
+        endsEarly = frameSeen;
+        return std::nullopt;
+    };
     for (;;) {
         // Like libjpeg, skip to the next marker: bytes between segments, and within scan data
         // everything up to a byte 0xFF that a marker follows.
         if (!in.Find(0xFF))
-            return std::nullopt;
+            return ended();
         std::uint32_t marker = 0xFF;
         while (marker == 0xFF)
             if (!in.Next(marker))
-                return std::nullopt;
+                return ended();
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // a stuffed zero or a marker without a length
         if (marker == 0xD9)
             return std::nullopt; // the end of the picture
         std::uint32_t length;
-        if (!Be16(in, length) || length < 2)
+        if (!Be16(in, length))
+            return ended();
+        if (length < 2)
             return std::nullopt;
         std::uint64_t rest = length - 2;
         if (IsFrameMarker(marker) && !frameSeen) {
             std::uint32_t precision, height, width;
-            if (rest < 5 || !in.Next(precision) || !Be16(in, height) || !Be16(in, width))
+            if (rest < 5)
                 return std::nullopt;
+            if (!in.Next(precision) || !Be16(in, height) || !Be16(in, width))
+                return ended();
             if (Problem p = SizeProblem(width, height, limit))
                 return p;
             frameSeen = true;
@@ -66,7 +78,7 @@ Problem CheckJpeg(const Fields& f, std::uint64_t limit) {
                        " scans";
         }
         if (!in.Skip(rest))
-            return std::nullopt;
+            return ended();
     }
 }
 
