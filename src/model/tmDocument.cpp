@@ -180,10 +180,11 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     if (LoadImageGuarded(file, loaded, &why, &notice)) {
         ApplyExifOrientation(file, loaded);
         m_CameraMetadata = CameraMetadata::ReadFromJpeg(std::string(file.utf8_string()));
-        // A picture that is not whole still opens; the main window's status bar says so.
+        // A picture that is not whole still opens; the main window's status bar says so, what
+        // is wrong first (the field is narrow).
         if (!notice.empty())
-            wxLogStatus(wxGetTranslation("The image \"%s\" is incomplete: %s."),
-                        wxFileName(file).GetFullName(), notice);
+            wxLogStatus(wxGetTranslation("%s: \"%s\" is not whole."), notice.Capitalize(),
+                        wxFileName(file).GetFullName());
     } else {
         wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
                                       wxFileName(file).GetFullName(), why),
