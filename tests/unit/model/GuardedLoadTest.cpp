@@ -147,6 +147,8 @@ TEST(GuardedLoadTest, HostileFilesAreRefusedBeforeAnyReaderAsserts) {
         {"pnm 0 x 0", "P6\n0 0\n255\n", "0 x 0"},
         {"pnm negative", "P6\n-2 2\n255\n" + std::string(12, '\0'), "negative"},
         {"pnm 100000 square", "P6\n100000 100000\n255\n", "100000 x 100000"},
+        // Within 32 bits, but 3 GB: the toolkit asserts on it, whatever the machine's memory.
+        {"pnm 1 x 10^9", "P6\n1 1000000000\n255\n", "1 x 1000000000 pixels is more than"},
         {"bmp 0 x 0", Bmp(0, 0), "0 x 0"},
         {"gif 65535 square", Gif(65535, 65535, 2), "65535 x 65535"},
         {"gif lzw 12", Gif(1, 1, 12), "LZW code size 12"},
