@@ -182,9 +182,12 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
         m_CameraMetadata = CameraMetadata::ReadFromJpeg(std::string(file.utf8_string()));
         // A picture that is not whole still opens; the main window's status bar says so, what
         // is wrong first (the field is narrow).
-        if (!notice.empty())
-            wxLogStatus(wxGetTranslation("%s: \"%s\" is not whole."), notice.Capitalize(),
-                        wxFileName(file).GetFullName());
+        wxWindow* top = GetDocumentWindow() ? wxGetTopLevelParent(GetDocumentWindow()) : nullptr;
+        auto* frame = dynamic_cast<wxFrame*>(top);
+        if (!notice.empty() && frame && frame->GetStatusBar())
+            frame->SetStatusText(wxString::Format(wxGetTranslation("%s: \"%s\" is not whole."),
+                                                  notice.Capitalize(),
+                                                  wxFileName(file).GetFullName()));
     } else {
         wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
                                       wxFileName(file).GetFullName(), why),
