@@ -1,6 +1,7 @@
 #include "base/Settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unistd.h>
 
 namespace {
@@ -11,14 +12,25 @@ std::size_t PhysicalMemoryBytes() {
         return std::size_t(4) << 30;
     return std::size_t(pages) * std::size_t(pageSize);
 }
+std::atomic<int> g_ConcurrentDecodes{settings::kEditorConcurrentDecodes};
+
 } // namespace
 
 namespace settings {
 
+void SetConcurrentDecodes(int decodes) {
+    g_ConcurrentDecodes = std::max(1, decodes);
+}
+
+int ConcurrentDecodes() {
+    return g_ConcurrentDecodes;
+}
+
 std::size_t MaxImagePixels() {
-    // An RGB image with alpha needs 4 bytes per pixel, and an edit keeps a few copies alive
-    // (base, current, preview, the result being built): allow a quarter of memory for one image.
-    return std::max<std::size_t>(PhysicalMemoryBytes() / 4 / 4, std::size_t(64) << 20);
+    constexpr std::size_t kBytesPerPixel = 13;
+    constexpr std::size_t kToolkitPixels = (std::size_t(1) << 31) / 4;
+    const std::size_t share = PhysicalMemoryBytes() / (2 * std::size_t(ConcurrentDecodes()));
+    return std::min(share / kBytesPerPixel, kToolkitPixels);
 }
 
 std::size_t UndoCacheBudgetBytes() {

@@ -10,8 +10,19 @@ namespace settings {
 inline constexpr const char* kAppTitle = "Tavrin Mirova " TM_VERSION_STRING;
 inline constexpr const char* kWebsiteUrl = "https://tavrin-mirova.example.org/";
 
-// Largest image (in pixels) the program opens or makes (a resize, for one); beyond it the
-// allocation would exhaust the machine's memory long before the toolkit's own limit.
+// How many pictures are decoded at the same time: in the batch, its workers (each loads one file
+// at a time); in the editor, kEditorConcurrentDecodes (one opening while another is being saved
+// or pasted in). MaxImagePixels() shares the machine's memory among them.
+inline constexpr int kEditorConcurrentDecodes = 2;
+void SetConcurrentDecodes(int decodes);
+int ConcurrentDecodes();
+
+// Largest image (in pixels) the program opens or makes (a resize, for one):
+// min(physical memory / (2 x ConcurrentDecodes() x 13 bytes), 2^31 / 4). While a picture is
+// decoded and first edited it costs about 13 bytes a pixel: the reader's own copy of the pixels
+// (up to 4), the loaded image's colours and alpha (4), and the copy the first change makes of them
+// (4), plus a byte of indices or mask; the factor 2 leaves half of memory to everything else. The
+// toolkit refuses an image of 2^31 bytes or more (4 bytes a pixel with alpha) outright.
 std::size_t MaxImagePixels();
 
 // Memory the undo history may spend on cached intermediate images.

@@ -62,7 +62,23 @@ bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& met
     }
     LogCapture log;
     tmImage loaded;
-    const bool ok = loaded.LoadFile(FileNameString(path), wxBITMAP_TYPE_ANY, -1);
+    bool ok = false;
+    wxImage own;
+    switch (ReadWithOwnReader(FileNameString(path), own, &refused)) {
+    case OwnRead::Read:
+        loaded = own;
+        ok = true;
+        break;
+    case OwnRead::EndsEarly: // a picture made up in part is no result to write
+        error = "the file ends early";
+        return false;
+    case OwnRead::Failed:
+        error = refused.utf8_string();
+        return false;
+    case OwnRead::NotOurs:
+        ok = loaded.LoadFile(FileNameString(path), wxBITMAP_TYPE_ANY, -1);
+        break;
+    }
     if (!ok || !loaded.IsOk() || loaded.GetWidth() <= 0 || loaded.GetHeight() <= 0) {
         error = log.First().empty() ? std::string("the file holds no picture this program reads")
                                     : log.First();

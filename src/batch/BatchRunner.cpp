@@ -1,5 +1,6 @@
 #include "batch/BatchRunner.h"
 
+#include "base/Settings.h"
 #include "batch/BatchFileIO.h"
 #include "batch/LogCapture.h"
 #include "kernels/metadata/CameraMetadata.h"
@@ -96,6 +97,7 @@ BatchSummary RunBatch(const BatchPlan& plan, BatchProgress& progress) {
     progress.Begin(total);
     AssertionsFailFiles assertions;
     kernels::SetThreadCount(plan.kernelThreads);
+    settings::SetConcurrentDecodes(plan.workers);
 
     std::atomic<size_t> next{0};
     std::mutex lock;

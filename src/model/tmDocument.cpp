@@ -18,6 +18,7 @@
 
 #include <wx/cmdproc.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <ostream>
 #include <wx/mstream.h>
@@ -148,10 +149,18 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     // Read from the file itself, by its content whatever its extension. A file that holds no
     // image the program can read still opens, without a picture, after one message.
     tmImage loaded;
-    wxString why;
-    if (LoadImageGuarded(file, loaded, &why)) {
+    wxString why, notice;
+    if (LoadImageGuarded(file, loaded, &why, &notice)) {
         ApplyExifOrientation(file, loaded);
         m_CameraMetadata = CameraMetadata::ReadFromJpeg(FileNameBytes(file));
+        // A picture that is not whole still opens; the main window's status bar says so, what
+        // is wrong first (the field is narrow).
+        wxWindow* top = GetDocumentWindow() ? wxGetTopLevelParent(GetDocumentWindow()) : nullptr;
+        auto* frame = dynamic_cast<wxFrame*>(top);
+        if (!notice.empty() && frame && frame->GetStatusBar())
+            frame->SetStatusText(wxString::Format(wxGetTranslation("%s: \"%s\" is not whole."),
+                                                  notice.Capitalize(),
+                                                  wxFileName(file).GetFullName()));
     } else {
         wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
                                       wxFileName(file).GetFullName(), why),

@@ -46,9 +46,13 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
             result = Refused(format, std::move(*p));
     };
     const std::uint64_t limit = pixelLimit;
-    consider("BMP", f.StartsWith("BM"), [&] { return CheckDib(f, 14, false, limit); });
+    consider("BMP", f.StartsWith("BM"), [&] {
+        Problem p = CheckDib(f, 14, false, limit);
+        return p ? p : CheckBmpData(f);
+    });
     consider("PNG", f.StartsWith("\x89PNG\r\n\x1a\n"), [&] { return CheckPng(f, limit); });
-    consider("JPEG", f.StartsWith("\xFF\xD8"), [&] { return CheckJpeg(f, limit); });
+    bool jpegEndsEarly = false;
+    consider("JPEG", f.StartsWith("\xFF\xD8"), [&] { return CheckJpeg(f, limit, jpegEndsEarly); });
     // The reader takes any version after "GIF".
     consider("GIF", f.StartsWith("GIF"), [&] { return CheckGif(f, limit); });
     const std::optional<std::uint64_t> pnmType = PnmTypeAt(f);
@@ -60,6 +64,7 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
     consider("TIFF", f.StartsWith("II*\0") || f.StartsWith("MM\0*"),
              [&] { return CheckTiff(f, f.StartsWith("MM"), limit); });
     consider("IFF", f.StartsWith("FORM") && f.StartsWith("ILBM", 8), [] { return CheckIff(); });
+    consider("ANI", LooksLikeAni(f), [] { return CheckAni(); });
     // The toolkit takes a file as an icon only when it lists at least one image; an uncompressed
     // TGA starts with the same four bytes.
     std::uint32_t reserved = 1, iconType = 0, iconCount = 0;
@@ -78,6 +83,7 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
             return Problem();
         return p;
     });
+    result.endsEarly = result.allowed && jpegEndsEarly;
     return result;
 }
 

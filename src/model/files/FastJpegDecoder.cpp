@@ -11,19 +11,27 @@
 #include <vector>
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
+// The message codes (JWRN_JPEG_EOF); needs jpeglib.h first.
+#include <jerror.h>
 
 namespace {
 
 struct JumpingErrors {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool endsEarly;
 };
 
 [[noreturn]] void JumpOut(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JumpingErrors*>(info->err)->jump, 1);
 }
 
-// The toolkit's loader stays quiet about warnings (a truncated file included); so do we.
+// Warnings are not shown, as the toolkit's loader shows none; the one that says the data ran out
+// (libjpeg then decodes the rest as grey) is kept for the caller.
+void NoteEndOfData(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JumpingErrors*>(info->err)->endsEarly = true;
+}
 void Quiet(j_common_ptr) {}
 
 // What the header says, read once before any pixel memory is taken.
@@ -31,6 +39,7 @@ struct Header {
     JDIMENSION width = 0, height = 0;
     int rowsPerBand = 8;    // output rows of one row of MCUs
     bool singleScan = true; // rows can be decoded without decoding the whole file first
+    bool cmyk = false;      // CMYK or YCCK, turned into RGB as the toolkit does
     bool sawJfif = false;
     unsigned densityX = 0, densityY = 0, densityUnit = 0;
 };
@@ -40,13 +49,23 @@ struct Band {
     const char* path;
     uint8_t* pixels;
     JDIMENSION first, end, height;
+    bool cmyk;
 };
+
+// The toolkit's conversion of (inverted, as Adobe writes them) CMYK to RGB, to the byte.
+void CmykToRgb(const JSAMPLE* cmyk, uint8_t* rgb, JDIMENSION width) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const int k = cmyk[3];
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = uint8_t(255 - ((255 - k) + k * (255 - cmyk[c]) / 255));
+    }
+}
 
 // Opens the JPEG file at `path`, reads its header and hands the decoder to `use`, which says
 // whether it got what it wanted. False when the file is missing, is no JPEG, or libjpeg fails on
-// the way. libjpeg's errors come back here by longjmp, which must not skip a destructor: this
-// frame and `use` hold plain data only.
-template <class Use> bool WithDecoder(const char* path, Use&& use) {
+// the way; `endsEarly` is set when libjpeg ran out of data. libjpeg's errors come back here by
+// longjmp, which must not skip a destructor: this frame and `use` hold plain data only.
+template <class Use> bool WithDecoder(const char* path, bool& endsEarly, Use&& use) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         return false;
@@ -61,6 +80,8 @@ template <class Use> bool WithDecoder(const char* path, Use&& use) {
     info.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = JumpOut;
     errors.pub.output_message = Quiet;
+    errors.pub.emit_message = NoteEndOfData;
+    errors.endsEarly = false;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::fclose(file);
@@ -72,16 +93,16 @@ template <class Use> bool WithDecoder(const char* path, Use&& use) {
     const bool used = use(info);
     jpeg_destroy_decompress(&info);
     std::fclose(file);
+    endsEarly = errors.endsEarly;
     return used;
 }
 
 // False when the file is not one this decoder takes on (the toolkit then loads it).
 bool ReadHeader(const char* path, Header& header) {
-    return WithDecoder(path, [&](jpeg_decompress_struct& info) {
-        // The toolkit turns CMYK into RGB its own way; those files stay its job.
-        if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
-            return false;
-        info.out_color_space = JCS_RGB;
+    bool endsEarly = false;
+    return WithDecoder(path, endsEarly, [&](jpeg_decompress_struct& info) {
+        header.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        info.out_color_space = header.cmyk ? JCS_CMYK : JCS_RGB;
         jpeg_calc_output_dimensions(&info);
         header.width = info.output_width;
         header.height = info.output_height;
@@ -91,26 +112,35 @@ bool ReadHeader(const char* path, Header& header) {
         header.densityX = info.X_density;
         header.densityY = info.Y_density;
         header.densityUnit = info.density_unit;
-        return info.output_components == 3;
+        return info.output_components == (header.cmyk ? 4 : 3);
     });
 }
 
-bool DecodeBand(const Band& band) {
-    return WithDecoder(band.path, [&](jpeg_decompress_struct& info) {
-        info.out_color_space = JCS_RGB;
+bool DecodeBand(const Band& band, bool& endsEarly) {
+    return WithDecoder(band.path, endsEarly, [&](jpeg_decompress_struct& info) {
+        info.out_color_space = band.cmyk ? JCS_CMYK : JCS_RGB;
         jpeg_start_decompress(&info);
         // The file may have changed since its header was read.
         const size_t stride = size_t(info.output_width) * 3;
-        bool same = info.output_height == band.height && info.output_components == 3;
+        bool same =
+            info.output_height == band.height && info.output_components == (band.cmyk ? 4 : 3);
         if (same && band.first > 0)
             same = jpeg_skip_scanlines(&info, band.first) == band.first;
+        // CMYK rows come through libjpeg's own memory (freed with the decoder, also on an error).
+        JSAMPARRAY cmyk = same && band.cmyk
+                              ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+                                                          JPOOL_IMAGE, info.output_width * 4, 16)
+                              : nullptr;
         // Rows go straight into the image, several at a time where the decoder produces them so.
         while (same && info.output_scanline < band.end) {
             JSAMPROW rows[16];
-            const JDIMENSION count = std::min<JDIMENSION>(16, band.end - info.output_scanline);
+            const JDIMENSION first = info.output_scanline;
+            const JDIMENSION count = std::min<JDIMENSION>(16, band.end - first);
             for (JDIMENSION i = 0; i < count; ++i)
-                rows[i] = band.pixels + size_t(info.output_scanline + i) * stride;
-            jpeg_read_scanlines(&info, rows, count);
+                rows[i] = cmyk ? cmyk[i] : band.pixels + size_t(first + i) * stride;
+            const JDIMENSION got = jpeg_read_scanlines(&info, rows, count);
+            for (JDIMENSION i = 0; cmyk && i < got; ++i)
+                CmykToRgb(cmyk[i], band.pixels + size_t(first + i) * stride, info.output_width);
         }
         // The last band reads to the end of the file, as the toolkit does, so a file the toolkit
         // refuses there is refused here too.
@@ -143,7 +173,7 @@ std::vector<JDIMENSION> BandBorders(const Header& header, int bands) {
 
 } // namespace
 
-bool DecodeJpegFast(const std::string& path, wxImage& out) {
+bool DecodeJpegFast(const std::string& path, wxImage& out, bool* endsEarly) {
     // Without the toolkit's JPEG handler the file would not load at all; keep it that way.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
         return false;
@@ -163,11 +193,16 @@ bool DecodeJpegFast(const std::string& path, wxImage& out) {
             ? std::max(1, std::min(kernels::ThreadCount(), int(header.height / kMinBandRows)))
             : 1;
     const std::vector<JDIMENSION> borders = BandBorders(header, bands);
-    std::atomic<bool> failed{false};
+    std::atomic<bool> failed{false}, ended{false};
     // Bands given to one thread together (when the workers are busy) are decoded in one go.
     kernels::ParallelFor(size_t(bands), 1, [&](size_t first, size_t end) {
-        if (!DecodeBand({path.c_str(), pixels, borders[first], borders[end], header.height}))
+        bool bandEnded = false;
+        if (!DecodeBand(
+                {path.c_str(), pixels, borders[first], borders[end], header.height, header.cmyk},
+                bandEnded))
             failed = true;
+        if (bandEnded)
+            ended = true;
     });
     if (failed) {
         std::free(pixels);
@@ -185,5 +220,7 @@ bool DecodeJpegFast(const std::string& path, wxImage& out) {
         image.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, int(header.densityUnit));
     }
     out = image;
+    if (endsEarly)
+        *endsEarly = ended;
     return true;
 }

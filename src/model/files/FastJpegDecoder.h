@@ -7,7 +7,11 @@
 // 24-megapixel photo most of the toolkit's load time goes to first touches of fresh 4 KB pages.
 // The pixels, resolution options and image type equal the toolkit's own JPEG handler's result.
 //
+// CMYK and YCCK pictures become RGB as the toolkit's handler makes them. A file whose data ends
+// early decodes as libjpeg finishes it (the rest grey, as the toolkit shows it) and sets
+// `endsEarly` (when given), which the toolkit's handler cannot tell.
+//
 // Returns false, leaving `out` untouched, whenever the toolkit should load the file instead: not
-// a JPEG, a colour space this path leaves to the toolkit (CMYK, YCCK), memory running out, or
-// any decoding error. The toolkit then gives its usual result and messages for such files.
-bool DecodeJpegFast(const std::string& path, wxImage& out);
+// a JPEG, memory running out, or any decoding error. The toolkit then gives its usual result and
+// messages for such files.
+bool DecodeJpegFast(const std::string& path, wxImage& out, bool* endsEarly = nullptr);

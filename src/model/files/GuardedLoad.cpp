@@ -5,26 +5,32 @@
 #include "kernels/loadguard/LoadGuard.h"
 #include "model/files/FastJpegDecoder.h"
 #include "model/files/ScopedAssertRecorder.h"
+#include "model/files/XpmReader.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 namespace {
 
-// The file's bytes for the header check: the first chunk is kept, later chunks are read on
-// demand, and after a fixed number of them the file counts as ended (the check then allows).
+// The file's bytes for the header check: the first chunk is kept, later ones are read as the
+// checks walk on. A walk reads every chunk about once, so a check costs one pass over the file.
 class FileSource : public loadguard::ByteSource {
 public:
-    explicit FileSource(int fd) : m_Fd(fd) {}
+    explicit FileSource(int fd) : m_Fd(fd) {
+        struct stat info;
+        m_Size = ::fstat(fd, &info) == 0 && info.st_size > 0 ? std::uint64_t(info.st_size) : 0;
+    }
 
     std::size_t Read(std::uint64_t offset, void* out, std::size_t size) const override {
         auto* to = static_cast<unsigned char*>(out);
@@ -32,8 +38,6 @@ public:
         while (done < size) {
             const std::uint64_t at = offset + done;
             const Chunk* chunk = Fetch(at / kChunk);
-            if (!chunk)
-                break;
             const std::size_t within = std::size_t(at % kChunk);
             if (within >= chunk->bytes.size())
                 break;
@@ -43,10 +47,10 @@ public:
         }
         return done;
     }
+    std::uint64_t Size() const override { return m_Size; }
 
 private:
     static constexpr std::size_t kChunk = loadguard::kPrefixBytes;
-    static constexpr int kMaxLaterChunks = 64;
 
     struct Chunk {
         std::uint64_t index = ~std::uint64_t(0);
@@ -57,14 +61,16 @@ private:
         Chunk& slot = index == 0 ? m_First : m_Later;
         if (slot.index == index)
             return &slot;
-        if (index != 0 && m_LaterReads++ >= kMaxLaterChunks)
-            return nullptr;
         slot.index = index;
-        slot.bytes.resize(kChunk);
+        // Past the size taken at the start the file counts as ended, also if it has grown since.
+        const std::uint64_t begin = index * kChunk;
+        const std::size_t wanted =
+            begin >= m_Size ? 0 : std::size_t(std::min<std::uint64_t>(kChunk, m_Size - begin));
+        slot.bytes.resize(wanted);
         std::size_t got = 0;
-        while (got < kChunk) {
+        while (got < wanted) {
             const ssize_t n =
-                ::pread(m_Fd, slot.bytes.data() + got, kChunk - got, off_t(index * kChunk + got));
+                ::pread(m_Fd, slot.bytes.data() + got, wanted - got, off_t(begin + got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -76,9 +82,9 @@ private:
     }
 
     int m_Fd;
+    std::uint64_t m_Size = 0;
     mutable Chunk m_First;
     mutable Chunk m_Later;
-    mutable int m_LaterReads = 0;
 };
 
 // Keeps what the toolkit logs during one load instead of showing it.
@@ -151,34 +157,85 @@ bool Refused(const loadguard::Verdict& verdict, wxString* reason) {
     return true;
 }
 
-} // namespace
-
-bool ImageFileMayBeRead(const wxString& path, wxString* reason) {
+// The header check of the file at `path`; `endsEarly` as in loadguard::Verdict.
+bool FilePassesCheck(const wxString& path, wxString* reason, bool& endsEarly) {
     FileDescriptor fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (reason)
             *reason = AsSentenceEnd(wxString(std::strerror(errno)));
         return false;
     }
-    return !Refused(loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxImagePixels()),
-                    reason);
+    const loadguard::Verdict verdict =
+        loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxImagePixels());
+    endsEarly = verdict.endsEarly;
+    return !Refused(verdict, reason);
 }
 
-bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason) {
-    if (!ImageFileMayBeRead(path, reason))
+} // namespace
+
+bool ImageFileMayBeRead(const wxString& path, wxString* reason) {
+    bool endsEarly = false;
+    if (!FilePassesCheck(path, reason, endsEarly))
         return false;
+    if (endsEarly && reason)
+        *reason = loadguard::kEndsEarly;
+    return !endsEarly;
+}
+
+OwnRead ReadWithOwnReader(const wxString& path, wxImage& out, wxString* reason) {
     // Camera JPEGs decode faster straight into the program's own pixel memory; whatever that
     // path does not take on goes to the toolkit.
-    if (DecodeJpegFast(std::string(path.fn_str()), out))
+    bool endsEarly = false;
+    if (DecodeJpegFast(std::string(path.fn_str()), out, &endsEarly))
+        return endsEarly ? OwnRead::EndsEarly : OwnRead::Read;
+    FileDescriptor fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC));
+    char start[9];
+    if (fd.get() < 0 || ::pread(fd.get(), start, sizeof start, 0) != ssize_t(sizeof start) ||
+        std::memcmp(start, "/* XPM */", sizeof start) != 0)
+        return OwnRead::NotOurs;
+    std::string text;
+    char block[64 * 1024];
+    for (ssize_t n; (n = ::read(fd.get(), block, sizeof block)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (reason)
+                *reason = AsSentenceEnd(wxString(std::strerror(errno)));
+            return OwnRead::Failed;
+        }
+        text.append(block, std::size_t(n));
+    }
+    return ReadXpm(text.data(), text.size(), out, reason) ? OwnRead::Read : OwnRead::Failed;
+}
+
+bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason, wxString* notice) {
+    // A JPEG that ends early opens: the decoder finds that out for itself and says so.
+    bool endsEarly = false;
+    if (!FilePassesCheck(path, reason, endsEarly))
+        return false;
+    switch (ReadWithOwnReader(path, out, reason)) {
+    case OwnRead::Read:
         return true;
+    case OwnRead::EndsEarly:
+        if (notice)
+            *notice = loadguard::kEndsEarly;
+        return true;
+    case OwnRead::Failed:
+        return false;
+    case OwnRead::NotOurs:
+        break;
+    }
     return RunToolkitLoad(
         [&](wxImage& image) { return image.LoadFile(path, wxBITMAP_TYPE_ANY, -1); }, out, reason);
 }
 
 bool LoadImageBytesGuarded(const void* data, std::size_t size, std::uint64_t pixelLimit,
                            wxImage& out, wxString* reason) {
-    if (Refused(loadguard::CheckImageHeader(data, size, pixelLimit), reason))
+    const loadguard::Verdict verdict = loadguard::CheckImageHeader(data, size, pixelLimit);
+    if (Refused(verdict, reason))
         return false;
+    if (verdict.format == "XPM")
+        return ReadXpm(static_cast<const char*>(data), size, out, reason);
     return RunToolkitLoad(
         [&](wxImage& image) {
             wxMemoryInputStream stream(data, size);

@@ -8,11 +8,28 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason);
+//
+// A picture that loads but is not whole gives `notice` (if given) the sentence end of what is
+// wrong: a JPEG that ends early opens with its missing part grey, and "the file ends early".
+bool LoadImageGuarded(const wxString& path, wxImage& out, wxString* reason,
+                      wxString* notice = nullptr);
+
+// The readers of the program's own, for the formats it does not hand to the toolkit: JPEG
+// (decoded straight into the image's memory, and the only reader that tells when its file ends
+// early) and XPM (see XpmReader.h). Safe on any thread; for a file that passed the header check.
+enum class OwnRead {
+    NotOurs, // no reader of ours takes the file (or the JPEG path steps aside): the toolkit's turn
+    Read,    // `out` holds the picture
+    EndsEarly, // `out` holds the picture, its missing part grey: the file ends early
+    Failed,    // `reason` says why
+};
+OwnRead ReadWithOwnReader(const wxString& path, wxImage& out, wxString* reason);
 
 // Only the first half of that: whether the file can be opened and its header passes the check.
 // Safe on any thread (the toolkit is not involved), for loaders that catch the toolkit's
-// complaints their own way.
+// complaints their own way. A JPEG whose data ends before its end marker is refused here with
+// "the file ends early" (before any pixel is decoded): the editor, which opens such a file with a
+// notice, goes through LoadImageGuarded.
 bool ImageFileMayBeRead(const wxString& path, wxString* reason);
 
 // The same for a file's bytes already in memory, with the largest width x height accepted given

@@ -30,9 +30,14 @@ Bytes Png(std::uint32_t w, std::uint32_t h) {
            Bytes("\x08\x02\0\0\0", 5) + Be32(0);
 }
 
+// A 24-bit BMP, with all its lines (each padded to 4 bytes) when it is small.
 Bytes Bmp(std::int32_t w, std::int32_t h) {
-    return "BM" + Le32(54) + Le32(0) + Le32(54) + Le32(40) + Le32(std::uint32_t(w)) +
-           Le32(std::uint32_t(h)) + Le16(1) + Le16(24) + Bytes(24, '\0');
+    Bytes out = "BM" + Le32(54) + Le32(0) + Le32(54) + Le32(40) + Le32(std::uint32_t(w)) +
+                Le32(std::uint32_t(h)) + Le16(1) + Le16(24) + Bytes(24, '\0');
+    const std::int64_t lines = h < 0 ? -std::int64_t(h) : h;
+    if (w > 0 && w <= 64 && lines <= 64)
+        out += Bytes(std::size_t((w * 24 + 31) / 32 * 4 * lines), '\x7f');
+    return out;
 }
 
 // The smallest picture data for a code size: clear, colour 0, end, in one sub-block.
@@ -46,9 +51,12 @@ Bytes LzwData(int codeSize) {
     return data + Bytes(1, '\0');
 }
 
+// One frame, with a global colour table of two colours: the frame header starts at 19, its code
+// size at 29.
 Bytes Gif(unsigned sw, unsigned sh, unsigned fw, unsigned fh, int codeSize) {
-    return "GIF89a" + Le16(sw) + Le16(sh) + Bytes(3, '\0') + "\x2c" + Le16(0) + Le16(0) + Le16(fw) +
-           Le16(fh) + Bytes(1, '\0') + Bytes(1, char(codeSize)) +
+    return "GIF89a" + Le16(sw) + Le16(sh) + Bytes("\x80\0\0", 3) + Bytes(3, '\0') +
+           Bytes(3, '\xff') + "\x2c" + Le16(0) + Le16(0) + Le16(fw) + Le16(fh) + Bytes(1, '\0') +
+           Bytes(1, char(codeSize)) +
            (codeSize >= 2 && codeSize <= 11 ? LzwData(codeSize) : Bytes("\x02\x44\x01\x00", 4)) +
            "\x3b";
 }
@@ -87,15 +95,59 @@ Bytes Xpm(const char* values) {
            "\",\n\"a c #000000\",\n\"a\"};\n";
 }
 
+// An uncompressed 24-bit TGA with all its pixels when it is small.
 Bytes Tga(unsigned w, unsigned h) {
     return Bytes(2, '\0') + Bytes(1, 2) + Bytes(9, '\0') + Le16(w) + Le16(h) + Bytes(1, 24) +
-           Bytes(1, '\0') + Bytes(3, '\xFF');
+           Bytes(1, '\0') + Bytes(w * h <= 4096 ? 3 * w * h : 3, '\xFF');
 }
 
 Bytes Iff(unsigned w, unsigned h, int planes, int masking = 0, int compression = 0) {
     return "FORM" + Be32(46) + "ILBMBMHD" + Be32(20) + Be16(w) + Be16(h) + Bytes(4, '\0') +
            Bytes(1, char(planes)) + Bytes(1, char(masking)) + Bytes(1, char(compression)) +
            Bytes(9, '\0') + "BODY" + Be32(4) + Bytes("\x40\0\x80\0", 4);
+}
+
+// A TGA header: image type, depth, colour map (type 1 when `mapLength` > 0), origin and size.
+Bytes TgaHeader(int type, int depth, unsigned mapLength, int mapBits, unsigned w, unsigned h,
+                unsigned mapStart = 0, unsigned xOrigin = 0) {
+    return Bytes(1, '\0') + Bytes(1, char(mapLength > 0 ? 1 : 0)) + Bytes(1, char(type)) +
+           Le16(mapStart) + Le16(mapLength) + Bytes(1, char(mapBits)) + Le16(xOrigin) + Le16(0) +
+           Le16(w) + Le16(h) + Bytes(1, char(depth)) + Bytes(1, '\x20');
+}
+
+// A PCX of 8-bit planes with lines of `lineBytes`; an 8-bit one (1 plane) ends with its palette.
+Bytes PcxData(unsigned w, unsigned h, int planes, unsigned lineBytes, bool rle, const Bytes& data) {
+    Bytes out = Bytes("\x0A\x05", 2) + Bytes(1, char(rle ? 1 : 0)) + Bytes(1, 8) + Le16(0) +
+                Le16(0) + Le16(w - 1) + Le16(h - 1) + Bytes(53, '\0') + Bytes(1, char(planes)) +
+                Le16(lineBytes) + Le16(1) + Bytes(58, '\0');
+    out += data;
+    if (planes == 1)
+        out += "\x0c" + Bytes(768, '\x40');
+    return out;
+}
+
+// A BMP compressed with 8-bit runs (`data` after a palette of 2 colours).
+Bytes BmpRle8(std::int32_t w, std::int32_t h, const Bytes& data) {
+    return "BM" + Le32(62 + std::uint32_t(data.size())) + Le32(0) + Le32(62) + Le32(40) +
+           Le32(std::uint32_t(w)) + Le32(std::uint32_t(h)) + Le16(1) + Le16(8) + Le32(1) +
+           Bytes(12, '\0') + Le32(2) + Le32(0) + Bytes(8, '\x10') + data;
+}
+
+// A baseline JPEG header of one grey component and then `scans` scans of one byte of data each,
+// the data holding a stuffed 0xFF and a restart marker as real scans do.
+Bytes JpegScans(int scans) {
+    Bytes out = Jpeg(8, 8);
+    out.resize(out.size() - 2); // without its end marker
+    for (int i = 0; i < scans; ++i)
+        out += Bytes("\xFF\xDA", 2) + Be16(8) + Bytes("\x01\x01\x00\x00\x3f\x00", 6) +
+               Bytes("\x12\xFF\x00\x34\xFF\xD0\x56", 7);
+    return out + Bytes("\xFF\xD9", 2);
+}
+
+// A RIFF file with an "anih" chunk of 36 bytes after `before`, in the form `form`.
+Bytes Ani(const char* form, const Bytes& before = "") {
+    const Bytes anih = "anih" + Le32(36) + Le32(36) + Le32(1) + Le32(0x7FFFFFFF) + Bytes(24, '\0');
+    return "RIFF" + Le32(std::uint32_t(4 + before.size() + anih.size())) + form + before + anih;
 }
 
 struct Case {
@@ -153,27 +205,27 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"gif frame taller than the screen", Gif(2, 2, 2, 6, 2), false, "GIF", "outside"},
         {"gif frame filling the screen", Gif(2, 6, 2, 6, 2), true, "GIF", ""},
         {"gif code before its entry",
-         Gif(2, 2, 2, 2, 2).substr(0, 24) + Bytes("\x02\xC4\x01\0;", 5), false, "GIF",
+         Gif(2, 2, 2, 2, 2).substr(0, 30) + Bytes("\x02\xC4\x01\0;", 5), false, "GIF",
          "code 7 before it is defined"},
-        {"gif starting with no colour", Gif(1, 1, 1, 1, 2).substr(0, 24) + Bytes("\x01\x34\0;", 4),
+        {"gif starting with no colour", Gif(1, 1, 1, 1, 2).substr(0, 30) + Bytes("\x01\x34\0;", 4),
          false, "GIF", "starts with the code 6"},
         {"gif with more pixels than its frame",
-         Gif(1, 1, 1, 1, 2).substr(0, 24) + Bytes("\x02\x04\x01\0;", 5), false, "GIF",
+         Gif(1, 1, 1, 1, 2).substr(0, 30) + Bytes("\x02\x04\x01\0;", 5), false, "GIF",
          "more than the 1 pixels"},
         {"gif blocks inside frame data",
-         Gif(1, 1, 1, 1, 2).substr(0, 24) + Bytes("\x0c\x44\x01\x2c\0\0\0\0\x09\0\x01\0\0\0;", 15),
+         Gif(1, 1, 1, 1, 2).substr(0, 30) + Bytes("\x0c\x44\x01\x2c\0\0\0\0\x09\0\x01\0\0\0;", 15),
          false, "GIF", "9 x 1 pixels at 0, 0 reaches outside"},
-        {"gif ending after the code size", Gif(2, 2, 2, 2, 2).substr(0, 24), false, "GIF",
+        {"gif ending after the code size", Gif(2, 2, 2, 2, 2).substr(0, 30), false, "GIF",
          "ends inside its picture data"},
-        {"gif ending inside a sub-block", Gif(2, 2, 2, 2, 2).substr(0, 26), false, "GIF",
+        {"gif ending inside a sub-block", Gif(2, 2, 2, 2, 2).substr(0, 32), false, "GIF",
          "ends inside its picture data"},
-        {"gif ending before the code size", Gif(2, 2, 2, 2, 2).substr(0, 23), false, "GIF",
+        {"gif ending before the code size", Gif(2, 2, 2, 2, 2).substr(0, 29), false, "GIF",
          "ends inside a frame header"},
         {"gif of no known version", "GIF78a" + Gif(1, 1, 0, 1, 2).substr(6), false, "GIF", "0 x 1"},
         {"gif frame after stray bytes",
-         Gif(1, 1, 1, 1, 2).substr(0, 13) + "\xff\xb1" + Gif(1, 1, 6, 0, 2).substr(13), false,
+         Gif(1, 1, 1, 1, 2).substr(0, 19) + "\xff\xb1" + Gif(1, 1, 6, 0, 2).substr(19), false,
          "GIF", "6 x 0"},
-        {"gif second frame bad", Gif(2, 2, 1, 1, 2).substr(0, 28) + Gif(2, 2, 1, 1, 9).substr(13),
+        {"gif second frame bad", Gif(2, 2, 1, 1, 2).substr(0, 34) + Gif(2, 2, 1, 1, 9).substr(19),
          false, "GIF", "LZW code size 9"},
         // XPM: the toolkit stops at 64 characters per pixel
         {"xpm 1 cpp", Xpm("1 1 1 1"), true, "XPM", ""},
@@ -247,6 +299,75 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
              Le32(22) + Icon(2, 16, 32).substr(22),
          false, "TGA", "60000 x 60000"},
         {"ico directory cut short", Icon(1, 16, 32).substr(0, 20), false, "ICO", "incomplete"},
+        // TGA colour maps: where the reader puts them, their entries, and the pixels' indices
+        {"tga map starting at entry 65000",
+         TgaHeader(1, 8, 2, 24, 2, 1, 65000) + Bytes(6, '\0') + Bytes("\0\1", 2), false, "TGA",
+         "starts at entry 65000"},
+        {"tga 16-bit indices into a map without alpha",
+         TgaHeader(1, 16, 2, 24, 2, 2) + Bytes(6, '\0') + Bytes(8, '\xFF'), false, "TGA",
+         "disagree on transparency"},
+        {"tga 16-bit colours behind a map without alpha",
+         TgaHeader(2, 16, 1, 24, 2, 1) + Bytes(3, '\0') + Bytes(4, '\0'), false, "TGA",
+         "disagree on transparency"},
+        {"tga 24-bit colours behind a map with alpha",
+         TgaHeader(2, 24, 1, 32, 2, 1) + Bytes(4, '\0') + Bytes(6, '\0'), false, "TGA",
+         "disagree on transparency"},
+        {"tga 16-bit indices into a map with alpha",
+         TgaHeader(1, 16, 2, 16, 2, 1) + Bytes(4, '\0') + Le16(1) + Le16(0), true, "TGA", ""},
+        {"tga 8-bit index beyond its map", TgaHeader(1, 8, 2, 24, 2, 1) + Bytes(6, '\0') + "\x01\xf0",
+         false, "TGA", "colour 240 of a colour map of 2"},
+        {"tga run-length index beyond its map",
+         TgaHeader(9, 8, 2, 24, 4, 1) + Bytes(6, '\0') + "\x81\x01\x81\x02", false, "TGA",
+         "colour 2 of a colour map of 2"},
+        {"tga map of 64-bit entries", TgaHeader(1, 8, 2, 64, 2, 1) + Bytes(16, '\0') + Bytes("\0\1", 2),
+         false, "TGA", "64 bits"},
+        {"tga origin beyond its width", TgaHeader(2, 24, 0, 0, 2, 1, 0, 5) + Bytes(6, '\0'), false,
+         "TGA", "negative size"},
+        {"tga run past the end of the picture", TgaHeader(10, 24, 0, 0, 2, 1) + "\x82" + Bytes(3, 'x'),
+         false, "TGA", "past the end of the picture"},
+        {"tga run-length whole", TgaHeader(10, 24, 0, 0, 3, 1) + Bytes("\x81xyz\0abc", 8),
+         true, "TGA", ""},
+        // PCX: lines long enough for the width, runs within their line
+        {"pcx lines shorter than its width", PcxData(8, 1, 3, 2, false, Bytes(6, '\0')), false, "PCX",
+         "lines of 2 bytes are shorter than its width of 8"},
+        {"pcx run past the end of its line", PcxData(2, 2, 3, 2, true, "\xff\x07" + Bytes(6, '\1')),
+         false, "PCX", "past the end of line 1"},
+        {"pcx 24-bit run-length whole", PcxData(2, 2, 3, 2, true, "\xc6\x05\xc2\x01\x01\x02\xc2\x03"),
+         true, "PCX", ""},
+        {"pcx 8-bit with its palette", PcxData(3, 2, 1, 4, true, "\xc4\x01\xc4\x02"), true, "PCX",
+         ""},
+        // GIF: a palette for the picture shown; every frame counts against the limit
+        {"gif without any colour table",
+         Gif(1, 1, 1, 1, 2).substr(0, 10) + Bytes(3, '\0') + Gif(1, 1, 1, 1, 2).substr(19), false,
+         "GIF", "no colour table"},
+        {"gif with a colour table of its frame only",
+         Gif(1, 1, 1, 1, 2).substr(0, 10) + Bytes(3, '\0') + Gif(1, 1, 1, 1, 2).substr(19, 9) +
+             "\x80" + Bytes(6, '\0') + Gif(1, 1, 1, 1, 2).substr(29),
+         true, "GIF", ""},
+        {"gif of 40 frames of 2000 x 1000", [] {
+             Bytes frames = Gif(2000, 1000, 2000, 1000, 2);
+             frames.pop_back(); // the trailer
+             const Bytes frame = frames.substr(19);
+             for (int i = 1; i < 40; ++i)
+                 frames += frame;
+             return frames + ";";
+         }(),
+         false, "GIF", "its 34 frames hold more than the 67 million pixels"},
+        // JPEG: scans counted to the end of the picture
+        {"jpeg of 100 scans", JpegScans(100), true, "JPEG", ""},
+        {"jpeg of 101 scans", JpegScans(101), false, "JPEG", "more than 100 scans"},
+        // Data that ends before its header's promise
+        {"pnm binary grey ending early", "P5\n3 2\n255\n" + Bytes(5, 'x'), false, "PNM",
+         "the file ends early"},
+        {"bmp run-length whole", BmpRle8(4, 2, Bytes("\x04\x01\0\0\x02\x01\0\x02\0\x01", 10)),
+         true, "BMP", ""},
+        {"bmp run-length without its last line", BmpRle8(4, 2, Bytes("\x04\x01\0\0", 4)), false,
+         "BMP", "the file ends early"},
+        // ANI: refused in whatever RIFF form the reader takes it
+        {"ani", Ani("ACON"), false, "ANI", "animated cursors (ANI) are not opened"},
+        {"ani header after a list in another form", Ani("WAVE", "LIST" + Le32(4) + "fram"), false,
+         "ANI", "animated cursors"},
+        {"riff without an ani header", "RIFF" + Le32(12) + "WAVEdata" + Le32(0), true, "", ""},
         // IFF: refused whole, for a reader no rule could make safe
         {"iff 2 x 2", Iff(2, 2, 1), false, "IFF", "IFF pictures are not opened"},
         {"iff without bit planes", Iff(2, 2, 0), false, "IFF", "IFF pictures are not opened"},
@@ -290,4 +411,47 @@ TEST(LoadGuardTest, EveryTruncationOfARefusedHeaderIsHandledWithoutReadingPastTh
             }
         }
     }
+}
+
+TEST(LoadGuardTest, PictureDataCutAnywhereEndsEarly) {
+    // Each file is whole as made; cut anywhere after its header, its readers would pad the missing
+    // part with zeros (or whatever their buffers held), so the check must refuse it.
+    const struct {
+        const char* name;
+        Bytes whole;
+        std::size_t header; // bytes before the picture data
+    } cases[] = {
+        {"tga raw", Tga(3, 2), 18},
+        {"tga run-length", TgaHeader(10, 24, 0, 0, 3, 1) + Bytes("\x81xyz\0abc", 8), 18},
+        {"tga mapped", TgaHeader(1, 8, 2, 24, 2, 2) + Bytes(6, '\0') + Bytes("\0\1\1\0", 4), 18},
+        {"pcx raw", PcxData(2, 2, 3, 2, false, Bytes(12, '\3')), 128},
+        {"pcx run-length", PcxData(2, 2, 3, 2, true, "\xc6\x05\xc2\x01\x01\x02\xc2\x03"), 128},
+        {"pcx 8-bit", PcxData(3, 2, 1, 4, true, "\xc4\x01\xc4\x02"), 128},
+        {"pnm binary colour", "P6\n2 2\n255\n" + Bytes(12, '\x80'), 11},
+        {"pnm binary grey", "P5\n3 2\n255\n" + Bytes(6, '\x80'), 11},
+        {"bmp", Bmp(3, 2), 54},
+        {"bmp run-length", BmpRle8(4, 2, Bytes("\x04\x01\0\0\x02\x01\0\x02\0\x01", 10)), 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(loadguard::CheckImageHeader(c.whole.data(), c.whole.size(), kLimit).allowed);
+        for (std::size_t n = c.header; n < c.whole.size(); ++n) {
+            const loadguard::Verdict v = loadguard::CheckImageHeader(c.whole.data(), n, kLimit);
+            EXPECT_FALSE(v.allowed) << n;
+            EXPECT_EQ(v.reason, loadguard::kEndsEarly) << n;
+        }
+    }
+}
+
+TEST(LoadGuardTest, AJpegEndingBeforeItsEndMarkerIsAllowedButToldOf) {
+    // Only the end marker tells: the scans' own bytes (stuffed 0xFF, restart markers) are not one.
+    const Bytes whole = JpegScans(3);
+    EXPECT_FALSE(loadguard::CheckImageHeader(whole.data(), whole.size(), kLimit).endsEarly);
+    for (std::size_t n : {whole.size() - 2, whole.size() - 5, std::size_t(60)}) {
+        const loadguard::Verdict v = loadguard::CheckImageHeader(whole.data(), n, kLimit);
+        EXPECT_TRUE(v.allowed) << n;
+        EXPECT_TRUE(v.endsEarly) << n;
+    }
+    // Cut before its frame header, it is no picture libjpeg finishes: it refuses it itself.
+    EXPECT_FALSE(loadguard::CheckImageHeader(whole.data(), 10, kLimit).endsEarly);
 }

@@ -136,6 +136,10 @@ const Encoding kDecodable[] = {
     {"grey_bands", 64, 1100, Colours::Grey, false, 0, 1, 1, true},
     // Over 2 MB of pixels: the memory comes from the huge-page allocator.
     {"rgb_large", 1100, 700, Colours::Rgb, false, 4, 2, 2, true},
+    // CMYK and YCCK become RGB through the toolkit's own formula, in bands as well.
+    {"cmyk", 40, 30, Colours::Cmyk, false, 0, 1, 1, false},
+    {"ycck_progressive", 40, 30, Colours::Ycck, true, 0, 2, 2, false},
+    {"cmyk_bands", 61, 800, Colours::Cmyk, false, 2, 1, 1, false},
 };
 
 // Runs the check with the decoder on one thread and split over several (however many cores the
@@ -162,19 +166,48 @@ TEST(FastJpegDecoder, GivesTheToolkitsPixelsAndOptions) {
     }
 }
 
-TEST(FastJpegDecoder, LeavesCmykAndOtherFilesToTheToolkit) {
+TEST(FastJpegDecoder, LeavesOtherFilesToTheToolkit) {
     const std::string dir = MakeTempDir("fastjpeg-other");
-    const Encoding cmyk = {"cmyk", 40, 30, Colours::Cmyk, false, 0, 1, 1, false};
-    const Encoding ycck = {"ycck", 40, 30, Colours::Ycck, true, 0, 2, 2, false};
     wxImage png(8, 8);
     png.SaveFile(wxString::FromUTF8(dir + "/picture.jpg"), wxBITMAP_TYPE_PNG);
-    const std::string paths[] = {Encode(dir, cmyk),    Encode(dir, ycck),
-                                 dir + "/picture.jpg", WriteAll(dir + "/empty.jpg", {}),
+    const std::string paths[] = {dir + "/picture.jpg", WriteAll(dir + "/empty.jpg", {}),
                                  dir + "/missing.jpg", dir};
     for (const std::string& path : paths) {
         wxImage out(3, 2);
         EXPECT_FALSE(DecodeJpegFast(path, out)) << path;
         EXPECT_EQ(out.GetSize(), wxSize(3, 2)) << path; // untouched
+    }
+}
+
+// libjpeg finishes a file whose data runs out with grey, as the toolkit shows it; only this decoder
+// can tell, and it must, whatever the colours, the scans or the number of bands.
+TEST(FastJpegDecoder, TellsWhenTheFileEndsEarly) {
+    const std::string dir = MakeTempDir("fastjpeg-ends-early");
+    const Encoding encodings[] = {
+        {"baseline", 96, 900, Colours::Rgb, false, 0, 2, 2, true},
+        {"progressive", 96, 90, Colours::Rgb, true, 0, 2, 2, true},
+        {"cmyk", 64, 600, Colours::Cmyk, false, 0, 1, 1, false},
+    };
+    for (const Encoding& e : encodings) {
+        const std::vector<char> whole = ReadAll(Encode(dir, e));
+        const struct {
+            std::size_t keep;
+            bool endsEarly;
+        } cuts[] = {{whole.size(), false}, {whole.size() * 2 / 3, true}, {whole.size() - 2, true}};
+        for (const auto& cut : cuts) {
+            const std::string path =
+                WriteAll(dir + "/" + e.name + std::to_string(cut.keep) + ".jpg",
+                         {whole.begin(), whole.begin() + long(cut.keep)});
+            const wxImage toolkit = ToolkitLoad(path);
+            WithOneAndSeveralThreads([&](int threads) {
+                const std::string what = path + " threads " + std::to_string(threads);
+                wxImage fast;
+                bool endsEarly = !cut.endsEarly;
+                ASSERT_TRUE(DecodeJpegFast(path, fast, &endsEarly)) << what;
+                EXPECT_EQ(endsEarly, cut.endsEarly) << what;
+                ExpectSameImage(fast, toolkit, what);
+            });
+        }
     }
 }
 

@@ -51,9 +51,64 @@ public:
         char buffer[16];
         return n <= sizeof buffer && Get(at, buffer, n) && std::memcmp(buffer, magic, n) == 0;
     }
+    std::uint64_t FileSize() const { return m_Source.Size(); }
 
 private:
     const ByteSource& m_Source;
+};
+
+// Reads a file front to back a block at a time: walks over whole picture data (RLE runs, LZW
+// codes, JPEG scans) cost one read per block rather than one per byte.
+class Cursor {
+public:
+    Cursor(const Fields& f, std::uint64_t at) : m_F(f), m_Start(at) {}
+
+    std::uint64_t At() const { return m_Start + m_Pos; }
+    bool Next(std::uint32_t& byte) {
+        if (m_Pos == m_Size && !Fill())
+            return false;
+        byte = m_Block[m_Pos++];
+        return true;
+    }
+    // Moves `n` bytes on; false when that is past the end of the file.
+    bool Skip(std::uint64_t n) {
+        const std::uint64_t to = At() + n;
+        if (to > m_F.FileSize())
+            return false;
+        if (to - m_Start <= m_Size) {
+            m_Pos = std::size_t(to - m_Start);
+        } else {
+            m_Start = to;
+            m_Pos = m_Size = 0;
+        }
+        return true;
+    }
+    // Where the next `byte` is within the block, from `At()` on (a fast search for JPEG markers);
+    // false when the file ends first, with the cursor then at its end.
+    bool Find(std::uint8_t byte) {
+        for (;;) {
+            if (m_Pos == m_Size && !Fill())
+                return false;
+            const void* hit = std::memchr(m_Block + m_Pos, byte, m_Size - m_Pos);
+            if (hit) {
+                m_Pos = std::size_t(static_cast<const std::uint8_t*>(hit) - m_Block);
+                return true;
+            }
+            m_Pos = m_Size;
+        }
+    }
+
+private:
+    bool Fill() {
+        m_Start += m_Pos;
+        m_Pos = 0;
+        m_Size = m_F.Read(m_Start, m_Block, sizeof m_Block);
+        return m_Size > 0;
+    }
+    const Fields& m_F;
+    std::uint64_t m_Start;
+    std::size_t m_Pos = 0, m_Size = 0;
+    std::uint8_t m_Block[16 * 1024];
 };
 
 // Why a file is refused, as the end of a sentence (see Verdict::reason); none when it is not.

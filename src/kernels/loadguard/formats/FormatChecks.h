@@ -13,6 +13,12 @@ namespace loadguard::formats {
 // BmpCheck.cpp: the bitmap header at `at` (a BMP file's at 14, or an icon image's, which stores
 // twice its height).
 Problem CheckDib(const Fields& f, std::uint64_t at, bool iconHeight, std::uint64_t limit);
+// The picture data of a BMP file, against the amount its header promises.
+Problem CheckBmpData(const Fields& f);
+
+// AniCheck.cpp: RIFF files the toolkit's animated-cursor reader would take.
+bool LooksLikeAni(const Fields& f);
+Problem CheckAni();
 
 // GifCheck.cpp
 Problem CheckGif(const Fields& f, std::uint64_t limit);
@@ -24,8 +30,8 @@ bool PlausibleIcon(const Fields& f);
 // IffCheck.cpp
 Problem CheckIff();
 
-// JpegCheck.cpp
-Problem CheckJpeg(const Fields& f, std::uint64_t limit);
+// JpegCheck.cpp: `endsEarly` tells whether the file ends before the picture's end marker.
+Problem CheckJpeg(const Fields& f, std::uint64_t limit, bool& endsEarly);
 
 // PcxCheck.cpp
 Problem CheckPcx(const Fields& f, std::uint64_t limit);

@@ -95,14 +95,16 @@ Problem CheckLzwCodes(const Fields& f, std::uint64_t& at, std::uint32_t codeSize
 
 } // namespace
 
-// The toolkit's reader decodes every frame of the file, so every frame is checked, block by
-// block as the reader reads them.
+// The toolkit's reader decodes every frame of the file and keeps them all before it hands one
+// over, so every frame is checked, block by block as the reader reads them, and the frames
+// together must fit where one picture may.
 Problem CheckGif(const Fields& f, std::uint64_t limit) {
     std::uint32_t screenWidth, screenHeight, flags;
     if (!f.U16(6, false, screenWidth) || !f.U16(8, false, screenHeight) || !f.U8(10, flags))
         return std::nullopt;
     if (screenWidth * std::uint64_t(screenHeight) > limit)
         return SizeProblem(screenWidth, screenHeight, limit);
+    const bool globalColours = (flags & 0x80) != 0;
     std::uint64_t at = 13 + ColourTableBytes(flags);
     auto skipSubBlocks = [&] {
         std::uint32_t length;
@@ -112,7 +114,8 @@ Problem CheckGif(const Fields& f, std::uint64_t limit) {
                 return;
         }
     };
-    for (int block = 0; block < 100000; ++block) {
+    std::uint64_t frames = 0, framePixels = 0;
+    for (;;) {
         std::uint32_t kind;
         if (!f.U8(at, kind) || kind == 0x3B)
             return std::nullopt;
@@ -134,11 +137,21 @@ Problem CheckGif(const Fields& f, std::uint64_t limit) {
                 return std::string("it ends inside a frame header");
             if (Problem p = SizeProblem(width, height, limit))
                 return p;
-            // The reader's decoder reads outside its buffers for a frame the screen cannot hold.
+            // The reader decodes its frames outside its buffers for a frame the screen cannot hold.
             if (left + width > screenWidth || top + height > screenHeight)
                 return "its frame of " + Size(width, height) + " pixels at " +
                        std::to_string(left) + ", " + std::to_string(top) +
                        " reaches outside its screen of " + Size(screenWidth, screenHeight);
+            // The first frame is the one shown; without a colour table its colours would be
+            // whatever the reader's palette memory held.
+            if (frames == 0 && !globalColours && !(frameFlags & 0x80))
+                return std::string("it has no colour table for its picture");
+            ++frames;
+            framePixels += std::uint64_t(width) * height;
+            if (framePixels > limit)
+                return "its " + std::to_string(frames) + " frames hold more than the " +
+                       std::to_string(limit / 1000000) +
+                       " million pixels this computer can open, and its reader keeps them all";
             at += 9 + ColourTableBytes(frameFlags);
             // The reader takes the end of the file for a code size.
             if (!f.U8(at, codeSize))
@@ -151,7 +164,6 @@ Problem CheckGif(const Fields& f, std::uint64_t limit) {
         }
         // Any other byte starts no block: the reader skips it, and so does this walk.
     }
-    return std::nullopt;
 }
 
 } // namespace loadguard::formats

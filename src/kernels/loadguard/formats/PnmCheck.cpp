@@ -93,6 +93,8 @@ private:
 
 public:
     bool NotText() const { return m_NotText; }
+    // Where the reader goes on after the words read so far.
+    std::uint64_t At() const { return m_At; }
 };
 
 } // namespace
@@ -124,6 +126,14 @@ Problem CheckPnm(const Fields& f, std::uint64_t typeAt, std::uint64_t limit) {
     // The reader keeps it in 16 bits and divides by it.
     if (values[2] == 0 || values[2] > 65535)
         return "its maximum value " + std::to_string(values[2]) + " is outside 1 to 65535";
+    // The binary types hold one byte a sample for this reader; the text types it counts itself.
+    std::uint32_t type = 0;
+    f.U8(typeAt, type);
+    if (type == '5' || type == '6') {
+        const std::uint64_t samples = values[0] * values[1] * (type == '6' ? 3 : 1);
+        if (header.At() + samples > f.FileSize())
+            return std::string(kEndsEarly);
+    }
     return std::nullopt;
 }
 

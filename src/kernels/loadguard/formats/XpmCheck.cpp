@@ -84,8 +84,8 @@ Problem XpmShapeProblem(const Fields& f, std::vector<std::uint64_t>& lengths) {
 } // namespace
 
 Problem CheckXpm(const Fields& f, std::uint64_t limit) {
-    // The reader's clean-up of the text copies overlapping memory once it meets bytes no text
-    // holds or text outside the strings of the array; an XPM file is a C array of strings.
+    // An XPM file is a C array of strings, and only that shape is read (by the program's own
+    // reader: the toolkit's copies overlapping memory on ordinary rows and is never called).
     std::vector<std::uint64_t> lengths;
     if (Problem p = XpmShapeProblem(f, lengths))
         return p;
@@ -123,8 +123,8 @@ Problem CheckXpm(const Fields& f, std::uint64_t limit) {
     if (values[3] < 1 || std::uint64_t(values[3]) > kMaxXpmCharsPerPixel)
         return "its " + std::to_string(values[3]) + " characters per pixel are outside 1 to " +
                std::to_string(kMaxXpmCharsPerPixel);
-    // The reader copies a pixel code's worth of characters from every colour line and a row's
-    // worth from every pixel line, whatever their length.
+    // A pixel code's worth of characters is taken from every colour line and a row's
+    // worth from every pixel line: each must be that long.
     const std::uint64_t colours = std::uint64_t(values[2]), rows = std::uint64_t(values[1]);
     if (lengths.size() != 1 + colours + rows)
         return "it has " + std::to_string(lengths.size()) + " lines where its values promise " +
