@@ -23,12 +23,11 @@ cmake --build "$build" -j"$(nproc)"
 # allocator returns null instead of reporting them.
 common="abort_on_error=0:halt_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export GSETTINGS_BACKEND=memory GDK_BACKEND=x11 NO_AT_BRIDGE=1
 cd "$build"
 status=0
 ASAN_OPTIONS="$common:detect_leaks=1" \
     ctest --output-on-failure -R '^(logic|unit)_tests$' "$@" </dev/null || status=1
+# Each GUI suite starts its own Xvfb display.
 ASAN_OPTIONS="$common:detect_leaks=0" \
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    ctest --output-on-failure -R '^gui_tests$' "$@" </dev/null || status=1
+    ctest --output-on-failure -L '^gui$' "$@" </dev/null || status=1
 exit "$status"

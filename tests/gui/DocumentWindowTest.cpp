@@ -1,7 +1,9 @@
+#include "EditorProcess.h"
 #include "EditTestSupport.h"
 #include "GuiTestSupport.h"
 
 #include "app/tmApp.h"
+#include "base/Settings.h"
 #include "model/tmDocument.h"
 #include "TestPaths.h"
 #include "ui/CMirovaView.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -451,16 +454,20 @@ TEST_F(DocumentWindowTest, CommandLineArgumentsThatCannotOpenAreNamedWithTheirRe
         EXPECT_EQ(manager->CommandLineProblem(c.path), c.problem);
     }
 
-    // And the program says so on standard error, once, and starts without a document.
-    const wxString out = dir + "/stderr.txt";
-    const wxString command =
-        wxString::Format("timeout 5 '%s' '%s' 2>'%s'", TM_EDITOR_PATH, dir + "/notes.txt", out);
-    EXPECT_NE(system(command.utf8_str()), 0) << "it runs until stopped";
-    const std::string text = ReadAll(out);
-    const std::string line = "tavrin-mirova: \"" + (dir + "/notes.txt").utf8_string() +
-                             "\" is not opened: the extension \"txt\" is not one of an image file.";
-    EXPECT_NE(text.find(line), std::string::npos) << text;
-    EXPECT_EQ(text.find(line), text.rfind(line)) << "said once";
+    // And the program says so on standard error, once, and starts without a document: it keeps
+    // running with its main window, so only stopping it ends it.
+    EditorProcess editor({(dir + "/notes.txt").utf8_string()});
+    ASSERT_TRUE(editor.Started());
+    const std::string said =
+        "tavrin-mirova: \"" + (dir + "/notes.txt").utf8_string() +
+        "\" is not opened: the extension \"txt\" is not one of an image file.\n";
+    EXPECT_FALSE(editor.WaitForWindow("^" + std::string(settings::kAppTitle) + "$").empty())
+        << editor.StandardError();
+    WaitUntil([&] { return editor.StandardError() == said; });
+    EXPECT_EQ(editor.StandardError(), said);
+    const int status = editor.Terminate();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended by itself with status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 // The file that used to end the editor with a division by zero inside the toolkit's PNM reader:
@@ -470,10 +477,15 @@ TEST_F(DocumentWindowTest, TheEditorSurvivesAPnmWithMaximumValueZero) {
     const wxString path = dir + "/photo.jpg";
     std::ofstream(path.utf8_string(), std::ios::binary)
         << std::string("P6\n2 2\n0\n") + std::string(12, '\0');
-    const wxString out = dir + "/stderr.txt";
-    const int status = system(
-        wxString::Format("timeout 5 '%s' '%s' 2>'%s'", TM_EDITOR_PATH, path, out).utf8_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 124) << "it must still run when stopped, not end by a signal";
-    EXPECT_EQ(ReadAll(out).find("toolkit check"), std::string::npos) << ReadAll(out);
+    EditorProcess editor({path.utf8_string()});
+    ASSERT_TRUE(editor.Started());
+    // Its message box shows once the reader is done with the file.
+    EXPECT_FALSE(editor.WaitForWindow("^Open Error$").empty()) << editor.StandardError();
+    EXPECT_TRUE(editor.Running());
+    const int status = editor.Terminate();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended by itself with status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM) << "it must still run when stopped";
+    // Whatever the program itself says starts with its name; the toolkit's own checks included.
+    EXPECT_EQ(editor.StandardError().find("tavrin-mirova:"), std::string::npos)
+        << editor.StandardError();
 }

@@ -1,3 +1,4 @@
+#include "EditorProcess.h"
 #include "GuiTestSupport.h"
 
 #include "model/tmDocument.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sys/wait.h>
 #include <wx/dcmemory.h>
 #include <wx/docview.h>
 #include <wx/prntbase.h>
@@ -275,13 +277,23 @@ TEST_F(DrawingTest, DroppedFilesOpenInOrderAndOthersAreSkippedSilently) {
 }
 
 TEST_F(DrawingTest, WithoutTheLocaleTheProgramSaysWhatIsMissing) {
-    const wxString out = MakeTempDir("locale") + "/stderr.txt";
-    const wxString command = wxString::Format(
-        "LOCPATH=/nonexistent LC_ALL=C timeout 30 '%s' 2>'%s'", TM_EDITOR_PATH, out);
-    const int status = system(command.utf8_str());
-    EXPECT_NE(status, 0);
-    std::ifstream in(out.utf8_string());
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("id_ID.UTF-8"), std::string::npos) << text;
-    EXPECT_NE(text.find("locale-gen"), std::string::npos) << text;
+    EditorProcess editor({}, {"LOCPATH=/nonexistent", "LC_ALL=C"});
+    ASSERT_TRUE(editor.Started());
+    // The same text goes to standard error and into a box; the program ends once it is closed.
+    const std::string box = editor.WaitForWindow("^Tavrin-mirova Error$");
+    ASSERT_FALSE(box.empty()) << "no error box; standard error: " << editor.StandardError();
+    int status = -1;
+    // The first key can arrive before the box takes it.
+    for (int tries = 0; tries < 10 && status == -1; ++tries) {
+        EditorProcess::PressKey(box, "Return");
+        status = editor.WaitForExit(1000);
+    }
+    ASSERT_NE(status, -1) << "still running after its box was closed";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    // The start-up refused: the toolkit's entry returns -1.
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(editor.StandardError(),
+              "Tavrin Mirova needs the Indonesian locale id_ID.UTF-8, which this system does not "
+              "provide.\nGenerate it (as root): sed -i 's/^# *id_ID.UTF-8/id_ID.UTF-8/' "
+              "/etc/locale.gen && locale-gen\n(scripts/setup.sh does this for you.)\n");
 }

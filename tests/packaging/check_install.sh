@@ -46,7 +46,7 @@ for line in 'Exec=tavrin-mirova %F' "Icon=$id"; do
     grep -qxF "$line" "$entry" || { echo "the desktop entry lacks the line $line"; exit 1; }
 done
 
-: "${DISPLAY:?the start check needs an X display (scripts/test.sh runs it under Xvfb)}"
+: "${DISPLAY:?the start check needs an X display (its CTest entry runs it under Xvfb)}"
 # Two of the installed icons serve as the photos: they are PNGs whatever the corpus holds.
 icons="$prefix/share/icons/hicolor"
 cd "$work"
