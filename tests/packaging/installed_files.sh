@@ -1,10 +1,10 @@
 # shellcheck shell=bash
 # Sourced by the install checks: fails unless every file named in $TM_INSTALLED_FILES (paths under
-# the prefix, separated by ';') is in the tree under $1, with programs executable and each icon
+# the prefix, separated by ':') is in the tree under $1, with programs executable and each icon
 # PNG as large as the folder it is in says.
 check_installed_files() {
     local prefix="$1" failed=0 file size width height files
-    IFS=';' read -r -a files <<<"$TM_INSTALLED_FILES"
+    IFS=':' read -r -a files <<<"$TM_INSTALLED_FILES"
     for file in "${files[@]}"; do
         if [ ! -f "$prefix/$file" ]; then
             echo "missing: $file"
