@@ -1,5 +1,6 @@
 #include "model/files/SafeImageWriter.h"
 
+#include "kernels/files/AtomicFileWrite.h"
 #include "kernels/files/FileDescriptor.h"
 #include "model/files/SaveTarget.h"
 

@@ -80,18 +80,3 @@ int ResolveSaveTarget(const std::string& path, SaveTarget& target) {
         current = !text.empty() && text[0] == '/' ? text : Join(here.folder, text);
     }
 }
-
-std::string TemporaryNameTemplate(const std::string& name, long nameMax) {
-    const std::string prefix = ".", suffix = ".XXXXXX";
-    const size_t limit = nameMax > 0 ? size_t(nameMax) : size_t(255);
-    const size_t fixed = prefix.size() + suffix.size();
-    size_t keep = limit > fixed ? limit - fixed : 0;
-    if (keep >= name.size()) {
-        keep = name.size();
-    } else {
-        // Never end inside a multi-byte character: a UTF-8 continuation byte is 10xxxxxx.
-        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
-            --keep;
-    }
-    return prefix + name.substr(0, keep) + suffix;
-}
