@@ -155,7 +155,9 @@ bool MakePlan(const BatchRequest& request, const cAddOnHandler& registry, int co
         plan.jobs.push_back(std::move(job));
     }
     plan.quality = request.quality;
-    plan.replaceOutputs = request.overwrite || request.inPlace;
+    plan.outputMode = request.inPlace     ? OutputMode::RewriteTarget
+                      : request.overwrite ? OutputMode::ReplaceFile
+                                          : OutputMode::NewFile;
     ChooseParallelism(plan.jobs.size(), request.jobs, cores, plan.workers, plan.kernelThreads);
     return true;
 }

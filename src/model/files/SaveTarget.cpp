@@ -38,7 +38,7 @@ std::string SaveTarget::Path() const {
     return Join(folder, name);
 }
 
-int ResolveSaveTarget(const std::string& path, SaveTarget& target) {
+int ResolveSaveTarget(const std::string& path, SaveTarget& target, bool followLastLink) {
     std::string current = path;
     for (int links = 0;; ++links) {
         if (current.empty())
@@ -66,7 +66,7 @@ int ResolveSaveTarget(const std::string& path, SaveTarget& target) {
             target = here; // a new file
             return 0;
         }
-        if (!S_ISLNK(st.st_mode)) {
+        if (!S_ISLNK(st.st_mode) || !followLastLink) {
             if (S_ISDIR(st.st_mode))
                 return EISDIR;
             target = here;

@@ -15,4 +15,6 @@ struct SaveTarget {
 // last name one link at a time, each link read relative to the folder that holds it. Returns 0
 // and fills `target`, or the errno value that says why the file cannot be reached (ELOOP for a
 // link loop, ENOENT for a missing folder, EISDIR when the path names a folder).
-int ResolveSaveTarget(const std::string& path, SaveTarget& target);
+// With `followLastLink` false a link at the last name is the target itself, to be replaced rather
+// than written through; only the folder is followed.
+int ResolveSaveTarget(const std::string& path, SaveTarget& target, bool followLastLink = true);

@@ -64,3 +64,35 @@ TEST(SaveTarget, RelativePathsStartFromTheWorkingFolder) {
     ASSERT_EQ(errB, 0);
     EXPECT_EQ(b.Path(), (d / "in" / "x.png").string());
 }
+
+// For a save that replaces whatever has the name, the folder is still followed but a link at the
+// name is itself the target.
+TEST(SaveTarget, LastLinkKeptWhenItIsToBeReplaced) {
+    const fs::path d = fs::canonical(MakeTempDir("target-nofollow"));
+    fs::create_directories(d / "real" / "deep");
+    std::ofstream(d / "real" / "file.png") << "x";
+    fs::create_directory_symlink("real/deep", d / "hop");
+    fs::create_symlink("../file.png", d / "real" / "deep" / "up.png");
+    fs::create_symlink("real/new.png", d / "dangling.png");
+    fs::create_symlink("real", d / "folder.png");
+    const struct {
+        fs::path path;
+        int err;
+        fs::path expected;
+    } cases[] = {
+        {d / "real" / "file.png", 0, d / "real" / "file.png"},
+        {d / "hop" / "up.png", 0, d / "real" / "deep" / "up.png"},
+        {d / "dangling.png", 0, d / "dangling.png"},
+        {d / "folder.png", 0, d / "folder.png"},
+        {d / "fresh.png", 0, d / "fresh.png"},
+        {d / "real", EISDIR, {}},
+        {d / "missing" / "x.png", ENOENT, {}},
+    };
+    for (const auto& c : cases) {
+        SaveTarget target;
+        EXPECT_EQ(ResolveSaveTarget(c.path.string(), target, false), c.err) << c.path;
+        if (c.err == 0) {
+            EXPECT_EQ(target.Path(), c.expected.string()) << c.path;
+        }
+    }
+}
