@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the installed-style batch executable on small generated pictures, without a display:
 # results written with the right sizes, a corrupt file failing alone, exit statuses, refusals
-# that write nothing, and --help for the manual page.
+# that write nothing, links at output names, and --help for the manual page.
 set -uo pipefail
 batch="$1"
 work="$(mktemp -d)"
@@ -50,6 +50,18 @@ check "replaced file has the new size" test "$(png_size "$work/out/tall.png")" =
 "$batch" -o "$work/new" negative -- "$work/in/wide.ppm" 2> "$work/log"
 check "missing output folder refused" test $? -eq 2
 check "refusal created nothing" test ! -e "$work/new"
+
+# A link at an output name: refused with -o, replaced itself with --overwrite, never written
+# through (here it points outside the output folder, at nothing yet).
+mkdir -p "$work/linked" "$work/outside"
+ln -s "$work/outside/wide.png" "$work/linked/wide.png"
+"$batch" -o "$work/linked" -x png negative -- "$work/in/wide.ppm" 2> "$work/log"
+check "a link at an output name is refused with status 2" test $? -eq 2
+check "the refusal says it is a link" grep -q "is a symbolic link" "$work/log"
+"$batch" -o "$work/linked" -x png --overwrite negative -- "$work/in/wide.ppm" 2> "$work/log"
+check "--overwrite replaces the link with status 0" test $? -eq 0
+check "the link itself was replaced" test -f "$work/linked/wide.png" -a ! -L "$work/linked/wide.png"
+check "nothing was written where the link pointed" test -z "$(ls -A "$work/outside")"
 
 "$batch" --help > "$work/help" 2> /dev/null
 check "--help exits 0" test $? -eq 0

@@ -371,6 +371,46 @@ TEST_F(BatchCommandTest, CameraPhotosComeOutUprightWithTheirMetadata) {
     EXPECT_EQ(ExifValue(written, "Exif.Image.Orientation"), "1");
 }
 
+// With -o an output name taken by a link is refused before anything is written; --overwrite
+// replaces the link itself and never writes to where it points, inside the output folder or not.
+TEST_F(BatchCommandTest, LinksAtOutputNamesAreRefusedOrReplacedNeverWrittenThrough) {
+    const fs::path elsewhere = m_Root / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteText(elsewhere / "kept.png", "kept");
+    fs::create_symlink(elsewhere / "kept.png", m_Out / "a.png");
+    fs::create_symlink(elsewhere / "missing.png", m_Out / "b.png");
+    fs::create_symlink(m_In / "sub" / "a.png", m_Out / "sub.png"); // to another input
+    fs::copy_file(m_In / "sub" / "a.png", m_In / "sub.png");
+
+    const auto before = Snapshot(m_Root);
+    for (const char* input : {"a.png", "b.png"}) {
+        const CommandRun run = RunCommand({"-o", Out(), "negative", "--", In(input)});
+        EXPECT_EQ(run.status, batch::kRefused) << input;
+        EXPECT_NE(run.err.find("is a symbolic link"), std::string::npos) << run.err;
+        EXPECT_EQ(Snapshot(m_Root), before) << input;
+    }
+
+    const CommandRun run = RunCommand(
+        {"-o", Out(), "--overwrite", "negative", "--", In("a.png"), In("b.png"), In("sub.png")});
+    ASSERT_EQ(run.status, batch::kAllWritten) << run.err;
+    for (const auto& [name, source] : {std::make_pair("a.png", m_A), std::make_pair("b.png", m_B),
+                                       std::make_pair("sub.png", m_B)}) {
+        EXPECT_FALSE(fs::is_symlink(m_Out / name)) << name;
+        EXPECT_TRUE(SamePixels(Expected(source, {"negative"}), Read(m_Out / name))) << name;
+    }
+    EXPECT_EQ(Snapshot(elsewhere), (std::map<std::string, std::string>{{"kept.png", "kept"}}));
+    EXPECT_TRUE(SamePixels(m_B, Read(m_In / "sub" / "a.png")));
+}
+
+// --in-place writes to the file a link names, and the link stays.
+TEST_F(BatchCommandTest, InPlaceThroughALinkRewritesItsFileAndKeepsTheLink) {
+    fs::create_symlink("b.png", m_In / "link.png");
+    const CommandRun run = RunCommand({"--in-place", "negative", "--", In("link.png")});
+    ASSERT_EQ(run.status, batch::kAllWritten) << run.err;
+    EXPECT_EQ(fs::read_symlink(m_In / "link.png"), fs::path("b.png"));
+    EXPECT_TRUE(SamePixels(Expected(m_B, {"negative"}), Read(m_In / "b.png")));
+}
+
 // Names up to the folder's limit go through, with their camera metadata, both to an output
 // folder and back in place.
 TEST_F(BatchCommandTest, LongestNamesAreWrittenWithTheirMetadata) {
