@@ -6,6 +6,7 @@
 #include "batch/BatchRunner.h"
 #include "batch/BatchSteps.h"
 #include "batch/ConsoleProgress.h"
+#include "batch/StopSignals.h"
 #include "model/addon/cAddOnHandler.h"
 
 #include <algorithm>
@@ -152,6 +153,7 @@ int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std
         return Refused(err, refusal);
 
     ConsoleProgress progress(err, terminal);
+    RemoveTemporariesOnStop cleanUpWhenStopped;
     const BatchSummary summary = RunBatch(plan, progress);
     return summary.failed > 0 ? kSomeFailed : kAllWritten;
 }

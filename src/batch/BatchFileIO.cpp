@@ -9,48 +9,9 @@
 #include "model/image/tmImage.h"
 #include "model/image/UprightPhoto.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <functional>
-#include <unistd.h>
 
 namespace batch {
-
-namespace {
-
-// A name beside the target that no other worker or run picks.
-std::string TemporaryName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path target(path);
-    const std::string name = "." + target.filename().string() + ".batch-" +
-                             std::to_string(getpid()) + "-" + std::to_string(counter++);
-    return (target.parent_path() / name).string();
-}
-
-// Gives the finished file its name unless that name is taken.
-bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& error) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    int err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-        // File systems without that kind of rename still refuse to link over a name.
-        if (link(from.c_str(), to.c_str()) == 0) {
-            unlink(from.c_str());
-            return true;
-        }
-        err = errno;
-    }
-    unlink(from.c_str());
-    error = err == EEXIST ? "the output file already exists (--overwrite replaces it)"
-                          : std::string("cannot name the output file: ") + std::strerror(err);
-    return false;
-}
-
-} // namespace
 
 bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
                     std::string& error) {
@@ -90,8 +51,8 @@ bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& met
     return true;
 }
 
-bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bool replace,
-                    const CameraMetadata& metadata, std::string& error) {
+bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, OutputMode mode,
+                    const CameraMetadata& metadata, std::string& error, std::string* note) {
     const wxString target = FileNameString(path);
     const wxBitmapType type = SaveTypeForFileName(target);
     if (type == wxBITMAP_TYPE_INVALID) {
@@ -99,20 +60,21 @@ bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bo
         return false;
     }
     SetSaveOptions(image, type, jpegQuality);
-    const std::string written = replace ? path : TemporaryName(path);
-    std::function<void(const std::string&)> carryMetadata;
-    if (!metadata.Empty() && (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG)) {
-        const int width = image.GetWidth(), height = image.GetHeight();
-        carryMetadata = [&metadata, width, height](const std::string& temporary) {
-            metadata.WriteInto(temporary, width, height);
-        };
-    }
-    wxString why;
-    if (!WriteImageSafely(image, FileNameString(written), type, &why, carryMetadata)) {
-        error = FileNameBytes(why);
+    SaveOptions options;
+    options.metadata = &metadata;
+    options.mode = mode == OutputMode::NewFile       ? SaveMode::NewNameOnly
+                   : mode == OutputMode::ReplaceFile ? SaveMode::ReplaceName
+                                                     : SaveMode::RewriteTarget;
+    const SaveOutcome outcome = WriteImageSafely(image, target, type, options);
+    if (!outcome.saved) {
+        error = mode == OutputMode::NewFile && outcome.systemError == EEXIST
+                    ? "the output file already exists (--overwrite replaces it)"
+                    : FileNameBytes(outcome.error);
         return false;
     }
-    return replace || MoveIntoPlace(written, path, error);
+    if (note)
+        *note = FileNameBytes(outcome.note);
+    return true;
 }
 
 } // namespace batch

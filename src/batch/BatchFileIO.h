@@ -14,12 +14,20 @@ namespace batch {
 bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
                     std::string& error);
 
+// How an output takes its name.
+enum class OutputMode {
+    NewFile,       // never replaces anything, even a file made while the batch ran (-o)
+    ReplaceFile,   // replaces what has the name, a link itself rather than its file (--overwrite)
+    RewriteTarget, // follows a link and rewrites the file it names, keeping the link (--in-place)
+};
+
 // Writes the picture as the editor's Save does for that name (format by extension), with JPEG at
-// `jpegQuality`. The file appears whole or not at all. With `replace` false an existing file of
-// that name is never replaced, even one made while the batch ran. The camera's metadata goes into
-// a JPEG or PNG as the editor's Save carries it. Only the caller may hold the image: the quality
-// option is set on it directly rather than on a copy of its pixels.
-bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, bool replace,
-                    const CameraMetadata& metadata, std::string& error);
+// `jpegQuality`. The file appears whole or not at all. The camera's metadata goes into a JPEG or
+// PNG as the editor's Save carries it; what the format cannot hold is left out and named in
+// `note`. Only the caller may hold the image: the quality option is set on it directly rather
+// than on a copy of its pixels.
+bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, OutputMode mode,
+                    const CameraMetadata& metadata, std::string& error,
+                    std::string* note = nullptr);
 
 } // namespace batch

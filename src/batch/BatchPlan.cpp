@@ -40,6 +40,14 @@ std::string Identity(const fs::path& path) {
     return ec ? path.lexically_normal().string() : canonical.string();
 }
 
+// The name an output takes in its folder: a link there is replaced, not followed, so it is the
+// name and not the file the link names that must not collide.
+std::string NameIdentity(const fs::path& path) {
+    return (fs::path(Identity(path.parent_path().empty() ? "." : path.parent_path())) /
+            path.filename())
+        .string();
+}
+
 bool CheckInputs(const std::vector<std::string>& files, std::string& refusal) {
     if (files.empty())
         return Refuse(refusal, "no input files (name them after --)");
@@ -138,14 +146,19 @@ bool MakePlan(const BatchRequest& request, const cAddOnHandler& registry, int co
             return Refuse(refusal, "cannot write " + Quoted(job.output) +
                                        ": this program does not save that kind of file; choose "
                                        "one with -x (e.g. -x png)");
-        const std::string id = Identity(job.output);
+        const std::string id = request.inPlace ? Identity(job.output) : NameIdentity(job.output);
         if (!request.inPlace) {
             const auto clash = inputs.find(id);
             if (clash != inputs.end())
                 return Refuse(refusal, "output " + Quoted(job.output) + " would overwrite input " +
                                            Quoted(clash->second) + " (use --in-place for that)");
             std::error_code ec;
-            if (!request.overwrite && fs::exists(fs::symlink_status(job.output, ec)))
+            const fs::file_status there = fs::symlink_status(job.output, ec);
+            if (!request.overwrite && fs::is_symlink(there))
+                return Refuse(refusal, "output " + Quoted(job.output) +
+                                           " is a symbolic link; the batch never writes through "
+                                           "one (--overwrite replaces the link itself)");
+            if (!request.overwrite && fs::exists(there))
                 return Refuse(refusal, "output " + Quoted(job.output) +
                                            " already exists (--overwrite replaces it)");
         }
@@ -156,7 +169,9 @@ bool MakePlan(const BatchRequest& request, const cAddOnHandler& registry, int co
         plan.jobs.push_back(std::move(job));
     }
     plan.quality = request.quality;
-    plan.replaceOutputs = request.overwrite || request.inPlace;
+    plan.outputMode = request.inPlace     ? OutputMode::RewriteTarget
+                      : request.overwrite ? OutputMode::ReplaceFile
+                                          : OutputMode::NewFile;
     ChooseParallelism(plan.jobs.size(), request.jobs, cores, plan.workers, plan.kernelThreads);
     return true;
 }

@@ -2,6 +2,7 @@
 // Everything a batch run will do, checked before any file is touched: a run either has a plan in
 // which every input is readable as a file, every output name is free and writable and no two
 // files collide, or it is refused with one line saying which argument is wrong and why.
+#include "batch/BatchFileIO.h"
 #include "batch/BatchOperations.h"
 
 #include <string>
@@ -32,9 +33,10 @@ struct BatchPlan {
     std::vector<Operation> operations;
     std::vector<BatchJob> jobs;
     int quality = 100;
-    bool replaceOutputs = false; // --overwrite or --in-place
-    int workers = 1;             // files processed at the same time
-    int kernelThreads = 1;       // threads each change may use inside one file
+    // ReplaceFile with --overwrite, RewriteTarget with --in-place.
+    OutputMode outputMode = OutputMode::NewFile;
+    int workers = 1;       // files processed at the same time
+    int kernelThreads = 1; // threads each change may use inside one file
 };
 
 // The plan for the request on a machine with `cores` cores, its operations found among the

@@ -73,10 +73,12 @@ FileOutcome ProcessFileUnguarded(const BatchJob& job, const BatchPlan& plan) {
         return Failed(error);
     if (!ApplyOperations(plan.operations, image, error) || CheckFailed(error))
         return Failed(error);
-    if (!SaveBatchImage(image, job.output, plan.quality, plan.replaceOutputs, metadata, error) ||
+    FileOutcome done{true, {}, {}};
+    if (!SaveBatchImage(image, job.output, plan.quality, plan.outputMode, metadata, error,
+                        &done.note) ||
         CheckFailed(error))
         return Failed(error);
-    return FileOutcome{true, {}};
+    return done;
 }
 
 } // namespace

@@ -10,6 +10,7 @@ namespace batch {
 struct FileOutcome {
     bool ok = false;
     std::string reason; // why the file failed
+    std::string note;   // what a written file lacks (metadata its format cannot hold)
 };
 
 struct BatchSummary {

@@ -59,16 +59,21 @@ void ConsoleProgress::Begin(size_t total) {
 
 void ConsoleProgress::FileDone(const BatchJob& job, const FileOutcome& outcome) {
     ++m_Done;
+    const std::string done = "done: " + job.input + " -> " + job.output +
+                             (outcome.note.empty() ? "" : " (" + outcome.note + ")") + "\n";
     if (m_Terminal) {
         if (!outcome.ok) {
             ClearBar();
             m_Out << "failed: " << job.input << ": " << outcome.reason << "\n";
+        } else if (!outcome.note.empty()) {
+            ClearBar();
+            m_Out << done;
         }
         DrawBar();
         return;
     }
     if (outcome.ok)
-        m_Out << "done: " << job.input << " -> " << job.output << "\n";
+        m_Out << done;
     else
         m_Out << "failed: " << job.input << ": " << outcome.reason << "\n";
     m_Out.flush();

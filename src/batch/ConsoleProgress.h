@@ -1,6 +1,7 @@
 #pragma once
 // How a batch run tells the user how it goes. On a terminal: one bar line, redrawn, with files
-// done of all, the rate and the time left, and a line of its own for each file that fails.
+// done of all, the rate and the time left, and a line of its own for each file that fails or
+// lacks metadata its format could not hold.
 // Elsewhere (a log, a pipe): one line per file. Both end with a summary line.
 #include "batch/BatchRunner.h"
 

@@ -130,6 +130,15 @@ private:
     bool& m_Running;
 };
 
+// Tells in the main window's status bar, where there is one, what a finished save left out.
+void ShowSaveNote(wxView* view, const wxString& note) {
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    wxWindow* top = app && app->IsGUI() && view ? wxGetTopLevelParent(view->GetFrame()) : nullptr;
+    wxFrame* frame = top ? dynamic_cast<wxFrame*>(top) : nullptr;
+    if (frame && frame->GetStatusBar())
+        frame->SetStatusText(note);
+}
+
 } // namespace
 
 tmDocument::tmDocument() {
@@ -191,17 +200,6 @@ std::ostream& tmDocument::SaveObject(std::ostream& stream) {
     return stream;
 }
 
-std::function<void(const std::string&)> tmDocument::CarryMetadata(wxBitmapType type,
-                                                                  const wxImage& image) const {
-    if (m_CameraMetadata.Empty() || (type != wxBITMAP_TYPE_JPEG && type != wxBITMAP_TYPE_PNG))
-        return {};
-    const CameraMetadata metadata = m_CameraMetadata;
-    const int width = image.GetWidth(), height = image.GetHeight();
-    return [metadata, width, height](const std::string& tempPath) {
-        metadata.WriteInto(tempPath, width, height);
-    };
-}
-
 void tmDocument::ShowSaveError(const wxString& message, const wxString& caption) {
     if (tmSaveFeedback* feedback = GetSaveFeedback())
         feedback->ShowSaveError(*this, message, caption);
@@ -219,29 +217,35 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     const bool background = EncodesInBackground(type);
     wxImage copy = background ? PrivateCopy(m_ImageHandler.m_Current) : m_ImageHandler.m_Current;
     SetSaveOptions(copy, type, 100);
-    const auto finish = CarryMetadata(type, copy);
-    wxString why;
-    bool saved = false;
+    const CameraMetadata metadata = m_CameraMetadata;
+    SaveOptions options;
+    options.metadata = &metadata;
+    SaveOutcome outcome;
+    // Not GetDocumentWindow(): without a view it asks the application for its top window.
+    wxView* view = GetFirstView();
     if (background) {
         SaveRunning running(m_SaveRunning);
         // The worker sees the copy through a pointer only; it is destroyed here, after the join.
         const wxImage* image = &copy;
         const auto save = [&] {
-            RunWhileResponsive([&] { saved = WriteImageSafely(*image, file, type, &why, finish); });
+            RunWhileResponsive([&] { outcome = WriteImageSafely(*image, file, type, options); });
         };
         if (tmSaveFeedback* feedback = GetSaveFeedback())
             feedback->ShowWhileSaving(*this, file, save);
         else
             save();
     } else {
-        saved = WriteImageSafely(copy, file, type, &why, finish);
+        outcome = WriteImageSafely(copy, file, type, options);
     }
-    if (!saved) {
+    if (!outcome.saved) {
         ShowSaveError(wxString::Format("The image could not be saved as \"%s\".\n%s",
-                                       wxFileName(file).GetFullName(), why),
+                                       wxFileName(file).GetFullName(), outcome.error),
                       "Save Error");
         return false;
     }
+    // Metadata the format could not hold was left out: the save stands, and says so.
+    if (!outcome.note.empty())
+        ShowSaveNote(view, wxFileName(file).GetFullName() + " " + outcome.note);
     return true;
 }
 

@@ -54,10 +54,6 @@ protected:
 private:
     // Through the installed save feedback (see tmSaveFeedback), else in a plain message box.
     void ShowSaveError(const wxString& message, const wxString& caption);
-    // What a save of `image` as `type` does to the finished file before it replaces the old
-    // one: the camera's metadata goes into JPEG and PNG files.
-    std::function<void(const std::string&)> CarryMetadata(wxBitmapType type,
-                                                          const wxImage& image) const;
     bool IsCommandOfThisDocument(int id) const;
     void CloseIfAskedMeanwhile();
     bool SaveAndMarkSaved(const wxString& file);

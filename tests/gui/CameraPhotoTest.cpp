@@ -5,12 +5,16 @@
 #include "kernels/metadata/ExifOrientation.h"
 #include "model/image/UprightPhoto.h"
 #include "model/tmDocument.h"
+#include "ui/tmFrame.h"
+#include "CameraFiles.h"
 #include "TestPaths.h"
 
 #include <cstdlib>
 #include <exiv2/exiv2.hpp>
 #include <wx/cmdproc.h>
+#include <wx/file.h>
 #include <wx/image.h>
+#include <wx/statusbr.h>
 
 namespace {
 
@@ -156,4 +160,38 @@ TEST_F(CameraPhotoTest, SavedCopiesKeepTheMetadataAndOpenUprightAgain) {
     ASSERT_TRUE(plain->OnSaveDocument(dir + "/plain.jpg"));
     EXPECT_EQ(ExifText(dir + "/plain.jpg", "Exif.Image.Make"), "(missing)");
     EXPECT_EQ(ReadExifOrientation(std::string((dir + "/plain.jpg").utf8_string())), 1);
+}
+
+// What the saved file cannot hold of the photo's metadata is left out, the save goes through, and
+// the status bar says what was left out.
+TEST_F(CameraPhotoTest, SaveNamesTheMetadataTheFileCannotHoldInTheStatusBar) {
+    // EXIF whose maker note no longer fits beside the rest once written again.
+    const wxString photo = WriteTempImage(Quadrants(), "maker.jpg");
+    camerafiles::Bytes jpeg;
+    {
+        wxFile in(photo);
+        jpeg.resize(size_t(in.Length()));
+        ASSERT_EQ(in.Read(jpeg.data(), jpeg.size()), ssize_t(jpeg.size()));
+    }
+    ASSERT_TRUE(camerafiles::InsertExif(jpeg, camerafiles::OversizedMakerNoteExif()));
+    {
+        wxFile out(photo, wxFile::write);
+        ASSERT_TRUE(out.Write(jpeg.data(), jpeg.size()));
+    }
+    tmDocument* doc = OpenDocument(photo);
+    ASSERT_NE(doc, nullptr);
+    wxStatusBar* bar = MainFrame()->GetStatusBar();
+    const wxString dir = MakeTempDir("camera-big-save");
+    ASSERT_TRUE(doc->OnSaveDocument(dir + "/copy.jpg"));
+    EXPECT_EQ(ExifText(dir + "/copy.jpg", "Exif.Image.Make"), "Tester");
+    EXPECT_EQ(bar->GetStatusText(0),
+              "copy.jpg saved without the EXIF maker notes: too large for this file format");
+
+    // A photo whose metadata all fits says nothing of the kind.
+    bar->SetStatusText("");
+    tmDocument* plain = OpenDocument(CameraJpeg("IMG_0101.JPG", 1));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(plain->OnSaveDocument(dir + "/plain.jpg"));
+    EXPECT_EQ(ExifText(dir + "/plain.jpg", "Exif.Image.Make"), "Tester");
+    EXPECT_EQ(bar->GetStatusText(0).Find("saved without"), wxNOT_FOUND);
 }

@@ -1,18 +1,14 @@
 #include "kernels/metadata/CameraMetadata.h"
 
-#include "kernels/files/FileDescriptor.h"
+#include "kernels/files/AtomicFileWrite.h"
 #include "kernels/metadata/ExifEntryCheck.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <exiv2/exiv2.hpp>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 struct CameraMetadata::Data {
@@ -29,36 +25,6 @@ std::vector<Exiv2::byte> ReadWholeFile(const std::string& path) {
         return {};
     return std::vector<Exiv2::byte>(std::istreambuf_iterator<char>(in),
                                     std::istreambuf_iterator<char>());
-}
-
-// Replaces the file at `path` by `bytes` through a sibling file and a rename, so a failure at
-// any step leaves the old content in place.
-bool ReplaceFileContent(const std::string& path, const Exiv2::byte* bytes, size_t size) {
-    struct stat old;
-    if (stat(path.c_str(), &old) != 0)
-        return false;
-    std::string sibling = path + ".meta-XXXXXX";
-    FileDescriptor fd(mkstemp(sibling.data()));
-    if (fd.get() < 0)
-        return false;
-    // Owner first (only a privileged user may change it; failing is fine), then permissions.
-    if (fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
-    }
-    bool ok = fchmod(fd.get(), old.st_mode & 07777) == 0;
-    for (size_t done = 0; ok && done < size;) {
-        const ssize_t n = write(fd.get(), bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += size_t(n);
-    }
-    ok = ok && fsync(fd.get()) == 0;
-    ok = fd.Close() == 0 && ok;
-    ok = ok && std::rename(sibling.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(sibling.c_str());
-    return ok;
 }
 
 template <class Data, class Key> void SetIfPresent(Data& data, const char* key, long value) {
@@ -113,11 +79,17 @@ void DropMakerNotes(Exiv2::ExifData& exif) {
     }
 }
 
+// Why the library refused to write metadata, gathered over several attempts.
+struct Refusals {
+    bool tooLarge = false; // for the format's size limits
+    bool other = false;
+};
+
 // The file's bytes with `data` in them, or nothing when the library refuses.
-std::vector<Exiv2::byte> WithMetadata(const std::vector<Exiv2::byte>& file,
-                                      const CameraMetadata::Data& data) {
+std::vector<Exiv2::byte> WithMetadata(const Exiv2::byte* file, size_t size,
+                                      const CameraMetadata::Data& data, Refusals& refusals) {
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file, long(size));
         if (!image.get())
             return {};
         image->readMetadata();
@@ -126,18 +98,71 @@ std::vector<Exiv2::byte> WithMetadata(const std::vector<Exiv2::byte>& file,
         image->setXmpData(data.xmp);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
-        if (io.open() != 0)
-            return {};
-        const long size = io.size();
+        const long written = io.open() == 0 ? io.size() : 0;
         io.seek(0, Exiv2::BasicIo::beg);
-        Exiv2::DataBuf buffer = io.read(size);
+        Exiv2::DataBuf buffer = io.read(written);
         io.close();
-        if (buffer.size_ != size || size <= 0)
+        if (buffer.size_ == written && written > 0)
+            return std::vector<Exiv2::byte>(buffer.pData_, buffer.pData_ + written);
+    } catch (const Exiv2::AnyError& e) {
+        if (e.code() == Exiv2::kerTooLargeJpegSegment) {
+            refusals.tooLarge = true;
             return {};
-        return std::vector<Exiv2::byte>(buffer.pData_, buffer.pData_ + size);
+        }
     } catch (...) {
-        return {};
     }
+    refusals.other = true;
+    return {};
+}
+
+bool HasMakerNotes(const Exiv2::ExifData& exif) {
+    for (const auto& datum : exif)
+        if (Exiv2::ExifTags::isMakerGroup(datum.groupName()) ||
+            datum.key() == "Exif.Photo.MakerNote")
+            return true;
+    return false;
+}
+
+// The library drops single EXIF entries larger than this, unasked, from EXIF too large for a JPEG.
+constexpr long kLargeEntry = 4096;
+
+// What of `wanted` the written file lacks, in the user's words.
+std::vector<std::string> Missing(const CameraMetadata::Data& wanted, const Exiv2::byte* file,
+                                 size_t size) {
+    CameraMetadata::Data written;
+    if (size > 0) {
+        try {
+            Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file, long(size));
+            if (!image.get())
+                return {};
+            image->readMetadata();
+            written.exif = image->exifData();
+            written.iptc = image->iptcData();
+            written.xmp = image->xmpData();
+        } catch (...) {
+            // The library writes some metadata it cannot read back (EXIF beyond 64 KB in a PNG
+            // text chunk); it is in the file, and nothing can be said to be missing.
+            return {};
+        }
+    }
+    std::vector<std::string> missing;
+    if (!wanted.exif.empty() && written.exif.empty()) {
+        missing.push_back("the EXIF data");
+    } else {
+        if (HasMakerNotes(wanted.exif) && !HasMakerNotes(written.exif))
+            missing.push_back("the EXIF maker notes");
+        for (const auto& datum : wanted.exif) {
+            if (datum.size() > kLargeEntry && !Exiv2::ExifTags::isMakerGroup(datum.groupName()) &&
+                datum.key() != "Exif.Photo.MakerNote" &&
+                written.exif.findKey(Exiv2::ExifKey(datum.key())) == written.exif.end())
+                missing.push_back("the EXIF entry " + datum.tagName());
+        }
+    }
+    if (!wanted.iptc.empty() && written.iptc.empty())
+        missing.push_back("the IPTC data");
+    if (!wanted.xmp.empty() && written.xmp.empty())
+        missing.push_back("the XMP data");
+    return missing;
 }
 
 } // namespace
@@ -175,26 +200,75 @@ bool CameraMetadata::Empty() const {
     return !m_Data;
 }
 
+CarriedMetadata CameraMetadata::CarryInto(const unsigned char* file, size_t size, int width,
+                                          int height) const {
+    CarriedMetadata carried;
+    if (!m_Data || !file || size == 0 || size > size_t(0x7fffffff) || width <= 0 || height <= 0)
+        return carried;
+    PrepareMetadataLibrary();
+    try {
+        const Data wanted = Adapted(*m_Data, width, height);
+        Refusals refusals;
+        std::vector<Exiv2::byte> written = WithMetadata(file, size, wanted, refusals);
+        if (written.empty()) {
+            // Something will not go in: add one kind at a time, so that what the format refuses
+            // costs only itself.
+            Data kept;
+            auto keepIfItFits = [&](const Data& more) {
+                std::vector<Exiv2::byte> attempt = WithMetadata(file, size, more, refusals);
+                if (attempt.empty())
+                    return false;
+                kept = more;
+                written = std::move(attempt);
+                return true;
+            };
+            Data more = kept;
+            more.exif = wanted.exif;
+            if (!more.exif.empty() && !keepIfItFits(more)) {
+                DropMakerNotes(more.exif);
+                if (!more.exif.empty())
+                    keepIfItFits(more);
+            }
+            more = kept;
+            more.iptc = wanted.iptc;
+            if (!more.iptc.empty())
+                keepIfItFits(more);
+            more = kept;
+            more.xmp = wanted.xmp;
+            if (!more.xmp.empty())
+                keepIfItFits(more);
+        }
+        carried.leftOut = Missing(wanted, written.data(), written.size());
+        // Entries the library drops by itself, without refusing, are dropped for their size.
+        if (!carried.leftOut.empty())
+            carried.why = refusals.other && !refusals.tooLarge
+                              ? "the metadata library could not write it"
+                              : "too large for this file format";
+        carried.file.assign(written.begin(), written.end());
+    } catch (...) {
+        return CarriedMetadata{};
+    }
+    return carried;
+}
+
 bool CameraMetadata::WriteInto(const std::string& path, int width, int height) const {
     if (!m_Data || width <= 0 || height <= 0)
         return false;
-    PrepareMetadataLibrary();
     try {
         const std::vector<Exiv2::byte> file = ReadWholeFile(path);
-        if (file.empty() || file.size() > size_t(0x7fffffff))
+        struct stat old;
+        if (file.empty() || stat(path.c_str(), &old) != 0)
             return false;
-        Data data = Adapted(*m_Data, width, height);
-        std::vector<Exiv2::byte> written = WithMetadata(file, data);
-        if (written.empty()) {
-            DropMakerNotes(data.exif);
-            written = WithMetadata(file, data);
-        }
-        if (written.empty()) {
-            data.exif.clear();
-            MarkUpright(data.exif);
-            written = WithMetadata(file, data);
-        }
-        return !written.empty() && ReplaceFileContent(path, written.data(), written.size());
+        const CarriedMetadata carried = CarryInto(file.data(), file.size(), width, height);
+        if (carried.file.empty())
+            return false;
+        const size_t slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        AtomicWriteOptions options;
+        options.like = &old;
+        return WriteFileAtomically(folder, name, carried.file.data(), carried.file.size(), options)
+            .Ok();
     } catch (...) {
         return false;
     }

@@ -3,6 +3,14 @@
 // written into a file saved from it.
 #include <memory>
 #include <string>
+#include <vector>
+
+// An encoded picture with the metadata put into it, and what it could not take.
+struct CarriedMetadata {
+    std::vector<unsigned char> file;  // empty when no metadata could be put in at all
+    std::vector<std::string> leftOut; // in the user's words: "the EXIF maker notes", "the XMP data"
+    std::string why;                  // why those were left out
+};
 
 class CameraMetadata {
 public:
@@ -17,12 +25,17 @@ public:
 
     bool Empty() const;
 
-    // Writes the metadata into the JPEG or PNG file at `path`, which holds a picture of
-    // width x height pixels saved from the photo. The saved pixels are upright, so the
-    // orientation becomes 1; pixel dimensions follow the new size; the EXIF thumbnail, which
-    // would show the old picture, is dropped. What the format or the library cannot carry is
-    // left out. The file is replaced only by a complete new one (same permissions): on any
-    // failure it stays exactly as it was. Returns whether metadata was written; never throws.
+    // The encoded JPEG or PNG file of `size` bytes at `file`, a picture of width x height
+    // pixels saved from the photo, with the metadata put into it in memory. The saved pixels are
+    // upright, so the orientation becomes 1; pixel dimensions follow the new size; the EXIF
+    // thumbnail, which would show the old picture, is dropped. What the format or the library
+    // cannot carry (EXIF beyond the 64 KB a JPEG segment holds, say) is left out, the rest kept,
+    // and `leftOut` names what is missing. Never throws.
+    CarriedMetadata CarryInto(const unsigned char* file, size_t size, int width, int height) const;
+
+    // The same for the JPEG or PNG file at `path`, which is replaced only by a complete new one
+    // (same permissions): on any failure it stays exactly as it was. Returns whether metadata was
+    // written; never throws.
     bool WriteInto(const std::string& path, int width, int height) const;
 
     // The library's own containers, kept out of this header.

@@ -1,112 +1,120 @@
 #include "model/files/SafeImageWriter.h"
 
 #include "base/FileNames.h"
-#include "kernels/files/FileDescriptor.h"
+#include "kernels/files/AtomicFileWrite.h"
+#include "kernels/metadata/CameraMetadata.h"
 #include "model/files/SaveTarget.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <mutex>
 #include <cstring>
-#include <fcntl.h>
-#include <filesystem>
+#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 #include <wx/log.h>
-#include <wx/file.h>
-#include <wx/wfstream.h>
-
-namespace fs = std::filesystem;
+#include <wx/mstream.h>
 
 namespace {
-
-// The umask system call reads it only by setting it, which races with other threads saving at the
-// same time (one could restore another's 0 for good); Linux shows it in /proc without that.
-mode_t CurrentUmask() {
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, status))
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(status);
-        if (found)
-            return mode_t(mask);
-    }
-    static std::mutex lock;
-    std::lock_guard<std::mutex> hold(lock);
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
 
 wxString SystemError(const char* what, int err) {
     return wxString::Format("%s: %s", what, strerror(err));
 }
 
+const char* FailedStep(WriteStep step) {
+    switch (step) {
+    case WriteStep::OpenFolder:
+        return "Cannot open the folder";
+    case WriteStep::Create:
+        return "Cannot create a file in that folder";
+    case WriteStep::Permissions:
+        return "Cannot set the file's permissions";
+    case WriteStep::Write:
+    case WriteStep::Sync:
+    case WriteStep::Close:
+        return "Writing the file failed";
+    case WriteStep::Name:
+    case WriteStep::None:
+        break;
+    }
+    return "Cannot replace the file";
+}
+
+// "a", "a and b", "a, b and c".
+wxString Listed(const std::vector<std::string>& parts) {
+    wxString text;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == parts.size() ? " and " : ", ";
+        text += wxString::FromUTF8(parts[i]);
+    }
+    return text;
+}
+
 } // namespace
 
-bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
-                      wxString* error,
-                      const std::function<void(const std::string& tempPath)>& finishTemporary) {
-    auto fail = [&](const wxString& why) {
-        if (error)
-            *error = why;
-        return false;
+SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
+                             const SaveOptions& options) {
+    SaveOutcome outcome;
+    auto fail = [&](const wxString& why, int err) {
+        outcome.error = why;
+        outcome.systemError = err;
+        outcome.note.clear();
+        return outcome;
     };
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
-        return fail("There is no picture to save.");
+        return fail("There is no picture to save.", 0);
 
-    // Links are followed so the link keeps pointing where it did and the file it names gets the
-    // new content; a target the system cannot reach is refused before anything is written.
+    // A target the system cannot reach is refused before anything is written.
     SaveTarget real;
-    if (const int err = ResolveSaveTarget(FileNameBytes(target), real))
-        return fail(SystemError("Cannot reach the file", err));
-    const fs::path resolved = real.Path();
-    const fs::path dir = real.folder;
-    std::string pattern =
-        (dir / TemporaryNameTemplate(real.name, pathconf(real.folder.c_str(), _PC_NAME_MAX)))
-            .string();
-    FileDescriptor fd(mkstemp(pattern.data()));
-    if (fd.get() < 0)
-        return fail(SystemError("Cannot create a file in that folder", errno));
-    const std::string tempPath = pattern;
-    auto discard = [&](const wxString& why) {
-        unlink(tempPath.c_str());
-        return fail(why);
-    };
-
+    if (const int err =
+            ResolveSaveTarget(FileNameBytes(target), real, options.mode == SaveMode::RewriteTarget))
+        return fail(SystemError("Cannot reach the file", err), err);
+    // The file being replaced lends the new one its permissions; a link being replaced does not.
     struct stat existing;
-    mode_t mode = 0666 & ~CurrentUmask();
-    if (stat(resolved.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-        // Keep the owner where we may; an ordinary user cannot give files away, which is fine.
-        if (fchown(fd.get(), existing.st_uid, existing.st_gid) != 0) {
-        }
-    }
-    if (fchmod(fd.get(), mode) != 0)
-        return discard(SystemError("Cannot set the file's permissions", errno));
+    const bool replacing = options.mode != SaveMode::NewNameOnly &&
+                           lstat(real.Path().c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
-    bool written;
+    wxMemoryOutputStream encoded;
+    bool ok;
     {
         // The handlers report through the log, which would open a second box; we report once.
         wxLogNull quiet;
-        wxFile file(fd.get());
-        {
-            wxFileOutputStream stream(file);
-            written = stream.IsOk() && image.SaveFile(stream, type) && stream.IsOk();
-        }
-        file.Detach(); // the descriptor stays ours to sync and close
+        ok = image.SaveFile(encoded, type) && encoded.IsOk();
     }
-    if (!written)
-        return discard("The image could not be written in this format, or the disk is full.");
-    if (finishTemporary)
-        finishTemporary(tempPath);
-    if (fsync(fd.get()) != 0)
-        return discard(SystemError("Writing the file failed", errno));
-    if (fd.Close() != 0)
-        return discard(SystemError("Writing the file failed", errno));
-    if (rename(tempPath.c_str(), resolved.c_str()) != 0)
-        return discard(SystemError("Cannot replace the file", errno));
-    return true;
+    if (!ok)
+        return fail("The image could not be written in this format.", 0);
+    const void* bytes = encoded.GetOutputStreamBuffer()->GetBufferStart();
+    size_t size = size_t(encoded.GetSize());
+
+    CarriedMetadata carried;
+    if (options.metadata && !options.metadata->Empty() &&
+        (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG)) {
+        carried = options.metadata->CarryInto(static_cast<const unsigned char*>(bytes), size,
+                                              image.GetWidth(), image.GetHeight());
+        if (!carried.file.empty()) {
+            bytes = carried.file.data();
+            size = carried.file.size();
+        }
+        if (!carried.leftOut.empty())
+            outcome.note =
+                "saved without " + Listed(carried.leftOut) + ": " + wxString::FromUTF8(carried.why);
+        else if (carried.file.empty())
+            outcome.note = "saved without the photo's metadata: it could not be written";
+    }
+
+    AtomicWriteOptions how;
+    how.whenTaken =
+        options.mode == SaveMode::NewNameOnly ? WhenNameTaken::Refuse : WhenNameTaken::Replace;
+    how.like = replacing ? &existing : nullptr;
+    const AtomicWriteResult written = WriteFileAtomically(real.folder, real.name, bytes, size, how);
+    if (!written.Ok())
+        return fail(SystemError(FailedStep(written.failed), written.error), written.error);
+    outcome.saved = true;
+    return outcome;
+}
+
+bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
+                      wxString* error) {
+    const SaveOutcome outcome = WriteImageSafely(image, target, type, SaveOptions{});
+    if (error)
+        *error = outcome.error;
+    return outcome.saved;
 }

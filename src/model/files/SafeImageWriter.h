@@ -1,17 +1,45 @@
 #pragma once
-#include <functional>
-#include <string>
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/string.h>
 
-// Writes the image to `target` without ever leaving it half-written: the data goes to a
-// temporary file beside the real target (the file a symbolic link names), which replaces the
-// target only after the whole write, flush and close succeeded; the target's permissions are
-// kept. On failure the target is untouched, the temporary file is gone and `error` says why.
-// `finishTemporary`, when given, runs on the complete temporary file before it is synced and
-// renamed (to add what the toolkit's encoder cannot write); it may replace that file by another
-// complete one, and what it does never fails the save.
+class CameraMetadata;
+
+// What becomes of a name that is already there.
+enum class SaveMode {
+    // A symbolic link is followed: the file it names gets the new content and the link stays.
+    // The editor's Save and the batch's --in-place.
+    RewriteTarget,
+    // Whatever has the name, a link included, is replaced by the new file; nothing is written
+    // through a link. The batch's --overwrite.
+    ReplaceName,
+    // The name must still be free when the file takes it, or the save fails with EEXIST.
+    NewNameOnly,
+};
+
+struct SaveOptions {
+    SaveMode mode = SaveMode::RewriteTarget;
+    // Carried into JPEG and PNG files; must outlive the call.
+    const CameraMetadata* metadata = nullptr;
+};
+
+struct SaveOutcome {
+    bool saved = false;
+    wxString error;      // why not, for the user
+    int systemError = 0; // the system's errno behind `error`, 0 when there is none
+    // What the saved file lacks that the user may expect in it: "saved without the EXIF maker
+    // notes: too large for this file format". Empty when nothing was left out.
+    wxString note;
+};
+
+// Writes the image to `target` without ever leaving it half-written. The file is encoded and
+// given its metadata in memory, then written once beside the target (in a nameless file where the
+// folder allows, see kernels/files/AtomicFileWrite.h), synced, and only then put in the target's
+// place; the permissions of a file it replaces are kept. On any failure the target is untouched,
+// no temporary file is left and `error` says why.
+SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
+                             const SaveOptions& options);
+
+// The editor's plain save: links followed, no metadata; false with the reason in `error`.
 bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
-                      wxString* error,
-                      const std::function<void(const std::string& tempPath)>& finishTemporary = {});
+                      wxString* error);

@@ -38,7 +38,7 @@ std::string SaveTarget::Path() const {
     return Join(folder, name);
 }
 
-int ResolveSaveTarget(const std::string& path, SaveTarget& target) {
+int ResolveSaveTarget(const std::string& path, SaveTarget& target, bool followLastLink) {
     std::string current = path;
     for (int links = 0;; ++links) {
         if (current.empty())
@@ -66,7 +66,7 @@ int ResolveSaveTarget(const std::string& path, SaveTarget& target) {
             target = here; // a new file
             return 0;
         }
-        if (!S_ISLNK(st.st_mode)) {
+        if (!S_ISLNK(st.st_mode) || !followLastLink) {
             if (S_ISDIR(st.st_mode))
                 return EISDIR;
             target = here;
@@ -79,19 +79,4 @@ int ResolveSaveTarget(const std::string& path, SaveTarget& target) {
             return err;
         current = !text.empty() && text[0] == '/' ? text : Join(here.folder, text);
     }
-}
-
-std::string TemporaryNameTemplate(const std::string& name, long nameMax) {
-    const std::string prefix = ".", suffix = ".XXXXXX";
-    const size_t limit = nameMax > 0 ? size_t(nameMax) : size_t(255);
-    const size_t fixed = prefix.size() + suffix.size();
-    size_t keep = limit > fixed ? limit - fixed : 0;
-    if (keep >= name.size()) {
-        keep = name.size();
-    } else {
-        // Never end inside a multi-byte character: a UTF-8 continuation byte is 10xxxxxx.
-        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
-            --keep;
-    }
-    return prefix + name.substr(0, keep) + suffix;
 }

@@ -8,6 +8,7 @@
 #include "model/image/tmImage.h"
 
 #include "BatchTestSupport.h"
+#include "CameraFiles.h"
 #include "TestPaths.h"
 
 #include <filesystem>
@@ -16,8 +17,12 @@
 #include <atomic>
 #include <map>
 #include <thread>
+#include <csignal>
+#include <cstring>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <exiv2/exiv2.hpp>
 #include <wx/log.h>
@@ -307,7 +312,8 @@ TEST(BatchSaveTest, SavingOnManyThreadsKeepsTheUmaskAndEveryFilesMode) {
                 std::string error;
                 const std::string path =
                     dir + "/f" + std::to_string(t) + "-" + std::to_string(i) + ".png";
-                if (!batch::SaveBatchImage(image, path, 100, false, CameraMetadata{}, error))
+                if (!batch::SaveBatchImage(image, path, 100, batch::OutputMode::NewFile,
+                                           CameraMetadata{}, error))
                     ++failures;
             }
         });
@@ -363,4 +369,151 @@ TEST_F(BatchCommandTest, CameraPhotosComeOutUprightWithTheirMetadata) {
     EXPECT_GT(result.GetGreen(10, 35), 200);
     EXPECT_EQ(ExifValue(written, "Exif.Image.Make"), "Tester");
     EXPECT_EQ(ExifValue(written, "Exif.Image.Orientation"), "1");
+}
+
+// With -o an output name taken by a link is refused before anything is written; --overwrite
+// replaces the link itself and never writes to where it points, inside the output folder or not.
+TEST_F(BatchCommandTest, LinksAtOutputNamesAreRefusedOrReplacedNeverWrittenThrough) {
+    const fs::path elsewhere = m_Root / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteText(elsewhere / "kept.png", "kept");
+    fs::create_symlink(elsewhere / "kept.png", m_Out / "a.png");
+    fs::create_symlink(elsewhere / "missing.png", m_Out / "b.png");
+    fs::create_symlink(m_In / "sub" / "a.png", m_Out / "sub.png"); // to another input
+    fs::copy_file(m_In / "sub" / "a.png", m_In / "sub.png");
+
+    const auto before = Snapshot(m_Root);
+    for (const char* input : {"a.png", "b.png"}) {
+        const CommandRun run = RunCommand({"-o", Out(), "negative", "--", In(input)});
+        EXPECT_EQ(run.status, batch::kRefused) << input;
+        EXPECT_NE(run.err.find("is a symbolic link"), std::string::npos) << run.err;
+        EXPECT_EQ(Snapshot(m_Root), before) << input;
+    }
+
+    const CommandRun run = RunCommand(
+        {"-o", Out(), "--overwrite", "negative", "--", In("a.png"), In("b.png"), In("sub.png")});
+    ASSERT_EQ(run.status, batch::kAllWritten) << run.err;
+    for (const auto& [name, source] : {std::make_pair("a.png", m_A), std::make_pair("b.png", m_B),
+                                       std::make_pair("sub.png", m_B)}) {
+        EXPECT_FALSE(fs::is_symlink(m_Out / name)) << name;
+        EXPECT_TRUE(SamePixels(Expected(source, {"negative"}), Read(m_Out / name))) << name;
+    }
+    EXPECT_EQ(Snapshot(elsewhere), (std::map<std::string, std::string>{{"kept.png", "kept"}}));
+    EXPECT_TRUE(SamePixels(m_B, Read(m_In / "sub" / "a.png")));
+}
+
+// --in-place writes to the file a link names, and the link stays.
+TEST_F(BatchCommandTest, InPlaceThroughALinkRewritesItsFileAndKeepsTheLink) {
+    fs::create_symlink("b.png", m_In / "link.png");
+    const CommandRun run = RunCommand({"--in-place", "negative", "--", In("link.png")});
+    ASSERT_EQ(run.status, batch::kAllWritten) << run.err;
+    EXPECT_EQ(fs::read_symlink(m_In / "link.png"), fs::path("b.png"));
+    EXPECT_TRUE(SamePixels(Expected(m_B, {"negative"}), Read(m_In / "b.png")));
+}
+
+// Names up to the folder's limit go through, with their camera metadata, both to an output
+// folder and back in place.
+TEST_F(BatchCommandTest, LongestNamesAreWrittenWithTheirMetadata) {
+    const fs::path photo = SidewaysCameraJpeg(m_In);
+    const long limit = pathconf(m_In.c_str(), _PC_NAME_MAX);
+    std::vector<std::string> args = {"-o", Out(), "mirror-h", "--"};
+    std::vector<std::string> names;
+    for (long bytes = limit - 14; bytes <= limit; ++bytes) {
+        names.push_back(std::string(size_t(bytes) - 4, 'n') + ".jpg");
+        fs::copy_file(photo, m_In / names.back());
+        args.push_back(In(names.back().c_str()));
+    }
+    CommandRun run = RunCommand(args);
+    ASSERT_EQ(run.status, batch::kAllWritten) << run.err;
+    for (const std::string& name : names) {
+        EXPECT_EQ(ExifValue(m_Out / name, "Exif.Image.Make"), "Tester") << name.size();
+        EXPECT_EQ(Read(m_Out / name).GetSize(), wxSize(20, 40)) << name.size();
+    }
+
+    run = RunCommand({"--in-place", "mirror-h", "--", In(names.back().c_str())});
+    ASSERT_EQ(run.status, batch::kAllWritten) << run.err;
+    EXPECT_EQ(ExifValue(m_In / names.back(), "Exif.Image.Make"), "Tester");
+    EXPECT_EQ(ExifValue(m_In / names.back(), "Exif.Image.Orientation"), "1");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_Out), fs::directory_iterator()),
+              long(names.size()) + 1); // and taken.png
+}
+
+// A file whose metadata the format cannot hold all of is written, and its line says what is
+// missing.
+TEST_F(BatchCommandTest, MetadataLeftOutIsNamedInTheFilesLine) {
+    const fs::path plain = m_In / "plain.jpg";
+    WritePicture(plain, m_A, wxBITMAP_TYPE_JPEG);
+    const std::string bytes = [&] {
+        std::ifstream in(plain, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    camerafiles::Bytes jpeg(bytes.begin(), bytes.end());
+    ASSERT_TRUE(camerafiles::InsertExif(jpeg, camerafiles::OversizedMakerNoteExif()));
+    WriteText(m_In / "maker.jpg", std::string(jpeg.begin(), jpeg.end()));
+
+    const CommandRun run = RunCommand({"-o", Out(), "negative", "--", In("maker.jpg")});
+    ASSERT_EQ(run.status, batch::kAllWritten) << run.err;
+    EXPECT_NE(run.err.find("done: " + In("maker.jpg") + " -> " + (m_Out / "maker.jpg").string() +
+                           " (saved without the EXIF maker notes: too large for this file "
+                           "format)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ExifValue(m_Out / "maker.jpg", "Exif.Image.Make"), "Tester");
+}
+
+// A disk with room for the picture but not for its metadata fails the file, whichever way the
+// output is written, and leaves what was there.
+TEST_F(BatchCommandTest, RoomForThePictureButNotItsMetadataFailsTheFile) {
+    const fs::path photo = SidewaysCameraJpeg(m_In);
+    tmImage image;
+    CameraMetadata metadata;
+    std::string error;
+    ASSERT_TRUE(batch::LoadBatchImage(photo.string(), image, metadata, error)) << error;
+    // The metadata must be heavier than the slack left below: a long description does it.
+    {
+        Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(photo.string());
+        file->readMetadata();
+        Exiv2::ExifData exif = file->exifData();
+        exif["Exif.Image.ImageDescription"] = std::string(30000, 'd');
+        file->setExifData(exif);
+        file->writeMetadata();
+        metadata = CameraMetadata::ReadFromJpeg(photo.string());
+    }
+    const fs::path probe = m_Root / "probe.jpg";
+    ASSERT_TRUE(
+        batch::SaveBatchImage(image, probe.string(), 100, batch::OutputMode::NewFile, {}, error));
+    const auto plain = fs::file_size(probe);
+
+    const struct {
+        const char* label;
+        batch::OutputMode mode;
+        bool existing;
+    } rows[] = {{"-o", batch::OutputMode::NewFile, false},
+                {"--overwrite", batch::OutputMode::ReplaceFile, true},
+                {"--in-place", batch::OutputMode::RewriteTarget, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const fs::path dir = MakeTempDir("batch-full");
+        const fs::path target = dir / "photo.jpg";
+        if (row.existing)
+            WriteText(target, "old content");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {plain + 1000, plain + 1000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::string why;
+            const bool saved =
+                batch::SaveBatchImage(image, target.string(), 100, row.mode, metadata, why);
+            _exit(saved ? 0 : why.find(strerror(EFBIG)) != std::string::npos ? 1 : 2);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << "the file should fail, naming the full disk";
+        EXPECT_EQ(Snapshot(dir),
+                  row.existing ? (std::map<std::string, std::string>{{"photo.jpg", "old content"}})
+                               : (std::map<std::string, std::string>{}));
+    }
 }

@@ -41,8 +41,8 @@ TEST(ConsoleProgressTest, TerminalRedrawsOneLineAndGivesFailuresTheirOwn) {
     std::ostringstream out;
     ConsoleProgress progress(out, true);
     progress.Begin(2);
-    progress.FileDone({"a.jpg", "out/a.jpg"}, {true, ""});
-    progress.FileDone({"b.jpg", "out/b.jpg"}, {false, "Unknown image data format."});
+    progress.FileDone({"a.jpg", "out/a.jpg"}, {true, "", ""});
+    progress.FileDone({"b.jpg", "out/b.jpg"}, {false, "Unknown image data format.", ""});
     progress.End({1, 1, 0.5});
     const std::string text = out.str();
     // Only the failure and the summary end lines; the bar is redrawn in place.
@@ -59,10 +59,29 @@ TEST(ConsoleProgressTest, WithoutTerminalOneLinePerFileAndNoControlCharacters) {
     ConsoleProgress progress(out, false);
     progress.Begin(2);
     progress.Tick();
-    progress.FileDone({"a.jpg", "out/a.jpg"}, {true, ""});
-    progress.FileDone({"b.jpg", "out/b.jpg"}, {false, "disk full"});
+    progress.FileDone({"a.jpg", "out/a.jpg"}, {true, "", ""});
+    progress.FileDone({"b.jpg", "out/b.jpg"}, {false, "disk full", ""});
     progress.End({1, 1, 0.5});
     EXPECT_EQ(out.str(), "done: a.jpg -> out/a.jpg\n"
                          "failed: b.jpg: disk full\n"
                          "1 of 2 files succeeded, 1 failed (0.5 s).\n");
+}
+
+// A file written without some of its metadata gets a line of its own either way, saying what.
+TEST(ConsoleProgressTest, FileWrittenWithoutSomeMetadataSaysWhichInItsLine) {
+    const std::string note = "saved without the EXIF maker notes: too large for this file format";
+    const std::string line = "done: a.jpg -> out/a.jpg (" + note + ")\n";
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "terminal" : "log");
+        std::ostringstream out;
+        ConsoleProgress progress(out, terminal);
+        progress.Begin(2);
+        progress.FileDone({"a.jpg", "out/a.jpg"}, {true, "", note});
+        progress.FileDone({"b.jpg", "out/b.jpg"}, {true, "", ""});
+        progress.End({2, 0, 0.5});
+        const std::string text = out.str();
+        EXPECT_NE(text.find(terminal ? "\r\x1b[K" + line : line), std::string::npos) << text;
+        EXPECT_EQ(text.find("b.jpg ->"),
+                  terminal ? std::string::npos : text.find("done: b.jpg") + 6);
+    }
 }

@@ -1,13 +1,20 @@
 #include "model/files/SafeImageWriter.h"
 
+#include "kernels/metadata/CameraMetadata.h"
+
+#include "CameraFiles.h"
 #include "TestPaths.h"
 
+#include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +22,7 @@
 #include <utility>
 #include <vector>
 #include <wx/image.h>
+#include <wx/log.h>
 
 namespace fs = std::filesystem;
 
@@ -228,5 +236,261 @@ TEST_F(SafeImageWriter, NamesUpToTheFoldersLengthLimitSave) {
         EXPECT_EQ(st.st_mode & 07777, 0604u);
         EXPECT_EQ(FilesIn(dir), 1u);
         fs::remove(target);
+    }
+}
+
+namespace {
+
+// Noise hardly compresses, so the picture weighs about as much as its pixels.
+wxImage Noise(int w, int h) {
+    wxImage image(w, h, false);
+    std::mt19937 rng(5);
+    for (int i = 0; i < w * h * 3; ++i)
+        image.GetData()[i] = static_cast<unsigned char>(rng());
+    return image;
+}
+
+// A photo's metadata that weighs some 40 KB in a saved file, read from a small camera JPEG.
+CameraMetadata HeavyMetadata(const fs::path& dir) {
+    const fs::path path = dir / "camera-source.jpg";
+    EXPECT_TRUE(wxImage(8, 8).SaveFile(path.string(), wxBITMAP_TYPE_JPEG));
+    Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(path.string());
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Tester";
+    exif["Exif.Image.ImageDescription"] = std::string(20000, 'd');
+    file->setExifData(exif);
+    Exiv2::XmpData xmp;
+    xmp["Xmp.dc.source"] = std::string(20000, 'x');
+    file->setXmpData(xmp);
+    file->writeMetadata();
+    const CameraMetadata metadata = CameraMetadata::ReadFromJpeg(path.string());
+    fs::remove(path);
+    return metadata;
+}
+
+// A camera JPEG whose maker note no longer fits beside its other EXIF once written again.
+CameraMetadata OversizedMetadata(const fs::path& dir) {
+    const fs::path path = dir / "oversized-source.jpg";
+    EXPECT_TRUE(wxImage(8, 8).SaveFile(path.string(), wxBITMAP_TYPE_JPEG));
+    camerafiles::Bytes jpeg;
+    {
+        const std::string bytes = ReadAll(path);
+        jpeg.assign(bytes.begin(), bytes.end());
+    }
+    EXPECT_TRUE(camerafiles::InsertExif(jpeg, camerafiles::OversizedMakerNoteExif()));
+    WriteAll(path, std::string(jpeg.begin(), jpeg.end()));
+    const CameraMetadata metadata = CameraMetadata::ReadFromJpeg(path.string());
+    fs::remove(path);
+    return metadata;
+}
+
+std::string ExifMake(const fs::path& path) {
+    try {
+        Exiv2::Image::AutoPtr file = Exiv2::ImageFactory::open(path.string());
+        file->readMetadata();
+        const auto found = file->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make"));
+        return found == file->exifData().end() ? "(none)" : found->toString();
+    } catch (...) {
+        return "(unreadable)";
+    }
+}
+
+} // namespace
+
+// The metadata is part of the one file written: where the disk has room for the picture but not
+// for the picture with its metadata, the save fails and says so rather than dropping the metadata.
+TEST_F(SafeImageWriter, RoomForThePictureButNotItsMetadataFailsTheSave) {
+    const CameraMetadata metadata = HeavyMetadata(dir);
+    ASSERT_FALSE(metadata.Empty());
+    const wxImage picture = Noise(160, 120);
+    SaveOptions withMetadata;
+    withMetadata.metadata = &metadata;
+    const fs::path probe = dir / "probe.jpg";
+    ASSERT_TRUE(WriteImageSafely(picture, probe.string(), wxBITMAP_TYPE_JPEG, nullptr));
+    const auto plain = fs::file_size(probe);
+    ASSERT_TRUE(WriteImageSafely(picture, probe.string(), wxBITMAP_TYPE_JPEG, withMetadata).saved);
+    const auto full = fs::file_size(probe);
+    ASSERT_GT(full, plain + 30000);
+    fs::remove(probe);
+
+    const struct {
+        const char* label;
+        rlim_t limit;
+        bool saves;
+    } rows[] = {{"room for both", full, true}, {"room for the picture only", plain + 100, false}};
+    const fs::path target = dir / "photo.jpg";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        WriteAll(target, "old content");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {row.limit, row.limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const SaveOutcome outcome =
+                WriteImageSafely(picture, target.string(), wxBITMAP_TYPE_JPEG, withMetadata);
+            _exit(outcome.saved ? 0 : outcome.error.Contains(strerror(EFBIG)) ? 1 : 2);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (row.saves) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(ExifMake(target), "Tester");
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 1) << "the save should fail, naming the full disk";
+            EXPECT_EQ(ReadAll(target), "old content");
+        }
+        EXPECT_EQ(FilesIn(dir), 1u);
+    }
+}
+
+// The same on a real file system that fills up: a small tmpfs mounted in a mount namespace of
+// the test's own, so that nothing outside sees it.
+TEST_F(SafeImageWriter, FullDiskFailsTheSaveOrKeepsTheMetadataNeverDropsIt) {
+    const CameraMetadata metadata = HeavyMetadata(dir);
+    const wxImage picture = Noise(300, 200);
+    SaveOptions withMetadata;
+    withMetadata.metadata = &metadata;
+    const fs::path probe = dir / "probe.jpg";
+    ASSERT_TRUE(WriteImageSafely(picture, probe.string(), wxBITMAP_TYPE_JPEG, nullptr));
+    const auto plain = fs::file_size(probe);
+    ASSERT_TRUE(WriteImageSafely(picture, probe.string(), wxBITMAP_TYPE_JPEG, withMetadata).saved);
+    const auto full = fs::file_size(probe);
+    fs::remove(probe);
+    auto pages = [](uintmax_t bytes) { return (bytes + 4095) / 4096 * 4096; };
+
+    enum Result { kSavedWithMetadata, kFailedOldKept, kSkip = 77 };
+    const struct {
+        const char* label;
+        uintmax_t size; // of the file system, which also holds the old file (one page)
+        Result expected;
+    } rows[] = {
+        // Room for the photo with its metadata once, not for a second copy beside it.
+        {"room for one whole file", 4096 + pages(full) + 8192, kSavedWithMetadata},
+        {"room for the picture only", 4096 + pages(plain) + 4096, kFailedOldKept},
+    };
+    ASSERT_LT(rows[0].size, 4096 + pages(full) + pages(plain));
+    ASSERT_LT(rows[1].size, 4096 + pages(full));
+    const fs::path mountPoint = dir / "small";
+    fs::create_directory(mountPoint);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string options = "size=" + std::to_string(row.size);
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tm-test", mountPoint.c_str(), "tmpfs", 0, options.c_str()) != 0)
+                _exit(kSkip);
+            const fs::path target = mountPoint / "photo.jpg";
+            WriteAll(target, "old content");
+            const SaveOutcome outcome =
+                WriteImageSafely(picture, target.string(), wxBITMAP_TYPE_JPEG, withMetadata);
+            const bool alone = FilesIn(mountPoint) == 1;
+            if (outcome.saved && alone && ExifMake(target) == "Tester")
+                _exit(kSavedWithMetadata);
+            if (!outcome.saved && alone && ReadAll(target) == "old content" &&
+                outcome.error.Contains(strerror(ENOSPC)))
+                _exit(kFailedOldKept);
+            _exit(10 + outcome.saved);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kSkip)
+            GTEST_SKIP() << "mounting a small tmpfs needs a mount namespace of our own (root, or "
+                            "CAP_SYS_ADMIN); the file size limit test covers the same ground";
+        EXPECT_EQ(WEXITSTATUS(status), row.expected)
+            << "10: failed without the old file kept or the reason; 11: saved without the "
+               "metadata, or with a temporary file left";
+    }
+}
+
+// The temporary file's name stays short, so the metadata reaches files whose names fill the
+// folder's limit.
+TEST_F(SafeImageWriter, LongestNamesKeepTheirMetadata) {
+    const CameraMetadata metadata = HeavyMetadata(dir);
+    SaveOptions withMetadata;
+    withMetadata.metadata = &metadata;
+    const long limit = pathconf(dir.c_str(), _PC_NAME_MAX);
+    for (const auto& [extension, type] :
+         {std::make_pair(".jpg", wxBITMAP_TYPE_JPEG), std::make_pair(".png", wxBITMAP_TYPE_PNG)}) {
+        SCOPED_TRACE(extension);
+        const fs::path target = dir / (std::string(size_t(limit) - 4, 'p') + extension);
+        WriteAll(target, "old");
+        const SaveOutcome outcome = WriteImageSafely(
+            Gradient(30, 20), wxString::FromUTF8(target.string()), type, withMetadata);
+        ASSERT_TRUE(outcome.saved) << outcome.error;
+        EXPECT_TRUE(outcome.note.empty()) << outcome.note;
+        EXPECT_EQ(ExifMake(target), "Tester");
+        EXPECT_EQ(FilesIn(dir), 1u);
+        fs::remove(target);
+    }
+}
+
+// What the format cannot hold is left out and named; the save itself succeeds.
+TEST_F(SafeImageWriter, MetadataTheFormatCannotHoldIsNamedInTheNote) {
+    const CameraMetadata metadata = OversizedMetadata(dir);
+    ASSERT_FALSE(metadata.Empty());
+    SaveOptions withMetadata;
+    withMetadata.metadata = &metadata;
+    const fs::path target = dir / "photo.jpg";
+    const SaveOutcome outcome =
+        WriteImageSafely(Gradient(30, 20), target.string(), wxBITMAP_TYPE_JPEG, withMetadata);
+    ASSERT_TRUE(outcome.saved) << outcome.error;
+    EXPECT_EQ(outcome.note, "saved without the EXIF maker notes: too large for this file format");
+    EXPECT_EQ(ExifMake(target), "Tester");
+    // Formats that carry no metadata have nothing to leave out.
+    const SaveOutcome bmp = WriteImageSafely(Gradient(30, 20), (dir / "photo.bmp").string(),
+                                             wxBITMAP_TYPE_BMP, withMetadata);
+    ASSERT_TRUE(bmp.saved);
+    EXPECT_TRUE(bmp.note.empty());
+}
+
+// A link at the name: rewritten through, replaced itself, or refused, as the caller asks.
+TEST_F(SafeImageWriter, LinksAreFollowedReplacedOrRefusedByMode) {
+    const struct {
+        const char* label;
+        SaveMode mode;
+        bool dangling;
+        bool saves;
+        bool linkStays;
+    } rows[] = {
+        {"rewrite through a link", SaveMode::RewriteTarget, false, true, true},
+        {"rewrite through a dangling link", SaveMode::RewriteTarget, true, true, true},
+        {"replace a link", SaveMode::ReplaceName, false, true, false},
+        {"replace a dangling link", SaveMode::ReplaceName, true, true, false},
+        {"new name taken by a link", SaveMode::NewNameOnly, false, false, true},
+        {"new name taken by a dangling link", SaveMode::NewNameOnly, true, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const fs::path here = MakeTempDir("modes-here"), there = MakeTempDir("modes-there");
+        if (!row.dangling)
+            WriteAll(there / "photo.png", "old");
+        fs::create_symlink(there / "photo.png", here / "link.png");
+        SaveOptions options;
+        options.mode = row.mode;
+        const SaveOutcome outcome = WriteImageSafely(Gradient(6, 4), (here / "link.png").string(),
+                                                     wxBITMAP_TYPE_PNG, options);
+        EXPECT_EQ(outcome.saved, row.saves) << outcome.error;
+        EXPECT_EQ(fs::is_symlink(here / "link.png"), row.linkStays);
+        const bool wroteThrough = row.mode == SaveMode::RewriteTarget;
+        {
+            wxLogNull quiet;
+            EXPECT_EQ(wxImage((there / "photo.png").string()).IsOk(), wroteThrough);
+        }
+        if (!row.dangling && !wroteThrough) {
+            EXPECT_EQ(ReadAll(there / "photo.png"), "old");
+        }
+        if (!row.saves) {
+            EXPECT_EQ(outcome.systemError, EEXIST);
+            EXPECT_FALSE(outcome.error.empty());
+        }
+        EXPECT_EQ(FilesIn(here), 1u);
+        EXPECT_EQ(FilesIn(there), row.dangling && !wroteThrough ? 0u : 1u);
     }
 }

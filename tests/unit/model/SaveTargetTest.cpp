@@ -6,35 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-TEST(SaveTarget, TemporaryNameKeepsWhatFitsOnACharacterBoundary) {
-    const struct {
-        std::string name;
-        long nameMax;
-        std::string expected;
-    } cases[] = {
-        {"photo.png", 255, ".photo.png.XXXXXX"},
-        {"photo.png", 17, ".photo.png.XXXXXX"}, // exactly fits
-        {"photo.png", 16, ".photo.pn.XXXXXX"},  // one byte shorter
-        {"photo.png", 8, "..XXXXXX"},           // no room left for any of the name
-        {"photo.png", 3, "..XXXXXX"},           // the template itself cannot shrink
-        {"photo.png", 0, ".photo.png.XXXXXX"},  // no limit known: the usual 255
-        {"photo.png", -1, ".photo.png.XXXXXX"},
-        {"\xc3\xa9\xc3\xa9x", 12, ".\xc3\xa9\xc3\xa9.XXXXXX"}, // cut after a whole character
-        {"\xc3\xa9\xc3\xa9x", 11, ".\xc3\xa9.XXXXXX"},         // not inside the second one
-        {"\xe5\x9b\xbe\xe5\x9b\xbe", 12, ".\xe5\x9b\xbe.XXXXXX"},
-        {std::string(300, 'a'), 255, "." + std::string(247, 'a') + ".XXXXXX"},
-    };
-    for (const auto& c : cases) {
-        const std::string got = TemporaryNameTemplate(c.name, c.nameMax);
-        EXPECT_EQ(got, c.expected) << c.name << " in " << c.nameMax;
-        EXPECT_LE(got.size(), size_t(std::max(c.nameMax > 0 ? c.nameMax : 255, 8L)));
-    }
-}
 
 TEST(SaveTarget, FollowsLinksAsTheSystemDoes) {
     const fs::path d = fs::canonical(MakeTempDir("target"));
@@ -89,4 +63,36 @@ TEST(SaveTarget, RelativePathsStartFromTheWorkingFolder) {
     EXPECT_EQ(a.Path(), (d / "in" / "y.png").string());
     ASSERT_EQ(errB, 0);
     EXPECT_EQ(b.Path(), (d / "in" / "x.png").string());
+}
+
+// For a save that replaces whatever has the name, the folder is still followed but a link at the
+// name is itself the target.
+TEST(SaveTarget, LastLinkKeptWhenItIsToBeReplaced) {
+    const fs::path d = fs::canonical(MakeTempDir("target-nofollow"));
+    fs::create_directories(d / "real" / "deep");
+    std::ofstream(d / "real" / "file.png") << "x";
+    fs::create_directory_symlink("real/deep", d / "hop");
+    fs::create_symlink("../file.png", d / "real" / "deep" / "up.png");
+    fs::create_symlink("real/new.png", d / "dangling.png");
+    fs::create_symlink("real", d / "folder.png");
+    const struct {
+        fs::path path;
+        int err;
+        fs::path expected;
+    } cases[] = {
+        {d / "real" / "file.png", 0, d / "real" / "file.png"},
+        {d / "hop" / "up.png", 0, d / "real" / "deep" / "up.png"},
+        {d / "dangling.png", 0, d / "dangling.png"},
+        {d / "folder.png", 0, d / "folder.png"},
+        {d / "fresh.png", 0, d / "fresh.png"},
+        {d / "real", EISDIR, {}},
+        {d / "missing" / "x.png", ENOENT, {}},
+    };
+    for (const auto& c : cases) {
+        SaveTarget target;
+        EXPECT_EQ(ResolveSaveTarget(c.path.string(), target, false), c.err) << c.path;
+        if (c.err == 0) {
+            EXPECT_EQ(target.Path(), c.expected.string()) << c.path;
+        }
+    }
 }
