@@ -18,6 +18,7 @@
 
 #include <wx/cmdproc.h>
 #include <wx/filename.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <ostream>

@@ -108,7 +108,9 @@ TEST(BatchPhotoFilesTest, TurnedByTheFirstWholeOrientationAndWrittenWithOneThatS
             EXPECT_EQ(Red(image, 8, 8), c.turn == 6) << "red on top only for 6";
         EXPECT_EQ(Red(image, 8, 24), c.turn == 8) << "red at the bottom only for 8";
 
-        ASSERT_TRUE(batch::SaveBatchImage(image, output, 95, true, metadata, error)) << error;
+        ASSERT_TRUE(batch::SaveBatchImage(image, output, 95, batch::OutputMode::ReplaceFile,
+                                          metadata, error))
+            << error;
         EXPECT_EQ(Orientations(output), std::vector<std::string>{"Exif.Image.Orientation Short 1"});
         // Opened again, the result is not turned a second time.
         tmImage again;
