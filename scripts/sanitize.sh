@@ -4,6 +4,7 @@
 # any finding fails the run. Leaks are looked for in the logic and unit suites; not in the GUI
 # suite, where GTK, fontconfig and pango keep one-time allocations that a library-wide
 # suppression would also hide ours behind.
+# TM_WERROR=ON turns compiler warnings into errors, as CI does (.ci/run).
 # Usage: scripts/sanitize.sh [extra ctest arguments]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,7 +17,7 @@ if command -v ccache >/dev/null 2>&1; then
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}"
 fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTM_SANITIZE=ON \
-      -DTM_BUILD_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+      -DTM_BUILD_BENCHMARKS=OFF -DTM_WERROR="${TM_WERROR:-OFF}" "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 # Out-of-memory answers are part of what the tests check (a null block, a refused size), so the
