@@ -104,14 +104,14 @@ bool ParseHexColour(std::string_view hex, Colour& colour) {
     return true;
 }
 
-bool ParseColour(const std::string& spec, Colour& colour) {
-    wxString name = wxString::FromUTF8(spec).Lower();
+bool ParseColour(const std::string& written, Colour& colour) {
+    wxString name = wxString::FromUTF8(written).Lower();
     if (name == "none") {
         colour.none = true;
         return true;
     }
-    if (!spec.empty() && spec[0] == '#')
-        return ParseHexColour(std::string_view(spec).substr(1), colour);
+    if (!written.empty() && written[0] == '#')
+        return ParseHexColour(std::string_view(written).substr(1), colour);
     wxString number;
     unsigned long level;
     if ((name.StartsWith("gray", &number) || name.StartsWith("grey", &number)) && !number.empty() &&
