@@ -5,6 +5,7 @@
 #include "kernels/metadata/CameraMetadata.h"
 #include "model/files/SaveTarget.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -36,6 +37,39 @@ const char* FailedStep(WriteStep step) {
     }
     return "Cannot replace the file";
 }
+
+// Collects an encoder's output in memory. The toolkit's memory stream grows its buffer to the
+// exact size at every write, which copies the whole file again and again: quadratic in its size.
+class GrowingOutputStream : public wxOutputStream {
+public:
+    const std::vector<unsigned char>& Bytes() const { return m_Bytes; }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override {
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        if (m_Position + size > m_Bytes.size())
+            m_Bytes.resize(m_Position + size);
+        std::copy(bytes, bytes + size, m_Bytes.begin() + long(m_Position));
+        m_Position += size;
+        return size;
+    }
+    wxFileOffset OnSysSeek(wxFileOffset offset, wxSeekMode mode) override {
+        wxFileOffset from = 0;
+        if (mode == wxFromCurrent)
+            from = wxFileOffset(m_Position);
+        else if (mode == wxFromEnd)
+            from = wxFileOffset(m_Bytes.size());
+        if (from + offset < 0)
+            return wxInvalidOffset;
+        m_Position = size_t(from + offset);
+        return wxFileOffset(m_Position);
+    }
+    wxFileOffset OnSysTell() const override { return wxFileOffset(m_Position); }
+
+private:
+    std::vector<unsigned char> m_Bytes;
+    size_t m_Position = 0;
+};
 
 // "a", "a and b", "a, b and c".
 wxString Listed(const std::vector<std::string>& parts) {
@@ -72,7 +106,7 @@ SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBit
     const bool replacing = options.mode != SaveMode::NewNameOnly &&
                            lstat(real.Path().c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
-    wxMemoryOutputStream encoded;
+    GrowingOutputStream encoded;
     bool ok;
     {
         // The handlers report through the log, which would open a second box; we report once.
@@ -81,8 +115,8 @@ SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBit
     }
     if (!ok)
         return fail("The image could not be written in this format.", 0);
-    const void* bytes = encoded.GetOutputStreamBuffer()->GetBufferStart();
-    size_t size = size_t(encoded.GetSize());
+    const void* bytes = encoded.Bytes().data();
+    size_t size = encoded.Bytes().size();
 
     CarriedMetadata carried;
     if (options.metadata && !options.metadata->Empty() &&
