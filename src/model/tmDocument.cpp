@@ -6,6 +6,7 @@
 #include "model/files/ImageFormats.h"
 #include "model/files/RunWhileResponsive.h"
 #include "model/files/SafeImageWriter.h"
+#include "model/files/tmLoadFeedback.h"
 #include "model/files/tmSaveFeedback.h"
 #include "model/image/UprightPhoto.h"
 
@@ -119,13 +120,13 @@ bool EncodesInBackground(wxBitmapType type) {
     return type == wxBITMAP_TYPE_PNG || type == wxBITMAP_TYPE_JPEG;
 }
 
-// Marks the document as saving for the duration of one save.
-class SaveRunning {
+// Marks the document as saving (or loading) for the duration of one save (or load).
+class ScopedFlag {
 public:
-    explicit SaveRunning(bool& running) : m_Running(running) { m_Running = true; }
-    ~SaveRunning() { m_Running = false; }
-    SaveRunning(const SaveRunning&) = delete;
-    SaveRunning& operator=(const SaveRunning&) = delete;
+    explicit ScopedFlag(bool& running) : m_Running(running) { m_Running = true; }
+    ~ScopedFlag() { m_Running = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
 
 private:
     bool& m_Running;
@@ -225,7 +226,7 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     // Not GetDocumentWindow(): without a view it asks the application for its top window.
     wxView* view = GetFirstView();
     if (background) {
-        SaveRunning running(m_SaveRunning);
+        ScopedFlag running(m_SaveRunning);
         // The worker sees the copy through a pointer only; it is destroyed here, after the join.
         const wxImage* image = &copy;
         const auto save = [&] {
@@ -269,6 +270,18 @@ bool tmDocument::SaveAndMarkSaved(const wxString& file) {
     return true;
 }
 
+bool tmDocument::ReadWhileResponsive(
+    const wxString& file, const std::function<void(const std::atomic<bool>* cancel)>& read) {
+    m_CancelLoad = false;
+    ScopedFlag running(m_LoadRunning);
+    const auto load = [&] { RunWhileResponsive([&] { read(&m_CancelLoad); }); };
+    if (tmLoadFeedback* feedback = GetLoadFeedback())
+        feedback->ShowWhileLoading(*this, file, load, [this] { CancelLoad(); });
+    else
+        load();
+    return !m_CancelLoad;
+}
+
 bool tmDocument::Save() {
     return !m_SaveRunning && wxDocument::Save();
 }
@@ -278,6 +291,10 @@ bool tmDocument::SaveAs() {
 }
 
 bool tmDocument::Close() {
+    if (m_LoadRunning) {
+        CancelLoad();
+        return false;
+    }
     if (!m_SaveRunning)
         return wxDocument::Close();
     // Closing now would delete the document under the save that is still on the stack; the
@@ -325,7 +342,7 @@ bool tmDocument::IsCommandOfThisDocument(int id) const {
 }
 
 bool tmDocument::TryBefore(wxEvent& event) {
-    if (m_SaveRunning && IsCommandOfThisDocument(event.GetId())) {
+    if ((m_SaveRunning || m_LoadRunning) && IsCommandOfThisDocument(event.GetId())) {
         if (event.GetEventType() == wxEVT_UPDATE_UI) {
             static_cast<wxUpdateUIEvent&>(event).Enable(false);
             return true;

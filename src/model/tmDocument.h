@@ -6,6 +6,7 @@
 #include "model/image/tmImageHandler.h"
 #include "model/records/tmCommandHandler.h"
 
+#include <atomic>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -33,6 +34,12 @@ public:
     bool Close() override;
     bool IsSaving() const { return m_SaveRunning; }
 
+    // While its file is being read the document's commands are disabled as during a save, and
+    // Close stops the read instead of waiting for it: the open then fails, and the framework
+    // removes the half-made window.
+    bool IsLoading() const { return m_LoadRunning; }
+    void CancelLoad() { m_CancelLoad = true; }
+
     // The picture exists in no file yet (it came from the clipboard): the document counts as
     // modified until its first save, whatever is undone, so closing it asks first.
     void MarkAsOnlyInMemory();
@@ -57,9 +64,15 @@ private:
     bool IsCommandOfThisDocument(int id) const;
     void CloseIfAskedMeanwhile();
     bool SaveAndMarkSaved(const wxString& file);
+    // Runs `read` on a worker thread through the installed load feedback while the windows stay
+    // usable; `read` gets the flag that asks it to stop. False when the user cancelled.
+    bool ReadWhileResponsive(const wxString& file,
+                             const std::function<void(const std::atomic<bool>* cancel)>& read);
 
     bool m_SaveRunning = false;
     bool m_CloseWhenSaved = false;
+    bool m_LoadRunning = false;
+    std::atomic<bool> m_CancelLoad{false};
 
     wxDECLARE_DYNAMIC_CLASS(tmDocument);
 };

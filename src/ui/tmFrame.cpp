@@ -4,6 +4,7 @@
 #include "base/Settings.h"
 #include "model/tmDocument.h"
 #include "ui/DocumentStatus.h"
+#include "ui/LoadProgress.h"
 #include "ui/SaveErrorBox.h"
 #include "ui/SaveProgress.h"
 #include "ui/tmFileDropTarget.h"
@@ -41,6 +42,7 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
     SetAddOnRegistry(&m_AddOnHandler);
     SetAddOnHost(this);
     SetSaveFeedback(this);
+    SetLoadFeedback(this);
     CreateMainToolBar();
     m_AddOnHandler.SetPopupMenu(m_PopupMenu.get());
     SetDropTarget(new tmFileDropTarget(this));
@@ -51,7 +53,7 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
     m_AuiManager.Update();
     Bind(wxEVT_CLOSE_WINDOW, &tmFrame::OnCloseWindow, this);
     m_ExitAfterSave.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        if (AnyDocumentSaving())
+        if (AnyDocumentBusy(false))
             return;
         m_ExitAfterSave.Stop();
         Close();
@@ -63,6 +65,8 @@ tmFrame::~tmFrame() {
         SetAddOnHost(nullptr);
     if (GetSaveFeedback() == this)
         SetSaveFeedback(nullptr);
+    if (GetLoadFeedback() == this)
+        SetLoadFeedback(nullptr);
     m_AuiManager.UnInit();
     m_AddOnHandler.SetPopupMenu(nullptr);
 }
@@ -118,19 +122,26 @@ void tmFrame::OnWebsite(wxCommandEvent&) {
     wxLaunchDefaultBrowser(settings::kWebsiteUrl);
 }
 
-bool tmFrame::AnyDocumentSaving() const {
+bool tmFrame::AnyDocumentBusy(bool cancelReads) const {
     wxDocManager* manager = GetDocumentManager();
     if (!manager)
         return false;
-    for (wxObject* object : manager->GetDocuments())
-        if (auto* doc = dynamic_cast<tmDocument*>(object); doc && doc->IsSaving())
-            return true;
-    return false;
+    bool busy = false;
+    for (wxObject* object : manager->GetDocuments()) {
+        auto* doc = dynamic_cast<tmDocument*>(object);
+        if (!doc)
+            continue;
+        if (doc->IsLoading() && cancelReads)
+            doc->CancelLoad();
+        busy = busy || doc->IsSaving() || doc->IsLoading();
+    }
+    return busy;
 }
 
 void tmFrame::OnCloseWindow(wxCloseEvent& event) {
-    // Closing the documents now would delete one under its running save: wait for it instead.
-    if (event.CanVeto() && AnyDocumentSaving()) {
+    // Closing the documents now would delete one under its running save or read: wait for it
+    // instead. A read is stopped (the half-read picture is of no use); a save is let finish.
+    if (event.CanVeto() && AnyDocumentBusy(true)) {
         event.Veto();
         if (!m_ExitAfterSave.IsRunning())
             m_ExitAfterSave.Start(50);
@@ -157,6 +168,12 @@ void tmFrame::ShowWhileSaving(const wxDocument& document, const wxString& file,
 void tmFrame::ShowSaveError(const wxDocument& document, const wxString& message,
                             const wxString& caption) {
     ShowSaveErrorBox(document.GetDocumentWindow(), message, caption);
+}
+
+void tmFrame::ShowWhileLoading(const wxDocument& document, const wxString& file,
+                               const std::function<void()>& load,
+                               const std::function<void()>& cancel) {
+    RunShowingLoadProgress(document.GetDocumentWindow(), file, load, cancel);
 }
 
 tmDocument* tmFrame::CreateNewDocument() {

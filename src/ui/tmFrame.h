@@ -1,6 +1,7 @@
 #pragma once
 #include "model/addon/cAddOnHandler.h"
 #include "model/addon/tmAddOnHost.h"
+#include "model/files/tmLoadFeedback.h"
 #include "model/files/tmSaveFeedback.h"
 #include "ui/FullScreenMode.h"
 #include "ui/tmMainWindow.h"
@@ -15,11 +16,13 @@ class wxMenu;
 
 // The main window: parent of every document window, owner of the add-on registry (which
 // start-up fills) and of the canvas popup menu, with a docked tool bar and the About and
-// Website commands. While it lives it is the add-ons' host and shows the documents' saves.
+// Website commands. While it lives it is the add-ons' host and shows the documents' saves and
+// loads.
 class tmFrame : public wxDocMDIParentFrame,
                 public tmMainWindow,
                 public tmAddOnHost,
-                public tmSaveFeedback {
+                public tmSaveFeedback,
+                public tmLoadFeedback {
 public:
     static constexpr int kWebsiteId = 20000;
 
@@ -41,6 +44,9 @@ public:
                          const std::function<void()>& save) override;
     void ShowSaveError(const wxDocument& document, const wxString& message,
                        const wxString& caption) override;
+    void ShowWhileLoading(const wxDocument& document, const wxString& file,
+                          const std::function<void()>& load,
+                          const std::function<void()>& cancel) override;
 
     wxAuiManager m_AuiManager;
     cAddOnHandler m_AddOnHandler;
@@ -50,11 +56,12 @@ private:
     void OnAbout(wxCommandEvent& event);
     void OnWebsite(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
-    bool AnyDocumentSaving() const;
+    // Whether a document is being saved or read; reads are asked to stop.
+    bool AnyDocumentBusy(bool cancelReads) const;
 
     std::unique_ptr<wxMenu> m_PopupMenu;
     tmFullScreenMode m_FullScreen;
-    // Exit asked for while a document was being saved: the window closes once no save runs.
+    // Exit asked for while a document was being saved or read: the window closes once none is.
     wxTimer m_ExitAfterSave;
 
     wxDECLARE_CLASS(tmFrame);
