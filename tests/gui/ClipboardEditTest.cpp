@@ -16,6 +16,7 @@
 #include <wx/docview.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 
 #include <utility>
 
@@ -141,6 +142,45 @@ TEST_F(ClipboardEditTest, PasteOfAClipboardHoldingOnlyTextSaysSoAndChangesNothin
     EXPECT_EQ(doc->m_CommandHandler.GetCount(), 0);
     EXPECT_TRUE(ShowsNumberedArea(Current(doc), wxRect(0, 0, 64, 48)));
     EXPECT_FALSE(doc->GetCommandProcessor()->CanUndo());
+}
+
+TEST_F(ClipboardEditTest, PasteOfBytesTheHeaderCheckRefusesSaysWhyAndChangesNothing) {
+    tmDocument* doc = Open(64, 48);
+    ASSERT_NE(doc, nullptr);
+    // Another program's "PNG" that claims 10^10 pixels: read as carefully as a file would be.
+    const std::string hostile = "P6\n100000 100000\n255\n";
+    ASSERT_TRUE(wxTheClipboard->Open());
+    auto* data = new wxCustomDataObject(wxDataFormat("image/png"));
+    data->SetData(hostile.size(), hostile.data());
+    EXPECT_TRUE(wxTheClipboard->SetData(data));
+    wxTheClipboard->Close();
+
+    for (const int id : {MenuIdOf<tmPaste>(), MenuIdOf<tmPasteAsNew>()}) {
+        const size_t documents = DocManager()->GetDocuments().GetCount();
+        wxString shown;
+        wxTEST_DIALOG(ChooseMenu(id), KeepMessage(&shown));
+        EXPECT_TRUE(shown.StartsWith("The picture on the clipboard cannot be pasted: ")) << shown;
+        EXPECT_TRUE(shown.Contains("100000 x 100000")) << shown;
+        EXPECT_EQ(DocManager()->GetDocuments().GetCount(), documents);
+    }
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 0);
+    EXPECT_TRUE(ShowsNumberedArea(Current(doc), wxRect(0, 0, 64, 48)));
+}
+
+TEST_F(ClipboardEditTest, CopyPutsPngBytesThatAnyProgramReads) {
+    tmDocument* doc = Open(40, 30);
+    ASSERT_NE(doc, nullptr);
+    Select(doc, 2, 3, 21, 13);
+    ChooseMenu(MenuIdOf<tmCopy>());
+    wxImage decoded;
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxCustomDataObject data(wxDataFormat("image/png"));
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(got);
+    wxMemoryInputStream stream(data.GetData(), data.GetSize());
+    ASSERT_TRUE(decoded.LoadFile(stream, wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(ShowsNumberedArea(decoded, wxRect(2, 3, 20, 11)));
 }
 
 TEST_F(ClipboardEditTest, PasteKeepsItsOwnBitmapForRedoAfterTheClipboardChanged) {

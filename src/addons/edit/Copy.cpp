@@ -1,13 +1,15 @@
 #include "addons/edit/Copy.h"
 
+#include "model/files/ClipboardPng.h"
 #include "model/image/tmImageHandler.h"
 #include "model/tmDocument.h"
 
-#include <wx/bitmap.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+
+#include <vector>
 
 tmCopy::tmCopy() {
     Init(wxGetTranslation("Copy\tCtrl-C"), wxGetTranslation("Copy image with selected rectangle."),
@@ -51,9 +53,18 @@ short tmCopy::Execute(tmImageHandler* images) {
                      document->GetDocumentWindow());
     }
 
-    const wxBitmap bitmap(image.GetSubImage(area), -1);
-    auto* data = new wxBitmapDataObject;
-    data->SetBitmap(bitmap);
+    // Encoded once, off the GUI thread, as the PNG every program reads; the toolkit's bitmap
+    // object would encode it on this thread, after a conversion of its own.
+    wxImage part = image.GetSubImage(area);
+    std::vector<unsigned char> png;
+    wxString why;
+    if (!EncodeClipboardPng(part, png, &why)) {
+        wxMessageBox(wxString::Format(wxGetTranslation("The image cannot be copied: %s."), why),
+                     "Copy Error!", wxOK | wxCENTRE, document->GetDocumentWindow());
+        return 0;
+    }
+    auto* data = new wxCustomDataObject(wxDataFormat(kClipboardPngFormat));
+    data->SetData(png.size(), png.data());
 
     // The clipboard owns the data object once it is handed over, whether or not it took it.
     bool copied = false;

@@ -1,5 +1,6 @@
 #include "addons/edit/Paste.h"
 
+#include "model/files/ClipboardPng.h"
 #include "model/image/tmImage.h"
 #include "model/image/tmImageHandler.h"
 #include "model/tmDocument.h"
@@ -8,21 +9,34 @@
 #include <wx/dataobj.h>
 #include <wx/msgdlg.h>
 
-wxBitmap TakeClipboardBitmap() {
-    wxBitmapDataObject data;
-    wxBitmap bitmap;
+#include <vector>
+
+wxImage TakeClipboardImage(wxString* refused) {
+    // Only the PNG bytes: the toolkit's bitmap object would decode them inside the editor,
+    // unguarded, whatever program put them there.
+    wxCustomDataObject data{wxDataFormat(kClipboardPngFormat)};
+    std::vector<unsigned char> png;
     if (wxTheClipboard->Open()) {
-        if (wxTheClipboard->GetData(data))
-            bitmap = data.GetBitmap();
+        if (wxTheClipboard->IsSupported(data.GetFormat()) && wxTheClipboard->GetData(data)) {
+            const auto* bytes = static_cast<const unsigned char*>(data.GetData());
+            png.assign(bytes, bytes + data.GetSize());
+        }
         wxTheClipboard->Close();
     }
-    // A bitmap without pixels is no bitmap to paste.
-    if (!bitmap.IsOk() || bitmap.GetWidth() <= 0 || bitmap.GetHeight() <= 0)
-        return wxNullBitmap;
-    return bitmap;
+    wxImage image;
+    if (png.empty() || !DecodeClipboardPng(png, image, refused))
+        return wxImage();
+    return image;
 }
 
-void ShowNoBitmapMessage(wxWindow* parent) {
+void ShowNoBitmapMessage(wxWindow* parent, const wxString& refused) {
+    if (!refused.empty()) {
+        wxMessageBox(
+            wxString::Format(wxGetTranslation("The picture on the clipboard cannot be pasted: %s."),
+                             refused),
+            "Paste Error", wxOK | wxCENTRE, parent);
+        return;
+    }
     wxMessageBox("Error: No bitmap data in the clipboard!", "Paste Error", wxOK | wxCENTRE, parent);
 }
 
@@ -43,12 +57,15 @@ short tmPaste::Execute(tmImageHandler* images) {
     auto record = std::make_unique<tmPasteCmd>();
     record->m_Point = document->m_Selection.FirstCorner();
     // The bitmap taken here is the record's own: the clipboard is read once, when chosen.
-    record->m_Bitmap = TakeClipboardBitmap();
+    wxString refused;
+    const wxImage pasted = TakeClipboardImage(&refused);
+    if (pasted.IsOk())
+        record->m_Bitmap = wxBitmap(pasted);
     if (record->m_Bitmap.IsOk()) {
         SubmitCommand(images, record.release());
         return 0;
     }
-    ShowNoBitmapMessage(document->GetDocumentWindow());
+    ShowNoBitmapMessage(document->GetDocumentWindow(), refused);
     return 1;
 }
 

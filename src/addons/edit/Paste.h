@@ -5,6 +5,8 @@
 #include <memory>
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/string.h>
 
 class wxWindow;
 
@@ -28,9 +30,9 @@ public:
     std::unique_ptr<tmCommandBase> NewRecord() const override;
 };
 
-// Takes the clipboard's bitmap if it holds one (an invalid bitmap otherwise). Opens and closes
-// the clipboard itself.
-wxBitmap TakeClipboardBitmap();
+// Takes the clipboard's picture (PNG bytes, decoded as a file would be) if it holds one; an
+// invalid image otherwise. Opens and closes the clipboard itself.
+wxImage TakeClipboardImage(wxString* refused);
 
-// Tells the user that the clipboard holds no bitmap.
-void ShowNoBitmapMessage(wxWindow* parent);
+// Tells the user that the clipboard holds no picture, or (with a reason) none that can be read.
+void ShowNoBitmapMessage(wxWindow* parent, const wxString& refused = wxString());

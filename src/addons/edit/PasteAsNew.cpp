@@ -11,11 +11,11 @@ tmPasteAsNew::tmPasteAsNew() {
 }
 
 short tmPasteAsNew::Execute(tmImageHandler* images) {
-    const wxBitmap bitmap = TakeClipboardBitmap();
-    const tmImage image = bitmap.IsOk() ? tmImage(bitmap.ConvertToImage()) : tmImage();
+    wxString refused;
+    const tmImage image(TakeClipboardImage(&refused));
     if (!image.IsOk()) {
         tmDocument* document = images ? images->m_Document : nullptr;
-        ShowNoBitmapMessage(document ? document->GetDocumentWindow() : nullptr);
+        ShowNoBitmapMessage(document ? document->GetDocumentWindow() : nullptr, refused);
         return 0;
     }
 
