@@ -1,10 +1,10 @@
-// Arbitrary bytes through the photo metadata read and the guarded load. A toolkit assertion on
-// bytes the header check let through, an image beyond the pixel limit, or a failure without a
-// reason is a finding: the answer is a new rule in the header check (and a case in its table),
-// never a change here.
+// Arbitrary bytes through the photo metadata read and the decoder helper's decode. A toolkit
+// assertion on bytes the header check let through, an image beyond the pixel limit, or a failure
+// without a reason is a finding: the answer is a new rule in the header check (and a case in its
+// table), never a change here.
 #include "kernels/metadata/ExifOrientation.h"
 #include "kernels/metadata/MetadataLibrary.h"
-#include "model/files/GuardedLoad.h"
+#include "model/files/ImageDecode.h"
 
 #include <cstdio>
 #include <cstdint>
@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     wxImage image;
     wxString reason;
-    const bool loaded = LoadImageBytesGuarded(data, size, kPixelLimit, image, &reason);
+    // The decoder helper's own decode, without the process around it.
+    const bool loaded = DecodeImageBytesHere(data, size, kPixelLimit, image, &reason);
     if (loaded) {
         const std::uint64_t pixels =
             std::uint64_t(image.GetWidth()) * std::uint64_t(image.GetHeight());

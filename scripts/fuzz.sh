@@ -36,7 +36,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
     -DTM_BUILD_FUZZERS=ON -DTM_BUILD_BENCHMARKS=OFF -DBUILD_TESTING=OFF "${launcher[@]}" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
     >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_load fuzz_rename_plan fuzz_resize_field make_fuzz_seeds
+cmake --build "$build" -j"$(nproc)" --target fuzz_load fuzz_decoder_reply fuzz_rename_plan fuzz_resize_field make_fuzz_seeds
 
 seeds="$build/seeds"
 rm -rf "$seeds"
@@ -48,10 +48,10 @@ mkdir -p "$build/findings"
 export ASAN_OPTIONS="suppressions=$root/fuzz/toolkit.supp${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 summary=()
-for target in load rename_plan resize_field; do
+for target in load decoder_reply rename_plan resize_field; do
     binary="$build/fuzz/fuzz_$target"
     corpus="$build/corpus/$target"
-    mkdir -p "$corpus"
+    mkdir -p "$corpus" "$seeds/$target"
     dirs=("$corpus" "$seeds/$target")
     regressions="$root/fuzz/regressions/$target"
     if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then

@@ -22,8 +22,14 @@ cmake --build "$build" -j"$(nproc)"
 
 # Out-of-memory answers are part of what the tests check (a null block, a refused size), so the
 # allocator returns null instead of reporting them.
+# Decoder helpers have no terminal to report to: every report goes into a file under reports/
+# (a helper opens its own before its sandbox closes), and any report there fails the run.
+reports="$build/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
 common="abort_on_error=0:halt_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+common="$common:log_path=$reports/report"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/report"
 cd "$build"
 status=0
 ASAN_OPTIONS="$common:detect_leaks=1" \
@@ -31,4 +37,9 @@ ASAN_OPTIONS="$common:detect_leaks=1" \
 # Each GUI suite starts its own Xvfb display.
 ASAN_OPTIONS="$common:detect_leaks=0" \
     ctest --output-on-failure -L '^gui$' "$@" </dev/null || status=1
+if find "$reports" -type f -size +0 | grep -q .; then
+    find "$reports" -type f -size +0 -exec cat {} +
+    echo "sanitize: reports above, from the tests or a decoder helper" >&2
+    status=1
+fi
 exit "$status"

@@ -20,21 +20,26 @@ if [ "${#inputs[@]}" -eq 0 ]; then
 fi
 out="$(mktemp -d)"
 log="$out.valgrind"
-trap 'rm -rf "$out" "$log"' EXIT
+trap 'rm -rf "$out" "$out".valgrind.*' EXIT
 
 status=0
-# One file at a time, one process for all: the start-up runs under valgrind once.
-valgrind --error-exitcode=99 --suppressions="$root/tools/valgrind.supp" --log-file="$log" \
+# One file at a time. The readers run in decoder helpers: valgrind follows them
+# (--trace-children; %p names each process's log). Valgrind needs system calls and address
+# space that the helpers' sandbox and limits refuse, so TM_HELPER_UNCONFINED=1 lifts them for
+# this run only.
+log="$out.valgrind.%p"
+TM_HELPER_UNCONFINED=1 valgrind --trace-children=yes --error-exitcode=99 \
+    --suppressions="$root/tools/valgrind.supp" --log-file="$log" \
     "$build/tavrin-mirova-batch" -j 1 -o "$out" -x png negative -- "${inputs[@]}" \
     >/dev/null 2>&1 </dev/null || status=$?
-if [ "$status" -eq 99 ] || grep -q "ERROR SUMMARY: [1-9]" "$log"; then
-    cat "$log"
+if [ "$status" -eq 99 ] || grep -q "ERROR SUMMARY: [1-9]" "$out".valgrind.*; then
+    grep -l "ERROR SUMMARY: [1-9]" "$out".valgrind.* | xargs cat
     echo "valgrind: findings in the batch command over fuzz/regressions/" >&2
     exit 1
 fi
 # 0 or 1 (some files refused) is the batch's own answer; anything else is a crash.
 if [ "$status" -gt 1 ]; then
-    cat "$log"
+    cat "$out".valgrind.*
     echo "valgrind: the batch command ended with status $status" >&2
     exit 1
 fi

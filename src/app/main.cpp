@@ -3,6 +3,8 @@
 #include "app/ProgramAssertHandler.h"
 #include "app/tmApp.h"
 #include "base/FileNames.h"
+#include "kernels/decoder/DecoderHelper.h"
+#include "model/files/ImageDecode.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -10,6 +12,9 @@
 wxIMPLEMENT_APP_NO_MAIN(tmApp);
 
 int main(int argc, char** argv) {
+    // A decoder helper started by this program: before the locale, the toolkit and any wxApp.
+    if (decoder::IsHelperInvocation(argc, argv))
+        return RunImageDecoderHelper(argc, argv);
     // Before the toolkit sees the arguments: it would drop a file name that is not UTF-8.
     KeepFileNameBytes();
     InstallProgramAssertHandler();

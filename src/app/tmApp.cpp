@@ -1,8 +1,10 @@
 #include "app/tmApp.h"
 
+#include "kernels/decoder/DecoderProcess.h"
 #include "app/ProgramLocale.h"
 #include "base/Pictures.h"
 #include "base/Settings.h"
+#include "kernels/decoder/DecoderProcess.h"
 #include "kernels/metadata/MetadataLibrary.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/tmDocument.h"
@@ -76,6 +78,8 @@ tmApp::~tmApp() = default;
 bool tmApp::OnInit() {
     // wxApp::OnInit is not called on purpose: the arguments are only image paths.
     m_DocManager = std::make_unique<tmDocManager>();
+    // A decoder helper is started ahead of each open, so its start-up costs the open nothing.
+    decoder::KeepSpareHelpers(1);
 
     if (!InitProgramLocale(m_Locale)) {
         ReportMissingLocale();

@@ -3,7 +3,7 @@
 #include "base/FileNames.h"
 #include "batch/LogCapture.h"
 #include "kernels/metadata/CameraMetadata.h"
-#include "model/files/GuardedLoad.h"
+#include "model/files/OpenImage.h"
 #include "model/files/ImageFormats.h"
 #include "model/files/SafeImageWriter.h"
 #include "model/image/tmImage.h"
@@ -15,39 +15,18 @@ namespace batch {
 
 bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
                     std::string& error) {
-    // The header check keeps files that the toolkit's readers cannot survive away from them.
-    wxString refused;
-    if (!ImageFileMayBeRead(FileNameString(path), &refused)) {
-        error = refused.utf8_string();
+    // Decoded in a helper process: a reader that crashes or hangs fails this file only.
+    OpenedImage opened;
+    if (!OpenImageFile(FileNameString(path), opened)) {
+        error = opened.reason.utf8_string();
         return false;
     }
-    LogCapture log;
-    tmImage loaded;
-    bool ok = false;
-    wxImage own;
-    switch (ReadWithOwnReader(FileNameString(path), own, &refused)) {
-    case OwnRead::Read:
-        loaded = own;
-        ok = true;
-        break;
-    case OwnRead::EndsEarly: // a picture made up in part is no result to write
-        error = "the file ends early";
-        return false;
-    case OwnRead::Failed:
-        error = refused.utf8_string();
-        return false;
-    case OwnRead::NotOurs:
-        ok = loaded.LoadFile(FileNameString(path), wxBITMAP_TYPE_ANY, -1);
-        break;
-    }
-    if (!ok || !loaded.IsOk() || loaded.GetWidth() <= 0 || loaded.GetHeight() <= 0) {
-        error = log.First().empty() ? std::string("the file holds no picture this program reads")
-                                    : log.First();
+    if (!opened.notice.empty()) { // a picture made up in part is no result to write
+        error = opened.notice.utf8_string();
         return false;
     }
-    ApplyExifOrientation(FileNameString(path), loaded);
-    metadata = CameraMetadata::ReadFromJpeg(path);
-    image = loaded;
+    metadata = opened.metadata;
+    image = opened.image;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "base/Settings.h"
 #include "batch/BatchFileIO.h"
 #include "batch/LogCapture.h"
+#include "kernels/decoder/DecoderProcess.h"
 #include "kernels/metadata/CameraMetadata.h"
 #include "kernels/pixels/Parallel.h"
 #include "model/image/tmImage.h"
@@ -100,6 +101,8 @@ BatchSummary RunBatch(const BatchPlan& plan, BatchProgress& progress) {
     AssertionsFailFiles assertions;
     kernels::SetThreadCount(plan.kernelThreads);
     settings::SetConcurrentDecodes(plan.workers);
+    // One started decoder helper waits for each worker's next file.
+    decoder::KeepSpareHelpers(plan.workers);
 
     std::atomic<size_t> next{0};
     std::mutex lock;
@@ -146,6 +149,7 @@ BatchSummary RunBatch(const BatchPlan& plan, BatchProgress& progress) {
     for (std::thread& t : workers)
         t.join();
     kernels::SetThreadCount(0);
+    decoder::KeepSpareHelpers(0);
     summary.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     progress.End(summary);

@@ -2,6 +2,8 @@
 // runs where no display exists (and the manual page can be made from --help at build time).
 #include "base/FileNames.h"
 #include "batch/BatchCommand.h"
+#include "kernels/decoder/DecoderHelper.h"
+#include "model/files/ImageDecode.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
 #include <iostream>
@@ -10,6 +12,9 @@
 #include <wx/init.h>
 
 int main(int argc, char** argv) {
+    // A decoder helper started by this program: before anything else is set up.
+    if (decoder::IsHelperInvocation(argc, argv))
+        return RunImageDecoderHelper(argc, argv);
     // Before anything converts a path: names need not be UTF-8, and the batch keeps their bytes.
     KeepFileNameBytes();
     // The toolkit gets the arguments only to know the program's name; the command reads the

@@ -3,6 +3,7 @@
 #include "base/FileNames.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/files/GuardedLoad.h"
+#include "model/files/OpenImage.h"
 #include "model/files/ImageFormats.h"
 #include "model/files/RunWhileResponsive.h"
 #include "model/files/SafeImageWriter.h"
@@ -159,11 +160,18 @@ wxCommandProcessor* tmDocument::OnCreateCommandProcessor() {
 bool tmDocument::DoOpenDocument(const wxString& file) {
     // Read from the file itself, by its content whatever its extension. A file that holds no
     // image the program can read still opens, without a picture, after one message.
+    // The decoder helper works on a worker thread while this one keeps the windows painted;
+    // the image is made here from the pixels it returns.
+    decoder::Decoded decoded;
+    RunWhileResponsive([&] { decoded = DecodeImageFile(file); });
+    OpenedImage opened;
+    const bool ok = FinishOpen(decoded, opened);
     tmImage loaded;
-    wxString why, notice;
-    if (LoadImageGuarded(file, loaded, &why, &notice)) {
-        ApplyExifOrientation(file, loaded);
-        m_CameraMetadata = CameraMetadata::ReadFromJpeg(FileNameBytes(file));
+    const wxString& why = opened.reason;
+    const wxString& notice = opened.notice;
+    if (ok) {
+        loaded = opened.image;
+        m_CameraMetadata = opened.metadata;
         // A picture that is not whole still opens; the main window's status bar says so, what
         // is wrong first (the field is narrow).
         wxWindow* top = GetDocumentWindow() ? wxGetTopLevelParent(GetDocumentWindow()) : nullptr;

@@ -1,5 +1,7 @@
 // Runs the GUI tests inside the real application (main frame, document manager, registry) on
 // the X display given by the environment (CI starts Xvfb). No main loop: tests pump events.
+#include "kernels/decoder/DecoderHelper.h"
+#include "model/files/ImageDecode.h"
 #include "GuiTestSupport.h"
 
 #include "app/tmApp.h"
@@ -92,6 +94,9 @@ void AllowRealModalDialogs(bool allow) {
 }
 
 int main(int argc, char** argv) {
+    // The editor's decoder helpers are this program started again in the hidden mode.
+    if (decoder::IsHelperInvocation(argc, argv))
+        return RunImageDecoderHelper(argc, argv);
     // As the editor's own main does, before any path is converted.
     KeepFileNameBytes();
     ::testing::InitGoogleTest(&argc, argv);

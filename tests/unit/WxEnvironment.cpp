@@ -1,5 +1,6 @@
 // Headless tests still need the toolkit's modules (the standard image handlers among them).
 #include "base/FileNames.h"
+#include "kernels/decoder/DecoderProcess.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ public:
         wxInitAllImageHandlers();
         // As the programs do: before any batch worker could reach the metadata library.
         PrepareMetadataLibrary();
+        // This test program cannot serve as a decoder helper; the batch command can.
+        decoder::SetHelperProgram(TM_HELPER_PROGRAM);
     }
     void TearDown() override { m_Init.reset(); }
 

@@ -5,6 +5,7 @@
 #include "kernels/metadata/MetadataLibrary.h"
 
 #include <cstdint>
+#include <memory>
 #include <exiv2/exiv2.hpp>
 #include <fstream>
 #include <iterator>
@@ -172,27 +173,149 @@ CameraMetadata::~CameraMetadata() = default;
 CameraMetadata::CameraMetadata(const CameraMetadata&) = default;
 CameraMetadata& CameraMetadata::operator=(const CameraMetadata&) = default;
 
-CameraMetadata CameraMetadata::ReadFromJpeg(const std::string& path) {
+namespace {
+
+// Reads the metadata of the JPEG `image` opens; `exifBlock` gives the file's EXIF block when
+// the library found fault somewhere and each entry is then judged on its own.
+template <class Open, class ExifBlock>
+CameraMetadata::Data* ReadJpegMetadata(Open open, ExifBlock exifBlock) {
     PrepareMetadataLibrary();
-    CameraMetadata metadata;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path, false);
+        Exiv2::Image::AutoPtr image = open();
         if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg)
-            return metadata;
+            return nullptr;
         MetadataComplaints complaints;
         image->readMetadata();
-        auto data = std::make_shared<Data>();
+        auto data = std::make_unique<CameraMetadata::Data>();
         data->exif = image->exifData();
-        // Only when the library found fault somewhere is each entry judged on its own.
         if (complaints.Count() > 0 && !data->exif.empty())
-            DropMalformedExifEntries(ReadJpegExifBlock(path), data->exif);
+            DropMalformedExifEntries(exifBlock(), data->exif);
         data->iptc = image->iptcData();
         data->xmp = image->xmpData();
         if (!data->exif.empty() || !data->iptc.empty() || !data->xmp.empty())
-            metadata.m_Data = std::move(data);
+            return data.release();
     } catch (...) {
         // Unreadable metadata is as good as none.
     }
+    return nullptr;
+}
+
+void AppendPart(std::vector<unsigned char>& out, const unsigned char* data, size_t size) {
+    const uint32_t length = uint32_t(size);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<unsigned char>(length >> shift));
+    out.insert(out.end(), data, data + size);
+}
+
+// The next part of a serialised block, or false when the block ends or lies.
+bool NextPart(const unsigned char*& at, const unsigned char* end, const unsigned char*& part,
+              uint32_t& length) {
+    if (end - at < 4)
+        return false;
+    length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= uint32_t(at[i]) << (8 * i);
+    at += 4;
+    if (uint64_t(end - at) < length)
+        return false;
+    part = at;
+    at += length;
+    return true;
+}
+
+} // namespace
+
+CameraMetadata CameraMetadata::ReadFromJpeg(const std::string& path) {
+    CameraMetadata metadata;
+    Data* data = ReadJpegMetadata([&] { return Exiv2::ImageFactory::open(path, false); },
+                                  [&] { return ReadJpegExifBlock(path); });
+    metadata.m_Data.reset(data);
+    return metadata;
+}
+
+CameraMetadata CameraMetadata::ReadFromJpegBytes(const unsigned char* data, size_t size) {
+    CameraMetadata metadata;
+    if (!data || size == 0 || size > size_t(0x7fffffff))
+        return metadata;
+    Data* read = ReadJpegMetadata([&] { return Exiv2::ImageFactory::open(data, long(size)); },
+                                  [&] { return ReadJpegExifBlock(data, size); });
+    metadata.m_Data.reset(read);
+    return metadata;
+}
+
+std::vector<unsigned char> CameraMetadata::Serialise() const {
+    std::vector<unsigned char> out;
+    if (!m_Data)
+        return out;
+    PrepareMetadataLibrary();
+    try {
+        // As a TIFF structure: the JPEG form would drop what exceeds a JPEG segment, which the
+        // save decides on (and reports) itself.
+        Exiv2::Blob exif;
+        if (!m_Data->exif.empty()) {
+            Exiv2::MemIo io;
+            Exiv2::ExifData copy = m_Data->exif;
+            Exiv2::IptcData noIptc;
+            Exiv2::XmpData noXmp;
+            Exiv2::TiffParser::encode(io, nullptr, 0, Exiv2::littleEndian, copy, noIptc, noXmp);
+            io.seek(0, Exiv2::BasicIo::beg);
+            const Exiv2::DataBuf bytes = io.read(long(io.size()));
+            exif.assign(bytes.pData_, bytes.pData_ + bytes.size_);
+        }
+        const Exiv2::DataBuf iptc = Exiv2::IptcParser::encode(m_Data->iptc);
+        std::string xmp;
+        if (!m_Data->xmp.empty() && Exiv2::XmpParser::encode(xmp, m_Data->xmp) != 0)
+            xmp.clear();
+        AppendPart(out, exif.data(), exif.size());
+        AppendPart(out, iptc.pData_, size_t(iptc.size_ > 0 ? iptc.size_ : 0));
+        AppendPart(out, reinterpret_cast<const unsigned char*>(xmp.data()), xmp.size());
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
+CameraMetadata CameraMetadata::FromSerialised(const unsigned char* data, size_t size) {
+    CameraMetadata metadata;
+    if (!data || size == 0)
+        return metadata;
+    PrepareMetadataLibrary();
+    const unsigned char* at = data;
+    const unsigned char* end = data + size;
+    const unsigned char* parts[3];
+    uint32_t lengths[3];
+    for (int i = 0; i < 3; ++i)
+        if (!NextPart(at, end, parts[i], lengths[i]))
+            return metadata;
+    if (at != end)
+        return metadata;
+    auto read = std::make_shared<Data>();
+    // Each part on its own: one that does not parse costs only itself.
+    try {
+        if (lengths[0] > 0) {
+            Exiv2::IptcData ignoredIptc;
+            Exiv2::XmpData ignoredXmp;
+            Exiv2::TiffParser::decode(read->exif, ignoredIptc, ignoredXmp, parts[0], lengths[0]);
+        }
+    } catch (...) {
+        read->exif.clear();
+    }
+    try {
+        if (lengths[1] > 0 && Exiv2::IptcParser::decode(read->iptc, parts[1], lengths[1]) != 0)
+            read->iptc.clear();
+    } catch (...) {
+        read->iptc.clear();
+    }
+    try {
+        if (lengths[2] > 0 &&
+            Exiv2::XmpParser::decode(
+                read->xmp, std::string(reinterpret_cast<const char*>(parts[2]), lengths[2])) != 0)
+            read->xmp.clear();
+    } catch (...) {
+        read->xmp.clear();
+    }
+    if (!read->exif.empty() || !read->iptc.empty() || !read->xmp.empty())
+        metadata.m_Data = std::move(read);
     return metadata;
 }
 

@@ -22,6 +22,15 @@ public:
     // The metadata of a JPEG file; empty for other formats, a file without any, or one whose
     // metadata cannot be read. Never throws.
     static CameraMetadata ReadFromJpeg(const std::string& path);
+    // The same for a file's bytes in memory.
+    static CameraMetadata ReadFromJpegBytes(const unsigned char* data, size_t size);
+
+    // The metadata as a block of bytes the library wrote itself (the EXIF as TIFF, the IPTC
+    // records, the XMP packet, each after its length), for the decoder helper to send.
+    std::vector<unsigned char> Serialise() const;
+    // Such a block, from an untrusted sender: parsed again with the library, each part on its
+    // own; what does not parse is left out. Never throws.
+    static CameraMetadata FromSerialised(const unsigned char* data, size_t size);
 
     bool Empty() const;
 

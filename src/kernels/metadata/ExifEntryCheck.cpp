@@ -193,10 +193,44 @@ bool FromMakerNote(const Exiv2::Exifdatum& datum) {
 
 } // namespace
 
-std::vector<unsigned char> ReadJpegExifBlock(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+namespace {
+
+// The file as ReadExifBlock walks it: from a stream or from memory.
+class StreamIn {
+public:
+    explicit StreamIn(const std::string& path) : m_In(path, std::ios::binary) {}
+    int get() { return m_In.get(); }
+    bool read(unsigned char* to, size_t n) {
+        return bool(m_In.read(reinterpret_cast<char*>(to), std::streamsize(n)));
+    }
+    void skip(size_t n) { m_In.seekg(std::streamoff(n), std::ios::cur); }
+
+private:
+    std::ifstream m_In;
+};
+
+class MemoryIn {
+public:
+    MemoryIn(const unsigned char* data, size_t size) : m_Data(data), m_Size(data ? size : 0) {}
+    int get() { return m_At < m_Size ? m_Data[m_At++] : EOF; }
+    bool read(unsigned char* to, size_t n) {
+        if (n > m_Size - m_At)
+            return false;
+        std::memcpy(to, m_Data + m_At, n);
+        m_At += n;
+        return true;
+    }
+    void skip(size_t n) { m_At = n > m_Size - m_At ? m_Size : m_At + n; }
+
+private:
+    const unsigned char* m_Data;
+    size_t m_Size;
+    size_t m_At = 0;
+};
+
+template <class In> std::vector<unsigned char> ReadExifBlock(In& in) {
     unsigned char head[2];
-    if (!in.read(reinterpret_cast<char*>(head), 2) || head[0] != 0xff || head[1] != 0xd8)
+    if (!in.read(head, 2) || head[0] != 0xff || head[1] != 0xd8)
         return {};
     // Segments up to the first picture data; each marker may be padded with 0xff bytes.
     for (int segments = 0; segments < 4096; ++segments) {
@@ -210,22 +244,34 @@ std::vector<unsigned char> ReadJpegExifBlock(const std::string& path) {
         if (byte == 0x01 || (byte >= 0xd0 && byte <= 0xd7))
             continue; // markers without a length
         unsigned char size[2];
-        if (!in.read(reinterpret_cast<char*>(size), 2))
+        if (!in.read(size, 2))
             return {};
         const size_t length = size_t(size[0]) << 8 | size[1];
         if (length < 2)
             return {};
         if (byte != 0xe1 || length < 2 + 6) {
-            in.seekg(std::streamoff(length - 2), std::ios::cur);
+            in.skip(length - 2);
             continue;
         }
         Block payload(length - 2);
-        if (!in.read(reinterpret_cast<char*>(payload.data()), std::streamsize(payload.size())))
+        if (!in.read(payload.data(), payload.size()))
             return {};
         if (std::memcmp(payload.data(), "Exif\0\0", 6) == 0)
             return Block(payload.begin() + 6, payload.end());
     }
     return {};
+}
+
+} // namespace
+
+std::vector<unsigned char> ReadJpegExifBlock(const std::string& path) {
+    StreamIn in(path);
+    return ReadExifBlock(in);
+}
+
+std::vector<unsigned char> ReadJpegExifBlock(const unsigned char* data, size_t size) {
+    MemoryIn in(data, size);
+    return ReadExifBlock(in);
 }
 
 void DropMalformedExifEntries(const std::vector<unsigned char>& block, Exiv2::ExifData& exif) {

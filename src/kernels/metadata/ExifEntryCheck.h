@@ -13,6 +13,7 @@ class ExifData;
 // The TIFF structure of the first EXIF segment of the JPEG file at `path` (what the library
 // parses into its EXIF data), or nothing.
 std::vector<unsigned char> ReadJpegExifBlock(const std::string& path);
+std::vector<unsigned char> ReadJpegExifBlock(const unsigned char* data, size_t size);
 
 // Removes from `exif`, the library's reading of `block`, every entry of the main directories
 // (IFD0, Exif, GPS, Interoperability) that the library complains about when it parses that entry

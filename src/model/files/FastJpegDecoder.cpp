@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
@@ -44,9 +45,16 @@ struct Header {
     unsigned densityX = 0, densityY = 0, densityUnit = 0;
 };
 
+// Where the file's bytes come from: a path, or memory.
+struct Source {
+    const char* path = nullptr;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+};
+
 // One decoder's share of the rows [first, end) of the picture, written into `pixels`.
 struct Band {
-    const char* path;
+    Source source;
     uint8_t* pixels;
     JDIMENSION first, end, height;
     bool cmyk;
@@ -65,16 +73,27 @@ void CmykToRgb(const JSAMPLE* cmyk, uint8_t* rgb, JDIMENSION width) {
 // whether it got what it wanted. False when the file is missing, is no JPEG, or libjpeg fails on
 // the way; `endsEarly` is set when libjpeg ran out of data. libjpeg's errors come back here by
 // longjmp, which must not skip a destructor: this frame and `use` hold plain data only.
-template <class Use> bool WithDecoder(const char* path, bool& endsEarly, Use&& use) {
+// The file at `path` when it starts as a JPEG, at its start; null otherwise.
+std::FILE* OpenJpegFile(const char* path) {
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
-        return false;
+        return nullptr;
     unsigned char start[2];
     if (std::fread(start, 1, 2, file) != 2 || start[0] != 0xFF || start[1] != 0xD8) {
         std::fclose(file);
-        return false;
+        return nullptr;
     }
     std::rewind(file);
+    return file;
+}
+
+template <class Use> bool WithDecoder(const Source& source, bool& endsEarly, Use&& use) {
+    // Set once before setjmp, so a longjmp finds it as it was.
+    std::FILE* const file = source.path ? OpenJpegFile(source.path) : nullptr;
+    if (source.path ? !file
+                    : source.size < 2 || source.data[0] != 0xFF || source.data[1] != 0xD8 ||
+                          source.size > 0xffffffffu)
+        return false;
     jpeg_decompress_struct info;
     JumpingErrors errors;
     info.err = jpeg_std_error(&errors.pub);
@@ -84,23 +103,28 @@ template <class Use> bool WithDecoder(const char* path, bool& endsEarly, Use&& u
     errors.endsEarly = false;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
-        std::fclose(file);
+        if (file)
+            std::fclose(file);
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    if (file)
+        jpeg_stdio_src(&info, file);
+    else
+        jpeg_mem_src(&info, source.data, static_cast<unsigned long>(source.size));
     jpeg_read_header(&info, TRUE);
     const bool used = use(info);
     jpeg_destroy_decompress(&info);
-    std::fclose(file);
+    if (file)
+        std::fclose(file);
     endsEarly = errors.endsEarly;
     return used;
 }
 
 // False when the file is not one this decoder takes on (the toolkit then loads it).
-bool ReadHeader(const char* path, Header& header) {
+bool ReadHeader(const Source& source, Header& header) {
     bool endsEarly = false;
-    return WithDecoder(path, endsEarly, [&](jpeg_decompress_struct& info) {
+    return WithDecoder(source, endsEarly, [&](jpeg_decompress_struct& info) {
         header.cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         info.out_color_space = header.cmyk ? JCS_CMYK : JCS_RGB;
         jpeg_calc_output_dimensions(&info);
@@ -117,7 +141,7 @@ bool ReadHeader(const char* path, Header& header) {
 }
 
 bool DecodeBand(const Band& band, bool& endsEarly) {
-    return WithDecoder(band.path, endsEarly, [&](jpeg_decompress_struct& info) {
+    return WithDecoder(band.source, endsEarly, [&](jpeg_decompress_struct& info) {
         info.out_color_space = band.cmyk ? JCS_CMYK : JCS_RGB;
         jpeg_start_decompress(&info);
         // The file may have changed since its header was read.
@@ -173,17 +197,25 @@ std::vector<JDIMENSION> BandBorders(const Header& header, int bands) {
 
 } // namespace
 
-bool DecodeJpegFast(const std::string& path, wxImage& out, bool* endsEarly) {
-    // Without the toolkit's JPEG handler the file would not load at all; keep it that way.
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-        return false;
+namespace {
+
+// Decodes the picture into the memory `target` gives for its size. NotOurs before `target` is
+// asked, Failed after.
+JpegDecode DecodeInto(const Source& source, const std::function<uint8_t*(const JpegFacts&)>& target,
+                      JpegFacts& facts, bool* endsEarly) {
     Header header;
-    if (!ReadHeader(path.c_str(), header) || header.width > JDIMENSION(INT32_MAX / 3) ||
+    if (!ReadHeader(source, header) || header.width > JDIMENSION(INT32_MAX / 3) ||
         header.height > JDIMENSION(INT32_MAX))
-        return false;
-    uint8_t* pixels = kernels::AllocPixels(size_t(header.width) * 3 * header.height);
+        return JpegDecode::NotOurs;
+    facts.width = int(header.width);
+    facts.height = int(header.height);
+    facts.sawJfif = header.sawJfif;
+    facts.densityX = int(header.densityX);
+    facts.densityY = int(header.densityY);
+    facts.densityUnit = int(header.densityUnit);
+    uint8_t* pixels = target(facts);
     if (!pixels)
-        return false;
+        return JpegDecode::NotOurs;
 
     // A file of one scan decodes in bands on several cores; one of several scans (progressive)
     // needs all of them for every row, so it decodes in one piece.
@@ -197,30 +229,62 @@ bool DecodeJpegFast(const std::string& path, wxImage& out, bool* endsEarly) {
     // Bands given to one thread together (when the workers are busy) are decoded in one go.
     kernels::ParallelFor(size_t(bands), 1, [&](size_t first, size_t end) {
         bool bandEnded = false;
-        if (!DecodeBand(
-                {path.c_str(), pixels, borders[first], borders[end], header.height, header.cmyk},
-                bandEnded))
+        if (!DecodeBand({source, pixels, borders[first], borders[end], header.height, header.cmyk},
+                        bandEnded))
             failed = true;
         if (bandEnded)
             ended = true;
     });
-    if (failed) {
+    if (failed)
+        return JpegDecode::Failed;
+    if (endsEarly)
+        *endsEarly = ended;
+    return JpegDecode::Decoded;
+}
+
+} // namespace
+
+JpegDecode DecodeJpegBytes(const unsigned char* data, size_t size,
+                           const std::function<uint8_t*(const JpegFacts&)>& target,
+                           JpegFacts& facts, bool* endsEarly) {
+    if (!data)
+        return JpegDecode::NotOurs;
+    Source source;
+    source.data = data;
+    source.size = size;
+    return DecodeInto(source, target, facts, endsEarly);
+}
+
+bool DecodeJpegFast(const std::string& path, wxImage& out, bool* endsEarly) {
+    // Without the toolkit's JPEG handler the file would not load at all; keep it that way.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        return false;
+    Source source;
+    source.path = path.c_str();
+    JpegFacts facts;
+    uint8_t* pixels = nullptr;
+    const JpegDecode decoded = DecodeInto(
+        source,
+        [&](const JpegFacts& f) {
+            pixels = kernels::AllocPixels(size_t(f.width) * 3 * size_t(f.height));
+            return pixels;
+        },
+        facts, endsEarly);
+    if (decoded != JpegDecode::Decoded) {
         std::free(pixels);
         return false;
     }
-    wxImage image(int(header.width), int(header.height), pixels, false);
+    wxImage image(facts.width, facts.height, pixels, false);
     if (!image.IsOk()) {
         std::free(pixels);
         return false;
     }
     image.SetType(wxBITMAP_TYPE_JPEG);
-    if (header.sawJfif) {
-        image.SetOption(wxIMAGE_OPTION_RESOLUTIONX, int(header.densityX));
-        image.SetOption(wxIMAGE_OPTION_RESOLUTIONY, int(header.densityY));
-        image.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, int(header.densityUnit));
+    if (facts.sawJfif) {
+        image.SetOption(wxIMAGE_OPTION_RESOLUTIONX, facts.densityX);
+        image.SetOption(wxIMAGE_OPTION_RESOLUTIONY, facts.densityY);
+        image.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, facts.densityUnit);
     }
     out = image;
-    if (endsEarly)
-        *endsEarly = ended;
     return true;
 }

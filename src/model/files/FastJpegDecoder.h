@@ -1,4 +1,7 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <wx/image.h>
 
@@ -15,3 +18,23 @@
 // a JPEG, memory running out, or any decoding error. The toolkit then gives its usual result and
 // messages for such files.
 bool DecodeJpegFast(const std::string& path, wxImage& out, bool* endsEarly = nullptr);
+
+// What the JPEG header says, for the memory the picture goes into.
+struct JpegFacts {
+    int width = 0, height = 0;
+    bool sawJfif = false; // the densities below are given
+    int densityX = 0, densityY = 0, densityUnit = 0;
+};
+
+enum class JpegDecode {
+    NotOurs, // not a JPEG this decoder takes on, or `target` gave no memory: nothing was written
+    Decoded, // the picture is in the target's memory
+    Failed,  // decoding failed after the target's memory was taken
+};
+
+// The same decoder on a file's bytes in memory, writing into the memory `target` gives for the
+// picture's size (width x height x 3 bytes; null refuses the picture). `facts` says what the
+// header held; the toolkit's handler is not needed.
+JpegDecode DecodeJpegBytes(const unsigned char* data, std::size_t size,
+                           const std::function<std::uint8_t*(const JpegFacts&)>& target,
+                           JpegFacts& facts, bool* endsEarly = nullptr);

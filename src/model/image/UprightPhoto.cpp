@@ -6,10 +6,12 @@
 #include "model/image/ImageBuffers.h"
 
 void ApplyExifOrientation(const wxString& path, wxImage& image) {
-    if (!image.IsOk())
-        return;
-    const int orientation = ReadExifOrientation(FileNameBytes(path));
-    if (orientation == 1)
+    if (image.IsOk())
+        TurnUpright(image, ReadExifOrientation(FileNameBytes(path)));
+}
+
+void TurnUpright(wxImage& image, int orientation) {
+    if (!image.IsOk() || orientation == 1 || !kernels::IsValidOrientation(orientation))
         return;
     const bool swap = kernels::OrientationSwapsSides(orientation);
     tmImage upright = NewImage(swap ? image.GetHeight() : image.GetWidth(),

@@ -1,0 +1,92 @@
+// Opening a 24-megapixel JPEG the old way, in this process, against the decoder helper (a spare
+// helper waiting, as the editor keeps one), and the CPU time each costs per file as the batch
+// spends it (this process and its helpers together).
+#include "kernels/decoder/DecoderProcess.h"
+#include "kernels/metadata/CameraMetadata.h"
+#include "model/files/GuardedLoad.h"
+#include "model/files/OpenImage.h"
+#include "model/image/UprightPhoto.h"
+
+#include "BenchPhoto.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <wx/filename.h>
+
+namespace {
+
+const wxString& OpenPhoto() {
+    static const wxString path = [] {
+        const wxString file = wxFileName::CreateTempFileName("tm-bench-open") + ".jpg";
+        wxImage image = BenchPhoto();
+        image.SetOption(wxIMAGE_OPTION_QUALITY, 92);
+        image.SaveFile(file, wxBITMAP_TYPE_JPEG);
+        return file;
+    }();
+    return path;
+}
+
+struct RemoveOpenPhoto {
+    ~RemoveOpenPhoto() {
+        if (wxFileExists(OpenPhoto()))
+            wxRemoveFile(OpenPhoto());
+    }
+};
+
+double CpuSeconds() {
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
+           seconds(children.ru_stime);
+}
+
+// What DoOpenDocument did before the helper: the guarded load, the turn, the metadata.
+bool OpenInProcess(const wxString& path, wxImage& image) {
+    wxString reason, notice;
+    if (!LoadImageGuarded(path, image, &reason, &notice))
+        return false;
+    ApplyExifOrientation(path, image);
+    const CameraMetadata metadata = CameraMetadata::ReadFromJpeg(std::string(path.fn_str()));
+    return !metadata.Empty() || image.IsOk();
+}
+
+bool OpenThroughHelper(const wxString& path, wxImage& image) {
+    OpenedImage opened;
+    if (!OpenImageFile(path, opened))
+        return false;
+    image = opened.image;
+    return true;
+}
+
+template <bool Helper> void BM_Open24MP(benchmark::State& state) {
+    static RemoveOpenPhoto cleanup;
+    const wxString& path = OpenPhoto();
+    decoder::KeepSpareHelpers(Helper ? 1 : 0);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = CpuSeconds();
+        wxImage image;
+        if (!(Helper ? OpenThroughHelper(path, image) : OpenInProcess(path, image))) {
+            state.SkipWithError("the photo did not open");
+            break;
+        }
+        benchmark::DoNotOptimize(image.GetData());
+        cpu += CpuSeconds() - before;
+    }
+    decoder::KeepSpareHelpers(0);
+    state.counters["cpu_s_per_file"] = cpu / double(state.iterations());
+}
+
+void BM_Open24MP_InProcess(benchmark::State& state) {
+    BM_Open24MP<false>(state);
+}
+void BM_Open24MP_Helper(benchmark::State& state) {
+    BM_Open24MP<true>(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_Open24MP_InProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Open24MP_Helper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

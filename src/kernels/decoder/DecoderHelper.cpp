@@ -1,0 +1,303 @@
+#include "kernels/decoder/DecoderHelper.h"
+
+#include "kernels/decoder/DecoderProtocol.h"
+#include "kernels/decoder/DecoderSandbox.h"
+#include "kernels/pixels/Parallel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_set_report_fd(void* fd);
+#endif
+
+namespace decoder {
+
+namespace {
+
+constexpr int kChannel = 3;
+constexpr std::uint64_t kHeadroom = std::uint64_t(256) << 20;
+
+[[noreturn]] void OutOfMemory() {
+    ::_exit(kExitOutOfMemory);
+}
+
+bool Send(const void* data, std::size_t size, int fd = -1) {
+    iovec part{const_cast<void*>(data), size};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (fd >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
+    }
+    ssize_t sent;
+    do
+        sent = ::sendmsg(kChannel, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent == ssize_t(size);
+}
+
+// One message of exactly `size` bytes from the parent, with the descriptor it carries.
+bool Receive(void* data, std::size_t size, int& fd) {
+    iovec part{data, size};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got;
+    do
+        got = ::recvmsg(kChannel, &message, MSG_CMSG_CLOEXEC);
+    while (got < 0 && errno == EINTR);
+    fd = -1;
+    for (cmsghdr* h = CMSG_FIRSTHDR(&message); h; h = CMSG_NXTHDR(&message, h))
+        if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_RIGHTS &&
+            h->cmsg_len == CMSG_LEN(sizeof(int)))
+            std::memcpy(&fd, CMSG_DATA(h), sizeof fd);
+    return got == ssize_t(size) && fd >= 0;
+}
+
+void SetReason(Report& report, const std::string& reason) {
+    // Cut on a character boundary and keep control characters out.
+    std::size_t n = std::min(reason.size(), kReasonBytes - 1);
+    while (n > 0 && n < reason.size() && (static_cast<unsigned char>(reason[n]) & 0xC0) == 0x80)
+        --n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(reason[i]);
+        report.reason[i] = c < 0x20 ? ' ' : char(c);
+    }
+    report.reason[n] = 0;
+    if (n == 0)
+        std::strcpy(report.reason, "it holds no image this program can read");
+}
+
+class GrantedPixels : public PixelSink {
+public:
+    GrantedPixels(std::uint64_t pixelLimit, std::uint64_t baseline, Drill drill)
+        : m_PixelLimit(pixelLimit), m_Baseline(baseline), m_Drill(drill) {}
+    ~GrantedPixels() override {
+        if (m_Map)
+            ::munmap(m_Map, m_Bytes);
+    }
+
+    kernels::ImageBuffer Take(const PictureInfo& info) override {
+        if (m_Fd >= 0)
+            return {}; // one picture per helper
+        Report report;
+        report.kind = ReportKind::Size;
+        report.width = info.width;
+        report.height = info.height;
+        report.alpha = info.alpha ? 1 : 0;
+        report.type = info.type;
+        report.hasMask = info.hasMask ? 1 : 0;
+        std::memcpy(report.mask, info.mask, 3);
+        std::memcpy(report.resolution, info.resolution, sizeof report.resolution);
+        if (m_Drill == Drill::Oversized) {
+            report.width = 1 << 30;
+            report.height = 1 << 30;
+        }
+        const std::uint64_t bytes = PixelBytes(info.width, info.height, info.alpha);
+        const std::uint64_t pixels = std::uint64_t(info.width) * std::uint64_t(info.height);
+        if (bytes == 0 || pixels > m_PixelLimit || !Send(&report, sizeof report))
+            return {};
+        // Now that the size is known: the picture held by the reader, its copy in the memfd
+        // and room for the reader's own work.
+        LimitMemory(m_Baseline + 2 * bytes + kHeadroom, nullptr);
+        LimitCpuSeconds(2 * SecondsAllowedFor(pixels));
+        Grant grant;
+        int fd = -1;
+        if (!Receive(&grant, sizeof grant, fd) || grant.magic != kMagic || grant.bytes != bytes) {
+            if (fd >= 0)
+                ::close(fd);
+            return {};
+        }
+        void* map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED) {
+            ::close(fd);
+            return {};
+        }
+        m_Fd = fd;
+        m_Map = map;
+        m_Bytes = bytes;
+        kernels::ImageBuffer buffer;
+        buffer.rgb = static_cast<std::uint8_t*>(map);
+        buffer.alpha =
+            info.alpha ? buffer.rgb + std::uint64_t(info.width) * info.height * 3 : nullptr;
+        buffer.width = info.width;
+        buffer.height = info.height;
+        return buffer;
+    }
+
+    // Unmaps and seals the memfd so that the parent reads pixels that can no longer change.
+    bool Seal() {
+        if (m_Fd < 0)
+            return false;
+        ::munmap(m_Map, m_Bytes);
+        m_Map = nullptr;
+        if (m_Drill == Drill::Unsealed)
+            return true;
+        return ::fcntl(m_Fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE) == 0;
+    }
+
+private:
+    std::uint64_t m_PixelLimit, m_Baseline;
+    Drill m_Drill;
+    int m_Fd = -1;
+    void* m_Map = nullptr;
+    std::uint64_t m_Bytes = 0;
+};
+
+void RunDrill(Drill drill) {
+    switch (drill) {
+    case Drill::Crash:
+        std::raise(SIGSEGV);
+        break;
+    case Drill::Hang:
+        for (;;)
+            ::sleep(1);
+    case Drill::Allocate:
+        for (;;) {
+            auto* block = static_cast<char*>(std::malloc(std::size_t(1) << 20));
+            if (!block)
+                OutOfMemory();
+            for (std::size_t page = 0; page < (std::size_t(1) << 20); page += 4096)
+                block[page] = 1;
+        }
+    case Drill::ForbiddenCall:
+        ::openat(AT_FDCWD, "/etc/hostname", O_RDONLY);
+        break;
+    default:
+        break;
+    }
+}
+
+// Under AddressSanitizer a report goes to a file named from the log_path the parent passed on,
+// opened now: the sandbox allows no open later.
+void OpenSanitizerLog() {
+#if defined(__SANITIZE_ADDRESS__)
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const char* at = options ? std::strstr(options, "log_path=") : nullptr;
+    if (!at)
+        return;
+    std::string path(at + 9);
+    path = path.substr(0, path.find(':'));
+    path += ".decoder." + std::to_string(::getpid());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(std::intptr_t(fd)));
+#endif
+}
+
+} // namespace
+
+bool IsHelperInvocation(int argc, char** argv) {
+    return argc >= 2 && std::strcmp(argv[1], kHelperArgument) == 0;
+}
+
+int RunDecoderHelper(int argc, char** argv, void (*prepare)(), DecodeFunction decode) {
+    // argv: program, kHelperArgument, the parent's pid, then "drill=N" or "unconfined".
+    if (argc < 3)
+        return kExitProtocol;
+    const pid_t parent = pid_t(std::strtol(argv[2], nullptr, 10));
+    Drill drill = Drill::None;
+    bool unconfined = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strncmp(argv[i], "drill=", 6) == 0)
+            drill = Drill(std::strtoul(argv[i] + 6, nullptr, 10));
+        else if (std::strcmp(argv[i], "unconfined") == 0)
+            unconfined = true;
+    }
+    // Only the channel stays open (and stderr in sanitizer builds, where reports go).
+    ::close(STDIN_FILENO);
+    ::close(STDOUT_FILENO);
+    if (!UnderSanitizer() && !unconfined)
+        ::close(STDERR_FILENO);
+    std::set_new_handler(OutOfMemory);
+    prepare();
+    if (!unconfined && !ConfineProcess())
+        return kExitProtocol;
+    // Started for a parent that is already gone: nobody would kill it.
+    if (::getppid() != parent)
+        return kExitProtocol;
+    OpenSanitizerLog();
+    const std::uint64_t baseline = AddressSpaceInUse();
+    if (!unconfined && !EnterSandbox(kChannel))
+        return kExitProtocol;
+
+    Request request;
+    int input = -1;
+    if (!Receive(&request, sizeof request, input) || request.magic != kMagic)
+        ::_exit(0); // a spare the parent no longer needs
+    kernels::SetThreadCount(int(std::min<std::uint32_t>(request.threads, 64)));
+
+    struct stat info;
+    if (::fstat(input, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+        ::_exit(kExitProtocol);
+    if (request.input == Input::Bytes) {
+        const int seals = ::fcntl(input, F_GET_SEALS);
+        if (seals < 0 || (seals & (F_SEAL_WRITE | F_SEAL_SHRINK)) != (F_SEAL_WRITE | F_SEAL_SHRINK))
+            ::_exit(kExitProtocol);
+    }
+    const std::size_t size = std::size_t(info.st_size);
+    // Before the first hostile byte: the largest picture allowed, the input and headroom.
+    const std::uint64_t inputBytes = (std::uint64_t(size) + 4095) & ~std::uint64_t(4095);
+    if (!unconfined) {
+        LimitMemory(baseline + inputBytes +
+                        2 * PixelBytes(std::int64_t(request.pixelLimit), 1, true) + kHeadroom,
+                    nullptr);
+        LimitCpuSeconds(2 * SecondsAllowedFor(request.pixelLimit));
+    }
+    // A drill runs where a reader would, inside every limit.
+    RunDrill(drill);
+    const unsigned char* data = nullptr;
+    void* map = MAP_FAILED;
+    if (size > 0) {
+        map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, input, 0);
+        if (map == MAP_FAILED)
+            ::_exit(kExitOutOfMemory);
+        data = static_cast<const unsigned char*>(map);
+    }
+    GrantedPixels sink(request.pixelLimit, baseline + inputBytes, drill);
+    const DecodeOutcome outcome = decode(data, size, request.pixelLimit, sink);
+    Report report;
+    if (!outcome.decoded || !sink.Seal()) {
+        report.kind = ReportKind::Refused;
+        SetReason(report, outcome.reason);
+        Send(&report, sizeof report);
+        ::_exit(0);
+    }
+    report.kind = ReportKind::Filled;
+    report.width = 1; // the size was given before; these only keep the record well formed
+    report.height = 1;
+    report.endsEarly = outcome.endsEarly ? 1 : 0;
+    const bool metadataFits = outcome.metadata.size() <= kMaxMetadataBytes;
+    report.metadataBytes = metadataFits ? std::uint32_t(outcome.metadata.size()) : 0;
+    if (!Send(&report, sizeof report))
+        ::_exit(kExitProtocol);
+    for (std::size_t at = 0; at < report.metadataBytes; at += kMetadataChunk)
+        if (!Send(outcome.metadata.data() + at,
+                  std::min<std::size_t>(kMetadataChunk, report.metadataBytes - at)))
+            ::_exit(kExitProtocol);
+    // Past the toolkit's and the libraries' clean-ups, which the sandbox would not allow.
+    ::_exit(0);
+}
+
+} // namespace decoder

@@ -1,0 +1,85 @@
+#pragma once
+// The messages between the program and its decoder helper (DecoderProcess.h). Every message is
+// one fixed-size record over a sequenced-packet socket; the pixels travel in a sealed memfd and
+// the camera metadata as a bounded block that the parent parses again with exiv2. The parent
+// trusts nothing the helper sends: ParseHelperReport checks every field.
+#include <cstddef>
+#include <cstdint>
+
+namespace decoder {
+
+// The hidden first argument that turns either program into a decoder helper.
+inline constexpr const char* kHelperArgument = "--tm-decoder-helper";
+
+// Failure drills the helper performs instead of decoding, for tests only: the parent passes
+// one as an extra argument only while a test has asked for it (SetHelperDrill).
+enum class Drill : std::uint32_t {
+    None = 0,
+    Crash,        // dies on a segmentation fault
+    Hang,         // never answers
+    Allocate,     // allocates without end
+    Unsealed,     // fills the pixels but leaves the memfd unsealed
+    Oversized,    // reports a picture beyond the pixel limit
+    ForbiddenCall // makes a system call the sandbox forbids (openat)
+};
+
+inline constexpr std::uint32_t kMagic = 0x544d4448; // "TMDH"
+
+enum class Input : std::uint32_t { File = 1, Bytes = 2 };
+
+// Parent -> helper: what to decode; the input descriptor comes with it.
+struct Request {
+    std::uint32_t magic = kMagic;
+    Input input = Input::File;
+    std::uint64_t pixelLimit = 0;
+    std::uint32_t threads = 1; // threads the reader may use (the batch's workers use one each)
+};
+
+enum class ReportKind : std::uint32_t {
+    Refused = 1, // the header check or the reader refused it: `reason` says why
+    Size = 2,    // the picture's size and properties: the parent answers with the memfd
+    Filled = 3,  // the memfd holds the pixels and is sealed; `metadataBytes` follow in chunks
+};
+
+inline constexpr std::size_t kReasonBytes = 240;
+// The camera metadata block is bounded: EXIF fits 64 KB in a JPEG, XMP a little more.
+inline constexpr std::uint32_t kMaxMetadataBytes = 1u << 20;
+inline constexpr std::size_t kMetadataChunk = 32 * 1024;
+
+// Helper -> parent.
+struct Report {
+    std::uint32_t magic = kMagic;
+    ReportKind kind = ReportKind::Refused;
+    std::int32_t width = 0, height = 0;
+    std::uint32_t alpha = 0;     // an alpha plane follows the colours in the memfd
+    std::uint32_t endsEarly = 0; // Filled: the file ends early, its missing part grey
+    std::uint32_t type = 0;      // the toolkit's bitmap type the file was read as
+    std::uint32_t hasMask = 0;
+    std::uint8_t mask[4] = {0, 0, 0, 0};
+    std::int32_t resolution[3] = {0, 0, 0}; // x, y, unit; unit 0: none given
+    std::uint32_t metadataBytes = 0;        // Filled
+    char reason[kReasonBytes] = {};         // Refused: UTF-8, NUL-terminated
+};
+
+// Parent -> helper, after a Size report: the memfd to fill comes with it.
+struct Grant {
+    std::uint32_t magic = kMagic;
+    std::uint64_t bytes = 0;
+};
+
+// Bytes of a picture's pixels in the memfd: the colours, then the alpha plane when it has one.
+std::uint64_t PixelBytes(std::int64_t width, std::int64_t height, bool alpha);
+
+// Checks a report of `size` bytes received from the helper. `expected` is the kind the parent
+// waits for (a Refused report is accepted in place of any other). False for anything that is
+// not a well-formed report: a wrong size or magic, an unknown kind, a size beyond `pixelLimit`,
+// flags other than 0 or 1, a reason that is not NUL-terminated text, a metadata block beyond
+// the bound.
+bool ParseHelperReport(const void* data, std::size_t size, ReportKind expected,
+                       std::uint64_t pixelLimit, Report& out);
+
+// The wall-clock time the parent allows for a picture of `pixels` pixels, in seconds; the CPU
+// time limit of the helper follows from it.
+unsigned SecondsAllowedFor(std::uint64_t pixels);
+
+} // namespace decoder
