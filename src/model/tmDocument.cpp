@@ -161,9 +161,13 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     // Read from the file itself, by its content whatever its extension. A file that holds no
     // image the program can read still opens, without a picture, after one message.
     // The decoder helper works on a worker thread while this one keeps the windows painted;
-    // the image is made here from the pixels it returns.
+    // the image is made here from the pixels it returns. A read the user stopped fails the open
+    // without a message: the framework then removes the half-made window.
     decoder::Decoded decoded;
-    RunWhileResponsive([&] { decoded = DecodeImageFile(file); });
+    if (!ReadWhileResponsive(file, [&](const std::atomic<bool>* cancel) {
+            decoded = DecodeImageFile(file, cancel);
+        }))
+        return false;
     OpenedImage opened;
     const bool ok = FinishOpen(decoded, opened);
     tmImage loaded;

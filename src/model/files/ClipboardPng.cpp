@@ -1,8 +1,7 @@
 #include "model/files/ClipboardPng.h"
 
-#include "base/Settings.h"
 #include "model/files/GrowingOutputStream.h"
-#include "model/files/GuardedLoad.h"
+#include "model/files/OpenImage.h"
 #include "model/files/RunWhileResponsive.h"
 
 #include <cstdint>
@@ -61,5 +60,15 @@ bool DecodeClipboardPng(const std::vector<unsigned char>& png, wxImage& out, wxS
             *why = png.empty() ? wxGetTranslation("the clipboard holds no picture") : TooLarge();
         return false;
     }
-    return LoadImageBytesGuarded(png.data(), png.size(), settings::MaxImagePixels(), out, why);
+    // Decoded like a file, in the helper, while the windows stay usable.
+    OpenedImage opened;
+    bool ok = false;
+    RunWhileResponsive([&] { ok = OpenImageBytes(png.data(), png.size(), opened); });
+    if (!ok) {
+        if (why)
+            *why = opened.reason;
+        return false;
+    }
+    out = opened.image;
+    return true;
 }
