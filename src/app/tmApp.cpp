@@ -2,6 +2,7 @@
 
 #include "kernels/decoder/DecoderProcess.h"
 #include "app/ProgramLocale.h"
+#include "app/SingleInstance.h"
 #include "base/Pictures.h"
 #include "base/Settings.h"
 #include "kernels/decoder/DecoderProcess.h"
@@ -15,6 +16,7 @@
 #include "ui/tmFrame.h"
 
 #include <cstdio>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 
@@ -88,6 +90,30 @@ bool tmApp::OnInit() {
     wxLocale::AddCatalogLookupPathPrefix(".");
     m_Locale.AddCatalog("id");
 
+    // A file manager hands over every selected photo at once; each gets its own window. Made
+    // absolute here, where the launch's working folder still means what the user meant.
+    wxArrayString named = argv.GetArguments();
+    if (!named.empty())
+        named.RemoveAt(0);
+    bool newInstance = false;
+    wxArrayString files;
+    for (const wxString& argument : named) {
+        if (argument == kNewInstanceArgument) {
+            newInstance = true;
+            continue;
+        }
+        wxFileName file(argument);
+        file.MakeAbsolute();
+        files.push_back(file.GetFullPath());
+    }
+    if (!newInstance) {
+        m_SingleInstance = std::make_unique<tmSingleInstance>();
+        if (m_SingleInstance->HandOver(files)) {
+            m_HandedOver = true;
+            return true;
+        }
+    }
+
     // The main window first: the views the templates make open their windows in it. The
     // document manager owns the templates.
     g_mainFrame =
@@ -115,15 +141,28 @@ bool tmApp::OnInit() {
     g_mainFrame->Show(true);
     SetTopWindow(g_mainFrame);
 
-    // A file manager hands over every selected photo at once; each gets its own window.
-    wxArrayString named = argv.GetArguments();
-    if (!named.empty())
-        named.RemoveAt(0);
-    m_DocManager->OpenNamedFiles(named);
+    if (m_SingleInstance)
+        m_SingleInstance->Listen(
+            [manager = m_DocManager.get()](const wxArrayString& later) {
+                manager->OpenNamedFiles(later);
+            },
+            [] {
+                if (tmFrame* frame = GetMainFrame()) {
+                    frame->Iconize(false);
+                    frame->Show(true);
+                    frame->Raise();
+                }
+            });
+    m_DocManager->OpenNamedFiles(files);
     return true;
 }
 
+int tmApp::OnRun() {
+    return m_HandedOver ? 0 : wxApp::OnRun();
+}
+
 int tmApp::OnExit() {
+    m_SingleInstance.reset();
     m_DocManager.reset();
     g_mainFrame = nullptr;
     return 0;

@@ -6,6 +6,7 @@
 
 class tmDocManager;
 class tmFrame;
+class tmSingleInstance;
 
 // The application: document manager, locale, the ten document templates and the main frame.
 class tmApp : public wxApp {
@@ -17,11 +18,17 @@ public:
     static wxDocMDIChildFrame* CreateChildFrame(wxDocument* doc, wxView* view);
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
     ~tmApp() override;
 
     std::unique_ptr<tmDocManager> m_DocManager;
     wxLocale m_Locale;
+
+private:
+    std::unique_ptr<tmSingleInstance> m_SingleInstance;
+    // Another editor took this launch's files: there is nothing to run.
+    bool m_HandedOver = false;
 };
 
 tmFrame* GetMainFrame();

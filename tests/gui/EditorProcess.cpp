@@ -37,7 +37,7 @@ std::string FirstLineOf(const std::string& command) {
 } // namespace
 
 EditorProcess::EditorProcess(const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& environment)
+                             const std::vector<std::string>& environment, bool joinRunning)
     : m_ErrorFile(MakeTempDir("editor") + "/stderr.txt") {
     std::vector<std::string> variables;
     for (char** v = environ; *v; ++v) {
@@ -55,6 +55,8 @@ EditorProcess::EditorProcess(const std::vector<std::string>& arguments,
     envp.push_back(nullptr);
 
     std::vector<std::string> args{TM_EDITOR_PATH};
+    if (!joinRunning)
+        args.emplace_back("--new-instance");
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args)

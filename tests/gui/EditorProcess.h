@@ -8,8 +8,11 @@
 class EditorProcess {
 public:
     // Starts the editor with `arguments`; `environment` adds or replaces variables ("NAME=value").
+    // It is an editor of its own unless `joinRunning`: a test's editor never hands its files to
+    // an editor that runs already.
     explicit EditorProcess(const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment = {});
+                           const std::vector<std::string>& environment = {},
+                           bool joinRunning = false);
     // Kills it if it still runs: a failed test leaves nothing behind.
     ~EditorProcess();
     EditorProcess(const EditorProcess&) = delete;

@@ -107,8 +107,10 @@ int main(int argc, char** argv) {
     wxSetAssertHandler(FailOnAssert);
 
     wxApp::SetInstance(new tmApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
+    // An editor of its own: the suites run side by side and must never hand files to each other.
+    char newInstance[] = "--new-instance";
+    int wxArgc = 2;
+    char* wxArgv[] = {argv[0], newInstance, nullptr};
     if (!wxEntryStart(wxArgc, wxArgv)) {
         std::fprintf(stderr, "Cannot start the toolkit (is DISPLAY set?)\n");
         return 1;

@@ -50,7 +50,7 @@ done
 # Two of the installed icons serve as the photos: they are PNGs whatever the corpus holds.
 icons="$prefix/share/icons/hicolor"
 cd "$work"
-"$prefix/bin/tavrin-mirova" "$icons/256x256/apps/$id.png" "$icons/64x64/apps/$id.png" \
+"$prefix/bin/tavrin-mirova" --new-instance "$icons/256x256/apps/$id.png" "$icons/64x64/apps/$id.png" \
     >"$work/editor.log" 2>&1 &
 editor_pid=$!
 if ! timeout 30 xdotool search --all --sync --onlyvisible --pid "$editor_pid" \
