@@ -1,5 +1,6 @@
 #include "batch/BatchOperations.h"
 
+#include "kernels/text/DecimalNumbers.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 
@@ -35,7 +36,8 @@ std::string Description(const cAddOnBase& addOn) {
     if (range != std::string::npos && !declaration.parameters.empty()) {
         const tmAddOnParameter& first = declaration.parameters.front();
         help.replace(range, 7,
-                     std::to_string(first.minimum) + ".." + std::to_string(first.maximum));
+                     kernels::FormatDecimal(first.minimum, first.decimals) + ".." +
+                         kernels::FormatDecimal(first.maximum, first.decimals));
     }
     return cAddOnHandler::CategoryName(addOn.m_Category).utf8_string() + " > " + MenuLabel(addOn) +
            help;

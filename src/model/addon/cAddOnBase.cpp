@@ -1,5 +1,6 @@
 #include "model/addon/cAddOnBase.h"
 
+#include "kernels/text/DecimalNumbers.h"
 #include "kernels/text/WholeNumbers.h"
 #include "model/image/tmImageHandler.h"
 #include "model/records/tmCommand.h"
@@ -35,14 +36,22 @@ std::unique_ptr<tmCommandBase> cAddOnBase::NewRecord() const {
 bool cAddOnBase::ParseArguments(const std::string& args, std::vector<int>& values,
                                 std::string& why) const {
     const std::vector<tmAddOnParameter>& parameters = m_Declaration.parameters;
-    if (!kernels::ParseNumberList(args, parameters.size(), values))
+    const std::vector<std::string> parts = kernels::SplitAtCommas(args);
+    if (parts.size() != parameters.size())
         return false;
+    values.assign(parameters.size(), 0);
     for (size_t i = 0; i < parameters.size(); ++i)
-        if (values[i] < parameters[i].minimum || values[i] > parameters[i].maximum) {
-            why = "values must lie between " + std::to_string(parameters[i].minimum) + " and " +
-                  std::to_string(parameters[i].maximum);
+        if (!kernels::ParseDecimal(parts[i], parameters[i].decimals, values[i]))
+            return false;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const tmAddOnParameter& parameter = parameters[i];
+        if (values[i] < parameter.minimum || values[i] > parameter.maximum) {
+            why = "values must lie between " +
+                  kernels::FormatDecimal(parameter.minimum, parameter.decimals) + " and " +
+                  kernels::FormatDecimal(parameter.maximum, parameter.decimals);
             return false;
         }
+    }
     return true;
 }
 
