@@ -1,0 +1,187 @@
+#include "kernels/pixels/Sharpen.h"
+
+#include "kernels/pixels/BoxBlurDivide.h"
+#include "kernels/pixels/Parallel.h"
+#include "kernels/pixels/PixelAlloc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace kernels {
+
+namespace {
+
+using detail::FloatDivider;
+
+constexpr size_t kMinRowsPerPart = 32;
+// Bytes of a row that a column pass sums at a time: the 32-bit sums stay in L1.
+constexpr size_t kStripBytes = 2048;
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using Pixels = std::unique_ptr<uint8_t, FreeDeleter>;
+
+// The box mean rounded to nearest: the window size is odd, so no sum falls halfway.
+struct RoundedMean {
+    FloatDivider div;
+    int32_t half;
+    explicit RoundedMean(int radius) : div(2 * radius + 1), half(radius) {}
+    uint8_t operator()(int32_t sum) const { return div(sum + half); }
+};
+
+// One box pass along a row of w RGB pixels from `src` to `dst`, through `padded`, which holds
+// (w + 2r) pixels: the row with its end pixels repeated r times beyond each end.
+void RowPass(const uint8_t* src, uint8_t* dst, size_t w, int radius, uint8_t* padded) {
+    if (radius == 0) {
+        std::memcpy(dst, src, w * 3);
+        return;
+    }
+    const size_t r = size_t(radius);
+    uint8_t* __restrict p = padded;
+    for (size_t k = 0; k < r; ++k) {
+        std::memcpy(p + k * 3, src, 3);
+        std::memcpy(p + (r + w + k) * 3, src + (w - 1) * 3, 3);
+    }
+    std::memcpy(p + r * 3, src, w * 3);
+    const RoundedMean mean(radius);
+    const size_t span = (2 * r + 1) * 3;
+    int32_t sum[3] = {0, 0, 0};
+    for (size_t k = 0; k < 2 * r + 1; ++k)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += p[k * 3 + size_t(c)];
+    uint8_t* __restrict d = dst;
+    for (int c = 0; c < 3; ++c)
+        d[c] = mean(sum[c]);
+    for (size_t i = 3; i < w * 3; i += 3)
+        for (size_t c = 0; c < 3; ++c) {
+            sum[c] += int32_t(p[i + c + span - 3]) - p[i + c - 3];
+            d[i + c] = mean(sum[c]);
+        }
+}
+
+// One box pass down the columns of bytes [b0, b1) of h rows of rowBytes bytes. `put(y, b, n,
+// means)` receives the n means of row y starting at byte b.
+template <typename Put>
+void ColumnPass(const uint8_t* src, size_t rowBytes, size_t h, int radius, size_t b0, size_t b1,
+                Put put) {
+    const size_t r = size_t(radius);
+    const size_t last = h - 1;
+    const RoundedMean mean(radius);
+    int32_t sums[kStripBytes];
+    uint8_t means[kStripBytes];
+    for (size_t b = b0; b < b1; b += kStripBytes) {
+        const size_t n = std::min(kStripBytes, b1 - b);
+        int32_t* __restrict sum = sums;
+        uint8_t* __restrict m = means;
+        const uint8_t* __restrict first = src + b;
+        for (size_t i = 0; i < n; ++i)
+            sum[i] = int32_t(r + 1) * first[i];
+        for (size_t k = 1; k <= r; ++k) {
+            const uint8_t* __restrict row = src + std::min(k, last) * rowBytes + b;
+            for (size_t i = 0; i < n; ++i)
+                sum[i] += row[i];
+        }
+        for (size_t i = 0; i < n; ++i)
+            m[i] = mean(sum[i]);
+        put(size_t(0), b, n, m);
+        for (size_t y = 1; y <= last; ++y) {
+            const uint8_t* __restrict in = src + std::min(y + r, last) * rowBytes + b;
+            const uint8_t* __restrict out = src + (y > r ? y - r - 1 : 0) * rowBytes + b;
+            for (size_t i = 0; i < n; ++i) {
+                const int32_t v = sum[i] + in[i] - out[i];
+                sum[i] = v;
+                m[i] = mean(v);
+            }
+            put(y, b, n, m);
+        }
+    }
+}
+
+// What in - blur = d adds to a value, for d + 255 in 0..510.
+void BuildPushTable(int amount, int threshold, int16_t push[511]) {
+    for (int d = -255; d <= 255; ++d) {
+        const int scaled = amount * std::abs(d);
+        const int q = (scaled + 50) / 100;
+        push[d + 255] = int16_t(std::abs(d) < threshold ? 0 : (d < 0 ? -q : q));
+    }
+}
+
+} // namespace
+
+BoxRadii GaussianBoxRadii(int sigmaTenths) {
+    const double sigma = double(std::max(sigmaTenths, 1)) / 10.0;
+    const double variance12 = 12.0 * sigma * sigma;
+    int lower = int(std::floor(std::sqrt(variance12 / 3.0 + 1.0)));
+    if (lower % 2 == 0)
+        --lower;
+    const double lowerCount =
+        (variance12 - 3.0 * lower * lower - 12.0 * lower - 9.0) / (-4.0 * lower - 4.0);
+    const int count = std::clamp(int(std::lround(lowerCount)), 0, 3);
+    BoxRadii radii{};
+    for (int i = 0; i < 3; ++i)
+        radii.radius[i] = ((i < count ? lower : lower + 2) - 1) / 2;
+    return radii;
+}
+
+bool UnsharpMask(const ConstImageBuffer& src, const ImageBuffer& dst, int amount, int sigmaTenths,
+                 int threshold) {
+    if (src.width != dst.width || src.height != dst.height || !src.rgb || !dst.rgb ||
+        (src.alpha && !dst.alpha))
+        return false;
+    const size_t pixels = src.Pixels();
+    if (pixels == 0)
+        return true;
+    const size_t w = size_t(src.width), h = size_t(src.height), rowBytes = w * 3;
+    const BoxRadii radii = GaussianBoxRadii(sigmaTenths);
+    Pixels blur(AllocPixels(pixels * 3));
+    Pixels other(AllocPixels(pixels * 3));
+    if (!blur || !other)
+        return false;
+
+    const int maxRadius = radii.radius[2];
+    ParallelFor(h, kMinRowsPerPart, [&](size_t y0, size_t y1) {
+        std::vector<uint8_t> padded((w + 2 * size_t(maxRadius)) * 3);
+        std::vector<uint8_t> a(rowBytes), b(rowBytes);
+        for (size_t y = y0; y < y1; ++y) {
+            RowPass(src.rgb + y * rowBytes, a.data(), w, radii.radius[0], padded.data());
+            RowPass(a.data(), b.data(), w, radii.radius[1], padded.data());
+            RowPass(b.data(), blur.get() + y * rowBytes, w, radii.radius[2], padded.data());
+        }
+    });
+
+    const size_t minBytes = std::min(rowBytes, kStripBytes);
+    auto columns = [&](const uint8_t* from, uint8_t* to, int radius) {
+        ParallelFor(rowBytes, minBytes, [&](size_t b0, size_t b1) {
+            ColumnPass(from, rowBytes, h, radius, b0, b1,
+                       [&](size_t y, size_t b, size_t n, const uint8_t* means) {
+                           std::memcpy(to + y * rowBytes + b, means, n);
+                       });
+        });
+    };
+    columns(blur.get(), other.get(), radii.radius[0]);
+    columns(other.get(), blur.get(), radii.radius[1]);
+
+    int16_t push[511];
+    BuildPushTable(amount, threshold, push);
+    ParallelFor(rowBytes, minBytes, [&](size_t b0, size_t b1) {
+        ColumnPass(blur.get(), rowBytes, h, radii.radius[2], b0, b1,
+                   [&](size_t y, size_t b, size_t n, const uint8_t* means) {
+                       const uint8_t* __restrict in = src.rgb + y * rowBytes + b;
+                       uint8_t* __restrict out = dst.rgb + y * rowBytes + b;
+                       for (size_t i = 0; i < n; ++i) {
+                           const int v = in[i] + push[in[i] - means[i] + 255];
+                           out[i] = uint8_t(std::clamp(v, 0, 255));
+                       }
+                   });
+    });
+    if (src.alpha)
+        std::memcpy(dst.alpha, src.alpha, pixels);
+    return true;
+}
+
+} // namespace kernels
