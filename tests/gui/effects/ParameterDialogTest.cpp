@@ -228,8 +228,9 @@ TEST_F(ParameterDialogTest, DecimalRowShowsItsValueWithAPointUnderACommaLocale) 
     // The program runs with a decimal comma; the value must still read as the batch takes it.
     wxLocale comma;
     const bool haveComma = comma.Init(wxLANGUAGE_INDONESIAN, wxLOCALE_DONT_LOAD_DEFAULT);
-    if (haveComma)
+    if (haveComma) {
         ASSERT_EQ(wxString::Format("%.2f", 1.5), "1,50");
+    }
     tmParameterDialog dialog(wxTheApp->GetTopWindow(), "Gamma", kGammaDialog);
     wxSlider* slider = dialog.RowOf("G").slider;
     EXPECT_EQ(slider->GetMin(), 10);
