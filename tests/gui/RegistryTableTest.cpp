@@ -119,7 +119,7 @@ TEST_F(RegistryTableTest, EveryAddOnInOrderWithItsTextsAndCategory) {
             separators.insert(addOn);
     }
     // Every separator row is an instance of its own.
-    EXPECT_EQ(separators.size(), 6u);
+    EXPECT_EQ(separators.size(), 8u);
     EXPECT_EQ(registry->Get(addoncatalogue::kCount), nullptr);
 }
 

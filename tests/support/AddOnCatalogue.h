@@ -3,6 +3,7 @@
 // menu label, description, menu, popup flag and batch id. The tests take their expectations of
 // the add-ons from here, so each of these facts is written once.
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Levels.h"
 #include "addons/adjust/Mirror.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
@@ -15,6 +16,7 @@
 #include "addons/edit/PasteAsNew.h"
 #include "addons/effects/Blur.h"
 #include "addons/effects/DirectionalBlur.h"
+#include "addons/effects/Sharpen.h"
 #include "addons/effects/Tint.h"
 #include "addons/tools/Rename.h"
 #include "addons/zoom/FullScreen.h"
@@ -119,6 +121,12 @@ inline constexpr AddOn kAddOns[] = {
     {31, "-", "Separator", C::kView, false, "", Kind::kSeparator, &Make<tmDummyAddOn>},
     {32, "Full Screen\tCtrl-F", "Show full screen window.", C::kView, true, "", Kind::kView,
      &Make<tmViewFullScreen>},
+    {33, "-", "Separator", C::kImage, false, "", Kind::kSeparator, &Make<tmDummyAddOn>},
+    {34, "Levels\tCtrl-L", "Adjust the black point, white point and gamma.", C::kImage, false,
+     "levels", Kind::kDialog, &Make<tmLevels>},
+    {35, "-", "Separator", C::kEffect, false, "", Kind::kSeparator, &Make<tmDummyAddOn>},
+    {36, "Sharpen", "Sharpen the details of the image.", C::kEffect, false, "sharpen",
+     Kind::kDialog, &Make<tmSharpen>},
 };
 
 inline constexpr int kCount = int(std::size(kAddOns));

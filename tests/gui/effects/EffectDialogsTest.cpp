@@ -3,6 +3,7 @@
 #include "../GuiTestSupport.h"
 
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/LevelsDialog.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Threshold.h"
@@ -10,6 +11,7 @@
 #include "addons/edit/Crop.h"
 #include "addons/edit/Paste.h"
 #include "addons/effects/Blur.h"
+#include "addons/effects/Sharpen.h"
 #include "addons/zoom/Zoom.h"
 #include "base/Settings.h"
 #include "kernels/pixels/PointOps.h"
@@ -173,6 +175,22 @@ wxImage Balanced(const wxImage& image, int temperature) {
     return Applied(addOn, image, record);
 }
 
+wxImage Leveled(const wxImage& image, const kernels::LevelsPoints& rgb) {
+    tmLevelsCmd record;
+    record.m_Points[tmLevelsCmd::kRgb] = rgb;
+    tmLevels addOn;
+    return Applied(addOn, image, record);
+}
+
+wxImage Sharpened(const wxImage& image, int amount, int radiusTenths, int threshold) {
+    tmSharpenCmd record;
+    record.m_Amount = amount;
+    record.m_Radius = radiusTenths;
+    record.m_Threshold = threshold;
+    tmSharpen addOn;
+    return Applied(addOn, image, record);
+}
+
 void Type(wxTextCtrl* field, const wxString& text) {
     field->SetValue(text); // sends the text event as typing does
 }
@@ -278,6 +296,45 @@ std::vector<DialogCase> Dialogs() {
          },
          nullptr,
          {"m_NewWidth", "m_NewHeight", "m_Cancel", "m_OK"}},
+        {"levels",
+         "Levels\tCtrl-L",
+         MenuIdOf<tmLevels>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmLevels, tmLevelsDialog>(images, "Levels");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             auto& levels = dynamic_cast<tmLevelsDialog&>(d);
+             MoveSlider(levels.m_Sliders[tmLevelsDialog::kInWhite], 200);
+             MoveSlider(levels.m_Sliders[tmLevelsDialog::kGamma], 250);
+             return Leveled(original, {0, 200, 250, 0, 255});
+         },
+         [](tmEffectDialog& d) {
+             MoveSlider(dynamic_cast<tmLevelsDialog&>(d).m_Sliders[tmLevelsDialog::kGamma], 1000);
+         },
+         // It opens on the first slider: Enter on the channel list would open the list. Tab after
+         // OK reaches the list's inner button, which the toolkit names no window of ours, so the
+         // walk ends there.
+         {"m_InBlack", "m_InWhite", "m_Gamma", "m_OutBlack", "m_OutWhite", "m_ShowPreview",
+          "m_Reset", "m_Cancel", "m_OK"}},
+        {"sharpen",
+         "Sharpen",
+         MenuIdOf<tmSharpen>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmSharpen, tmSharpenDialog>(images, "Sharpen");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             auto& sharpen = dynamic_cast<tmSharpenDialog&>(d);
+             MoveSlider(sharpen.RowOf("R").slider, 25);
+             MoveSlider(sharpen.RowOf("T").slider, 3);
+             return Sharpened(original, 100, 25, 3);
+         },
+         [](tmEffectDialog& d) {
+             auto& sharpen = dynamic_cast<tmSharpenDialog&>(d);
+             MoveSlider(sharpen.RowOf("A").slider, 500);
+             MoveSlider(sharpen.RowOf("R").slider, 200);
+             MoveSlider(sharpen.RowOf("T").slider, 255);
+         },
+         {"m_Amount", "m_Radius", "m_Threshold", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
     };
 }
 
@@ -731,9 +788,10 @@ TEST_F(EffectDialogTest, EveryDialogSurvivesADocumentWithoutPicture) {
     doc->m_Selection.m_X2 = 3;
     doc->m_Selection.m_Y2 = 3;
     // No dialog, no message (the safety net fails the test on any), no record, no Undo entry.
-    for (int id : {MenuIdOf<tmBlur>(), MenuIdOf<tmBrightnessContrast>(), MenuIdOf<tmThresshold>(),
-                   MenuIdOf<tmWhiteBalance>(), MenuIdOf<tmResize>(), MenuIdOf<tmCrop>(),
-                   MenuIdOf<tmPaste>(), MenuIdOf<tmNegativeEffect>()}) {
+    for (int id :
+         {MenuIdOf<tmBlur>(), MenuIdOf<tmBrightnessContrast>(), MenuIdOf<tmThresshold>(),
+          MenuIdOf<tmWhiteBalance>(), MenuIdOf<tmResize>(), MenuIdOf<tmCrop>(), MenuIdOf<tmPaste>(),
+          MenuIdOf<tmNegativeEffect>(), MenuIdOf<tmLevels>(), MenuIdOf<tmSharpen>()}) {
         ChooseMenu(id);
         PumpEvents(20);
     }

@@ -2,11 +2,13 @@
 // the record the dialog would submit goes through the document's command processor (Do, then the
 // replay that undo and redo use), and the batch's steps must end at the same picture.
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Levels.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Crop.h"
 #include "addons/effects/Blur.h"
+#include "addons/effects/Sharpen.h"
 #include "batch/BatchSteps.h"
 #include "kernels/pixels/PointOps.h"
 #include "model/addon/cAddOnBase.h"
@@ -14,6 +16,7 @@
 #include "model/records/tmCommandBase.h"
 #include "model/tmDocument.h"
 
+#include "AddOnCatalogue.h"
 #include "BatchTestSupport.h"
 #include "TestDocument.h"
 
@@ -129,6 +132,41 @@ const std::vector<Case>& Cases() {
            }}},
          37,
          23},
+        {{"levels=30,220,1.50"},
+         {{"Levels\tCtrl-L",
+           [](const wxImage&) {
+               auto* r = new tmLevelsCmd;
+               r->m_Points[tmLevelsCmd::kRgb] = {30, 220, 150, 0, 255};
+               return r;
+           }}},
+         37,
+         23},
+        {{"levels=0,255,1.00"},
+         {{"Levels\tCtrl-L", [](const wxImage&) { return new tmLevelsCmd; }}},
+         37,
+         23},
+        {{"sharpen=150,2.5,3"},
+         {{"Sharpen",
+           [](const wxImage&) {
+               auto* r = new tmSharpenCmd;
+               r->m_Amount = 150;
+               r->m_Radius = 25;
+               r->m_Threshold = 3;
+               return r;
+           }}},
+         37,
+         23},
+        // A radius whose reach passes both sides of the picture.
+        {{"sharpen=500,20,0"},
+         {{"Sharpen",
+           [](const wxImage&) {
+               auto* r = new tmSharpenCmd;
+               r->m_Amount = 500;
+               r->m_Radius = 200;
+               return r;
+           }}},
+         37,
+         23},
         {{"resize=50x40"}, {{"Resize", [](const wxImage&) { return ResizeTo(50, 40); }}}, 50, 40},
         // 23 / 37 in single precision times 20 is 12.43: the dialog shows 12.
         {{"resize=20"},
@@ -238,6 +276,19 @@ TEST_P(BatchMatchesWindowTest, SameRecordsGiveTheSamePicture) {
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, BatchMatchesWindowTest,
                          ::testing::Range<size_t>(0, Cases().size()));
+
+// Every operation the catalogue gives a batch id is among the cases above.
+TEST(BatchMatchesWindowCatalogueTest, EveryBatchIdHasACase) {
+    for (const addoncatalogue::AddOn& row : addoncatalogue::kAddOns) {
+        if (*row.id == '\0')
+            continue;
+        bool found = false;
+        for (const Case& c : Cases())
+            for (const std::string& op : c.ops)
+                found = found || op.substr(0, op.find('=')) == row.id;
+        EXPECT_TRUE(found) << row.id;
+    }
+}
 
 // A step that cannot apply to the picture it gets fails the file and says why, before any
 // pixel work of that step.

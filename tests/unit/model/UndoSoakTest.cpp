@@ -103,7 +103,7 @@ protected:
             return std::uniform_int_distribution<int>(from, to)(rng);
         };
         const wxImage& shown = doc.m_ImageHandler.m_Current;
-        const int kind = pick(0, 7);
+        const int kind = pick(0, 9);
         auto submit = [&](cAddOnBase* addOn, tmAddOnCommandExtend* record) {
             Change change{addOn, std::shared_ptr<tmCommandBase>(record->Clone())};
             addOn->SubmitCommand(&doc.m_ImageHandler, record);
@@ -158,6 +158,24 @@ protected:
             tmCrop* crop = Find<tmCrop>();
             EXPECT_EQ(crop->Execute(&doc.m_ImageHandler), 0);
             return {crop, record};
+        }
+        case 7: {
+            auto* record = new tmLevelsCmd;
+            for (kernels::LevelsPoints& points : record->m_Points) {
+                points.inBlack = pick(0, 120);
+                points.inWhite = pick(points.inBlack + 1, 255);
+                points.gamma = pick(10, 1000);
+                points.outBlack = pick(0, 255);
+                points.outWhite = pick(0, 255);
+            }
+            return submit(Find<tmLevels>(), record);
+        }
+        case 8: {
+            auto* record = new tmSharpenCmd;
+            record->m_Amount = pick(0, 500);
+            record->m_Radius = pick(1, 60);
+            record->m_Threshold = pick(0, 20);
+            return submit(Find<tmSharpen>(), record);
         }
         default: {
             cAddOnBase* addOn = m_Plain[size_t(pick(0, int(m_Plain.size()) - 1))];
