@@ -3,6 +3,7 @@
 #include "kernels/pixels/BoxBlurDivide.h"
 #include "kernels/pixels/Parallel.h"
 #include "kernels/pixels/PixelAlloc.h"
+#include "kernels/pixels/Simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,8 @@ struct RoundedMean {
 
 // One box pass along a row of w RGB pixels from `src` to `dst`, through `padded`, which holds
 // (w + 2r) pixels: the row with its end pixels repeated r times beyond each end.
-void RowPass(const uint8_t* src, uint8_t* dst, size_t w, int radius, uint8_t* padded) {
+TM_KERNEL_CLONES void RowPass(const uint8_t* src, uint8_t* dst, size_t w, int radius,
+                              uint8_t* padded) {
     if (radius == 0) {
         std::memcpy(dst, src, w * 3);
         return;
@@ -67,8 +69,8 @@ void RowPass(const uint8_t* src, uint8_t* dst, size_t w, int radius, uint8_t* pa
 // One box pass down the columns of bytes [b0, b1) of h rows of rowBytes bytes. `put(y, b, n,
 // means)` receives the n means of row y starting at byte b.
 template <typename Put>
-void ColumnPass(const uint8_t* src, size_t rowBytes, size_t h, int radius, size_t b0, size_t b1,
-                Put put) {
+TM_ALWAYS_INLINE void ColumnPass(const uint8_t* src, size_t rowBytes, size_t h, int radius,
+                                 size_t b0, size_t b1, Put put) {
     const size_t r = size_t(radius);
     const size_t last = h - 1;
     const RoundedMean mean(radius);
@@ -100,6 +102,31 @@ void ColumnPass(const uint8_t* src, size_t rowBytes, size_t h, int radius, size_
             put(y, b, n, m);
         }
     }
+}
+
+// The two column passes the kernel runs, each compiled once more for AVX2, into which the
+// summing loop above is inlined.
+TM_KERNEL_CLONES void ColumnMeans(const uint8_t* src, uint8_t* to, size_t rowBytes, size_t h,
+                                  int radius, size_t b0, size_t b1) {
+    ColumnPass(src, rowBytes, h, radius, b0, b1,
+               [&](size_t y, size_t b, size_t n, const uint8_t* means) {
+                   std::memcpy(to + y * rowBytes + b, means, n);
+               });
+}
+
+// The last column pass, whose means go straight into the push away from the blur.
+TM_KERNEL_CLONES void ColumnPush(const uint8_t* blur, const uint8_t* src, uint8_t* dst,
+                                 size_t rowBytes, size_t h, int radius, size_t b0, size_t b1,
+                                 const int16_t* push) {
+    ColumnPass(blur, rowBytes, h, radius, b0, b1,
+               [&](size_t y, size_t b, size_t n, const uint8_t* means) {
+                   const uint8_t* __restrict in = src + y * rowBytes + b;
+                   uint8_t* __restrict out = dst + y * rowBytes + b;
+                   for (size_t i = 0; i < n; ++i) {
+                       const int v = in[i] + push[in[i] - means[i] + 255];
+                       out[i] = uint8_t(std::clamp(v, 0, 255));
+                   }
+               });
 }
 
 // What in - blur = d adds to a value, for d + 255 in 0..510.
@@ -157,10 +184,7 @@ bool UnsharpMask(const ConstImageBuffer& src, const ImageBuffer& dst, int amount
     const size_t minBytes = std::min(rowBytes, kStripBytes);
     auto columns = [&](const uint8_t* from, uint8_t* to, int radius) {
         ParallelFor(rowBytes, minBytes, [&](size_t b0, size_t b1) {
-            ColumnPass(from, rowBytes, h, radius, b0, b1,
-                       [&](size_t y, size_t b, size_t n, const uint8_t* means) {
-                           std::memcpy(to + y * rowBytes + b, means, n);
-                       });
+            ColumnMeans(from, to, rowBytes, h, radius, b0, b1);
         });
     };
     columns(blur.get(), other.get(), radii.radius[0]);
@@ -169,15 +193,7 @@ bool UnsharpMask(const ConstImageBuffer& src, const ImageBuffer& dst, int amount
     int16_t push[511];
     BuildPushTable(amount, threshold, push);
     ParallelFor(rowBytes, minBytes, [&](size_t b0, size_t b1) {
-        ColumnPass(blur.get(), rowBytes, h, radii.radius[2], b0, b1,
-                   [&](size_t y, size_t b, size_t n, const uint8_t* means) {
-                       const uint8_t* __restrict in = src.rgb + y * rowBytes + b;
-                       uint8_t* __restrict out = dst.rgb + y * rowBytes + b;
-                       for (size_t i = 0; i < n; ++i) {
-                           const int v = in[i] + push[in[i] - means[i] + 255];
-                           out[i] = uint8_t(std::clamp(v, 0, 255));
-                       }
-                   });
+        ColumnPush(blur.get(), src.rgb, dst.rgb, rowBytes, h, radii.radius[2], b0, b1, push);
     });
     if (src.alpha)
         std::memcpy(dst.alpha, src.alpha, pixels);
