@@ -1,11 +1,14 @@
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 // [includes]
+#include "addons/adjust/AutoLevels.h"
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Mirror.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Rotate90.h"
+#include "addons/adjust/Straighten.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Copy.h"
@@ -56,4 +59,8 @@ void RegisterAddOns(cAddOnHandler& registry) {
     registry.Add(new tmView400Procent, C::kView);
     registry.Add(new tmDummyAddOn, C::kView);
     registry.Add(new tmViewFullScreen, C::kView);
+    registry.Add(new tmDummyAddOn, C::kImage);
+    registry.Add(new tmAutoLevels, C::kImage);
+    registry.Add(new tmHueSaturation, C::kImage);
+    registry.Add(new tmStraighten, C::kImage);
 }
