@@ -2,11 +2,14 @@
 // Every add-on the program registers, in registry order, with what the user must see of it: its
 // menu label, description, menu, popup flag and batch id. The tests take their expectations of
 // the add-ons from here, so each of these facts is written once.
+#include "addons/adjust/AutoLevels.h"
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Mirror.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Rotate90.h"
+#include "addons/adjust/Straighten.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Copy.h"
@@ -119,6 +122,14 @@ inline constexpr AddOn kAddOns[] = {
     {31, "-", "Separator", C::kView, false, "", Kind::kSeparator, &Make<tmDummyAddOn>},
     {32, "Full Screen\tCtrl-F", "Show full screen window.", C::kView, true, "", Kind::kView,
      &Make<tmViewFullScreen>},
+    // Added after every earlier add-on, so no menu id moved; they close the Image menu.
+    {33, "-", "Separator", C::kImage, false, "", Kind::kSeparator, &Make<tmDummyAddOn>},
+    {34, "Auto Levels\tCtrl-Shift-L", "Stretch each colour channel to the full range.", C::kImage,
+     false, "auto-levels", Kind::kPlain, &Make<tmAutoLevels>},
+    {35, "Hue/Saturation\tCtrl-H", "Change the hue, saturation and lightness.", C::kImage, false,
+     "hue-saturation", Kind::kDialog, &Make<tmHueSaturation>},
+    {36, "Rotate/Straighten\tCtrl-R", "Rotate the image by any angle.", C::kImage, false, "rotate",
+     Kind::kDialog, &Make<tmStraighten>},
 };
 
 inline constexpr int kCount = int(std::size(kAddOns));
