@@ -28,8 +28,7 @@ bool SizeAllowed(long long width, long long height) {
 // The grid's lines divide the result into this many parts each way.
 constexpr int kGridParts = 8;
 
-// A line at every device column (row) where the result's part changes, drawn in a level far
-// from the pixel's own so that it shows on dark and light alike.
+// A line at every device column (row) where the result's part changes.
 void DrawGrid(tmImage& out, const std::vector<int>& columns, const std::vector<int>& rows,
               const wxSize& result) {
     auto partOf = [](int at, int size) { return int((long long)at * kGridParts / size); };
@@ -40,10 +39,13 @@ void DrawGrid(tmImage& out, const std::vector<int>& columns, const std::vector<i
     };
     unsigned char* rgb = out.GetData();
     const size_t width = columns.size();
+    // Half way to white over dark pixels and to black over light ones: a line that shows on
+    // either without taking a colour of its own.
     auto mark = [&](size_t i, size_t j) {
         unsigned char* p = rgb + (j * width + i) * 3;
+        const bool dark = p[0] + 2 * p[1] + p[2] < 4 * 128;
         for (int c = 0; c < 3; ++c)
-            p[c] = (unsigned char)(p[c] < 128 ? p[c] + 96 : p[c] - 96);
+            p[c] = (unsigned char)(dark ? (p[c] + 255) / 2 : p[c] / 2);
     };
     for (size_t i = 0; i < columns.size(); ++i)
         if (lineBefore(columns, i, result.x))

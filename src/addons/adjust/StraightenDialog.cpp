@@ -33,6 +33,8 @@ tmStraightenDialog::tmStraightenDialog(wxWindow* parent, const wxString& title)
                                       wxDefaultSize, 0, wxDefaultValidator, "m_CropToFit"));
     m_CropToFit->SetValue(true);
     wxCheckBox* preview = CreateShowPreview("Show Preview", wxDefaultPosition);
+    // The sizer keeps the size the box was made with as its least; GTK needs its best.
+    preview->SetMinSize(preview->GetBestSize());
     auto* reset = WithDialogFont(
         NewLabelledButton(this, ID_RESET, "&Reset", wxDefaultPosition, wxSize(75, 25), "m_Reset"));
     CreateCancelAndOk(wxDefaultPosition, wxDefaultPosition);

@@ -3,8 +3,11 @@
 #include "../GuiTestSupport.h"
 
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
+#include "addons/adjust/Straighten.h"
+#include "addons/adjust/StraightenDialog.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Crop.h"
@@ -12,6 +15,7 @@
 #include "addons/effects/Blur.h"
 #include "addons/zoom/Zoom.h"
 #include "base/Settings.h"
+#include "kernels/pixels/HueSaturation.h"
 #include "kernels/pixels/PointOps.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/tmDocument.h"
@@ -278,6 +282,46 @@ std::vector<DialogCase> Dialogs() {
          },
          nullptr,
          {"m_NewWidth", "m_NewHeight", "m_Cancel", "m_OK"}},
+        {"hue-saturation",
+         "Hue/Saturation\tCtrl-H",
+         MenuIdOf<tmHueSaturation>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmHueSaturation, tmHueSaturationDialog>(images, "Hue/Saturation");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmHueSaturationDialog&>(d).m_Saturation, 40);
+             wxImage expected = original.Copy();
+             kernels::HueSaturation(original.GetData(), expected.GetData(),
+                                    size_t(original.GetWidth()) * size_t(original.GetHeight()),
+                                    {0, 40, 0});
+             return expected;
+         },
+         [](tmEffectDialog& d) {
+             auto& hsl = dynamic_cast<tmHueSaturationDialog&>(d);
+             MoveSlider(hsl.m_Hue, -180);
+             MoveSlider(hsl.m_Saturation, -100);
+             MoveSlider(hsl.m_Lightness, -100);
+         },
+         {"m_Hue", "m_Saturation", "m_Lightness", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
+        {"rotate",
+         "Rotate/Straighten\tCtrl-R",
+         MenuIdOf<tmStraighten>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmStraighten, tmStraightenDialog>(images, "Rotate/Straighten");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmStraightenDialog&>(d).m_Slider, 75);
+             tmStraighten addOn;
+             tmStraightenCmd record;
+             record.m_Hundredths = 750;
+             return Applied(addOn, original, record);
+         },
+         [](tmEffectDialog& d) {
+             auto& turn = dynamic_cast<tmStraightenDialog&>(d);
+             MoveSlider(turn.m_Slider, -450);
+             Type(turn.m_Value, "-179.95");
+         },
+         {"m_Slider", "m_Value", "m_CropToFit", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
     };
 }
 
