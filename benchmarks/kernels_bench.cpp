@@ -263,8 +263,9 @@ void ReferenceAutoLevels(benchmark::State& state) {
 }
 
 void KernelHueSaturation(benchmark::State& state) {
-    Run(state, kPixels * 3,
-        [](uint8_t* d) { kernels::HueSaturation(PhotoRgb(), d, kPixels, {30, 40, -10}); });
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::HueSaturation(PhotoRgb(), d, kPixels, {30, 40, -10});
+    });
 }
 
 void ReferenceHueSaturation(benchmark::State& state) {

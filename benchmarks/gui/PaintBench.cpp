@@ -1,6 +1,9 @@
 // What a user feels on a 24-megapixel photo: opening it, moving the mouse over it, repainting
 // the window. Runs inside the real application on an X display (scripts/bench.sh starts Xvfb).
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/HueSaturation.h"
+#include "addons/adjust/Straighten.h"
+#include "addons/adjust/StraightenDialog.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "app/tmApp.h"
 #include "model/addon/cAddOnBase.h"
@@ -222,11 +225,14 @@ void BM_BrightnessContrastStep24MP(benchmark::State& state) {
 
 // A slider step as the user makes it, with the dialog's preview on: from the slider's scroll event
 // through the dialog's preview step to the canvas repainted and the X server done drawing it.
-// Arguments: the dialog (0 brightness and contrast, 1 white balance) and the zoom in percent; the
-// view shows the middle of the photo.
+// Arguments: the dialog (0 brightness and contrast, 1 white balance, 2 hue and saturation (its
+// saturation slider), 3 rotate/straighten (its angle slider, in tenths of a degree)) and the
+// zoom in percent; the view shows the middle of the photo.
 void BM_SliderStep24MP(benchmark::State& state) {
-    const bool balance = state.range(0) != 0;
-    cAddOnBase* addOn = AddOnNamed(balance ? "White Balance\tCtrl-W" : "Brightness and Contrast");
+    const char* const labels[] = {"Brightness and Contrast", "White Balance\tCtrl-W",
+                                  "Hue/Saturation\tCtrl-H", "Rotate/Straighten\tCtrl-R"};
+    const int dialogKind = int(state.range(0));
+    cAddOnBase* addOn = AddOnNamed(labels[dialogKind]);
     if (!addOn) {
         state.SkipWithError("add-on not registered");
         return;
@@ -240,20 +246,39 @@ void BM_SliderStep24MP(benchmark::State& state) {
     canvas->Scroll((area.x - client.x) / 2, (area.y - client.y) / 2);
     doc->m_ImageViewer.SetPreviewActive(true);
     {
-        tmBrightnessContrastCmd toneRecord;
-        tmWhiteBalanceCmd balanceRecord;
+        std::unique_ptr<tmCommandBase> owned = addOn->NewRecord();
+        auto* record = dynamic_cast<tmAddOnCommandExtend*>(owned.get());
         std::unique_ptr<tmPreviewDialog> dialog;
         wxSlider* slider = nullptr;
-        if (balance) {
+        switch (dialogKind) {
+        case 1: {
             auto* d = new tmWhiteBalanceDialog(canvas, "White Balance");
-            d->SetData(addOn, &balanceRecord, &doc->m_ImageHandler);
+            d->SetData(addOn, record, &doc->m_ImageHandler);
             slider = d->m_Slider;
             dialog.reset(d);
-        } else {
+            break;
+        }
+        case 2: {
+            auto* d = new tmHueSaturationDialog(canvas, "Hue/Saturation");
+            d->SetData(addOn, record, &doc->m_ImageHandler);
+            slider = d->m_Saturation;
+            dialog.reset(d);
+            break;
+        }
+        case 3: {
+            auto* d = new tmStraightenDialog(canvas, "Rotate/Straighten");
+            d->SetData(addOn, record, &doc->m_ImageHandler);
+            slider = d->m_Slider;
+            dialog.reset(d);
+            break;
+        }
+        default: {
             auto* d = new CBrightnessContrast(canvas, "Brightness and Contrast");
-            d->SetData(addOn, &toneRecord, &doc->m_ImageHandler);
+            d->SetData(addOn, record, &doc->m_ImageHandler);
             slider = d->m_Brightness;
             dialog.reset(d);
+            break;
+        }
         }
         canvas->Refresh(false);
         canvas->Update();
@@ -384,7 +409,11 @@ BENCHMARK(BM_SliderStep24MP)
     ->Args({0, 25})
     ->Args({1, 100})
     ->Args({1, 25})
-    ->ArgNames({"balance", "zoom"})
+    ->Args({2, 100})
+    ->Args({2, 25})
+    ->Args({3, 100})
+    ->Args({3, 25})
+    ->ArgNames({"dialog", "zoom"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -106,8 +106,8 @@ void TurnRows(const uint8_t* src, int w, int h, double c, double s, uint8_t* dst
                 double sum = 0;
                 for (int j = 0; j < 4; ++j)
                     for (int i = 0; i < 4; ++i)
-                        sum += wy[j] * wx[i] * src[(size_t(cy[j]) * size_t(w) + size_t(cx[i])) * 3 +
-                                                   size_t(ch)];
+                        sum += wy[j] * wx[i] *
+                               src[(size_t(cy[j]) * size_t(w) + size_t(cx[i])) * 3 + size_t(ch)];
                 o[ch] = uint8_t(std::clamp(std::floor(sum + 0.5), 0.0, 255.0));
             }
         }

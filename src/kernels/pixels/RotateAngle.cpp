@@ -17,12 +17,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Rows per part: each row costs a few thousand cubic evaluations, so a handful per thread pays.
 constexpr size_t kMinRowsPerThread = 8;
 
-TM_ALWAYS_INLINE double Keys(double x) {
-    if (x <= 1)
-        return (1.5 * x - 2.5) * x * x + 1;
-    return ((-0.5 * x + 2.5) * x - 4) * x + 2;
-}
-
 TM_ALWAYS_INLINE uint8_t ToByte(double v) {
     const double rounded = std::floor(v + 0.5);
     return uint8_t(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
@@ -39,10 +33,13 @@ TM_ALWAYS_INLINE Taps TapsAt(double s, int size) {
     const double t = s - base;
     const int first = int(base) - 1;
     Taps taps;
-    taps.weight[0] = Keys(t + 1);
-    taps.weight[1] = Keys(t);
-    taps.weight[2] = Keys(1 - t);
-    taps.weight[3] = Keys(2 - t);
+    // t is in [0, 1), so each distance falls in a known piece of the cubic (at t = 0 both
+    // pieces give the outer taps exactly 0): no branch per weight.
+    const double outer = t + 1, inner = 1 - t, far = 2 - t;
+    taps.weight[0] = ((-0.5 * outer + 2.5) * outer - 4) * outer + 2;
+    taps.weight[1] = (1.5 * t - 2.5) * t * t + 1;
+    taps.weight[2] = (1.5 * inner - 2.5) * inner * inner + 1;
+    taps.weight[3] = ((-0.5 * far + 2.5) * far - 4) * far + 2;
     for (int k = 0; k < 4; ++k)
         taps.index[k] = std::clamp(first + k, 0, size - 1);
     return taps;
@@ -89,8 +86,25 @@ TM_KERNEL_CLONES void PickedRows(const ConstImageBuffer& src, const RotationPlan
             }
             const Taps tx = TapsAt(sx, src.width);
             const Taps ty = TapsAt(sy, src.height);
-            for (int ch = 0; ch < 3; ++ch)
-                o[ch] = ToByte(Sample(src.rgb + ch, rgbStride, 3, tx, ty));
+            if (tx.index[0] + 3 == tx.index[3]) {
+                // All four columns inside: the taps are neighbours, read row by row.
+                double sum[3] = {0, 0, 0};
+                for (int j = 0; j < 4; ++j) {
+                    const uint8_t* p =
+                        src.rgb + size_t(ty.index[j]) * rgbStride + size_t(tx.index[0]) * 3;
+                    double across[3] = {0, 0, 0};
+                    for (int k = 0; k < 4; ++k)
+                        for (int ch = 0; ch < 3; ++ch)
+                            across[ch] += tx.weight[k] * p[3 * k + ch];
+                    for (int ch = 0; ch < 3; ++ch)
+                        sum[ch] += ty.weight[j] * across[ch];
+                }
+                for (int ch = 0; ch < 3; ++ch)
+                    o[ch] = ToByte(sum[ch]);
+            } else {
+                for (int ch = 0; ch < 3; ++ch)
+                    o[ch] = ToByte(Sample(src.rgb + ch, rgbStride, 3, tx, ty));
+            }
             if (src.alpha)
                 outAlpha[i] = ToByte(Sample(src.alpha, alphaStride, 1, tx, ty));
         }

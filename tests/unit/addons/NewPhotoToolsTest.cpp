@@ -152,7 +152,8 @@ TEST(StraightenAddOn, PreviewPixelsOnViewEqualTheWholeResult) {
         preview.Set(photo, &addOn, record);
         EXPECT_EQ(preview.GetSize(), whole.GetSize());
         for (const float zoom : {1.0f, 0.25f, 0.5f, 3.0f}) {
-            const wxSize zoomed = PictureCache::ZoomedSize(whole.GetWidth(), whole.GetHeight(), zoom);
+            const wxSize zoomed =
+                PictureCache::ZoomedSize(whole.GetWidth(), whole.GetHeight(), zoom);
             for (const wxRect part : {wxRect(zoomed), wxRect(3, 2, zoomed.x / 2, zoomed.y / 3)}) {
                 if (part.IsEmpty())
                     continue;
@@ -165,9 +166,9 @@ TEST(StraightenAddOn, PreviewPixelsOnViewEqualTheWholeResult) {
         record.m_Grid = true;
         preview.Set(photo, &addOn, record);
         const wxRect all(whole.GetSize());
-        EXPECT_FALSE(SamePixels(preview.ZoomedPart(1.0f, all),
-                                PictureCache::ZoomedPart(whole, wxPoint(0, 0), whole.GetSize(),
-                                                         1.0f, all)));
+        EXPECT_FALSE(
+            SamePixels(preview.ZoomedPart(1.0f, all),
+                       PictureCache::ZoomedPart(whole, wxPoint(0, 0), whole.GetSize(), 1.0f, all)));
         tmImage withGrid = photo;
         addOn.Apply(&withGrid, &record);
         EXPECT_TRUE(SamePixels(withGrid, whole)); // the grid never reaches the result
@@ -179,7 +180,7 @@ TEST(CropRatio, BatchReadsTwoTermsFrom1To100) {
     struct Case {
         const char* args;
         bool reads;
-    } cases[] = {{"16:9", true},  {"1:1", true},    {"100:1", true}, {"0:1", false},
+    } cases[] = {{"16:9", true},   {"1:1", true},   {"100:1", true},   {"0:1", false},
                  {"101:1", false}, {"16/9", false}, {"16:9:1", false}, {"16:", false},
                  {":9", false},    {"-4:5", false}, {"4.5:1", false}};
     for (const Case& c : cases) {

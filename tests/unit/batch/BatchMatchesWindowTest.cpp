@@ -193,7 +193,10 @@ const std::vector<Case>& Cases() {
          {{"Crop", [](const wxImage&) { return CropTo(0, 1, 36, 20); }}},
          37,
          20},
-        {{"crop-ratio=1:1"}, {{"Crop", [](const wxImage&) { return CropTo(7, 0, 29, 22); }}}, 23, 23},
+        {{"crop-ratio=1:1"},
+         {{"Crop", [](const wxImage&) { return CropTo(7, 0, 29, 22); }}},
+         23,
+         23},
         // A tilted, dull photo straightened, levelled and made more colourful.
         {{"rotate=-3.5", "auto-levels", "hue-saturation=0,40,0"},
          {{"Rotate/Straighten\tCtrl-R", [](const wxImage&) { return TurnBy(-350, false); }},
