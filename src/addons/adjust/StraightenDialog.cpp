@@ -40,24 +40,24 @@ tmStraightenDialog::tmStraightenDialog(wxWindow* parent, const wxString& title)
     CreateCancelAndOk(wxDefaultPosition, wxDefaultPosition);
 
     auto* typed = new wxBoxSizer(wxHORIZONTAL);
-    typed->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    typed->Add(m_Value, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    typed->Add(hint, 0, wxALIGN_CENTER_VERTICAL);
+    typed->Add(label, wxSizerFlags().CentreVertical().Border(wxRIGHT, 6));
+    typed->Add(m_Value, wxSizerFlags().CentreVertical().Border(wxRIGHT, 8));
+    typed->Add(hint, wxSizerFlags().CentreVertical());
     auto* angle = new wxStaticBoxSizer(angleBox, wxVERTICAL);
-    angle->Add(m_Slider, 0, wxEXPAND | wxALL, 6);
-    angle->Add(typed, 0, wxALL, 6);
+    angle->Add(m_Slider, wxSizerFlags().Expand().Border(wxALL, 6));
+    angle->Add(typed, wxSizerFlags().Border(wxALL, 6));
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(preview, 0, wxALIGN_CENTER_VERTICAL);
+    buttons->Add(preview, wxSizerFlags().CentreVertical());
     buttons->AddStretchSpacer();
-    buttons->Add(reset, 0, wxRIGHT, 8);
-    buttons->Add(FindWindow(wxID_CANCEL), 0, wxRIGHT, 8);
+    buttons->Add(reset, wxSizerFlags().Border(wxRIGHT, 8));
+    buttons->Add(FindWindow(wxID_CANCEL), wxSizerFlags().Border(wxRIGHT, 8));
     buttons->Add(FindWindow(wxID_OK));
 
     auto* all = new wxBoxSizer(wxVERTICAL);
-    all->Add(angle, 0, wxEXPAND | wxALL, 12);
-    all->Add(m_CropToFit, 0, wxLEFT | wxRIGHT, 18);
-    all->Add(buttons, 0, wxEXPAND | wxALL, 12);
+    all->Add(angle, wxSizerFlags().Expand().Border(wxALL, 12));
+    all->Add(m_CropToFit, wxSizerFlags().Border(wxLEFT | wxRIGHT, 18));
+    all->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 12));
     SetSizerAndFit(all);
     Centre(wxBOTH);
     ArrangeDialogKeyboard(*this);

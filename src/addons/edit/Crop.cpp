@@ -128,7 +128,7 @@ bool tmCrop::SetParameters(tmCommandBase& record, const std::vector<int>& values
     return true;
 }
 
-bool tmCrop::SetRatio(tmCropCmd& crop, int ratioW, int ratioH, int width, int height,
+bool tmCrop::SetRatio(tmCropCmd& record, int ratioW, int ratioH, int width, int height,
                       std::string& why) {
     const kernels::CropArea area = kernels::CentredRatioArea(width, height, ratioW, ratioH);
     if (area.width < 1 || area.height < 1) {
@@ -137,8 +137,8 @@ bool tmCrop::SetRatio(tmCropCmd& crop, int ratioW, int ratioH, int width, int he
               std::to_string(ratioH);
         return false;
     }
-    crop.m_Point1 = wxPoint(area.x, area.y);
-    crop.m_Point2 = wxPoint(area.x + area.width - 1, area.y + area.height - 1);
+    record.m_Point1 = wxPoint(area.x, area.y);
+    record.m_Point2 = wxPoint(area.x + area.width - 1, area.y + area.height - 1);
     return true;
 }
 
