@@ -6,15 +6,19 @@
 //
 //   BUILD_DIR=build-bench scripts/build.sh benchmarks &&
 //   build-bench/benchmarks/benchmarks --benchmark_filter=Kernel
+#include "kernels/pixels/AutoLevels.h"
 #include "kernels/pixels/BoxBlur.h"
 #include "kernels/pixels/Geometry.h"
 #include "kernels/pixels/Levels.h"
+#include "kernels/pixels/HueSaturation.h"
 #include "kernels/pixels/Orientation.h"
 #include "kernels/pixels/Parallel.h"
 #include "kernels/pixels/PixelAlloc.h"
 #include "kernels/pixels/PointOps.h"
 #include "kernels/pixels/Resample.h"
 #include "kernels/pixels/Sharpen.h"
+#include "kernels/pixels/RotateAngle.h"
+#include "PhotoToolLoops.h"
 #include "ReferenceLoops.h"
 
 #include <benchmark/benchmark.h>
@@ -298,8 +302,59 @@ void ReferenceResizeDown2(benchmark::State& state) {
         [](uint8_t* d) { reference::HalfSize(PhotoRgb(), d, kW, kH); });
 }
 
+// Auto levels as the add-on runs it: count, then map through the three tables.
+void KernelAutoLevels(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        uint8_t red[256], green[256], blue[256];
+        kernels::BuildAutoLevelTables(PhotoRgb(), kPixels, red, green, blue);
+        kernels::ApplyChannelTables(PhotoRgb(), d, kPixels, red, green, blue);
+    });
+}
+
+void ReferenceAutoLevels(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { reference::AutoLevels(PhotoRgb(), d, kPixels); });
+}
+
+void KernelHueSaturation(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::HueSaturation(PhotoRgb(), d, kPixels, {30, 40, -10});
+    });
+}
+
+void ReferenceHueSaturation(benchmark::State& state) {
+    Run(state, kPixels * 3,
+        [](uint8_t* d) { reference::HueSaturation(PhotoRgb(), d, kPixels, 30, 40, -10); });
+}
+
+// A straightened horizon: 3.5 degrees, cropped to fit.
+const kernels::RotationPlan& StraightenPlan() {
+    static const kernels::RotationPlan plan = kernels::PlanRotation(kW, kH, 3.5, false);
+    return plan;
+}
+
+void KernelRotateAngle(benchmark::State& state) {
+    const kernels::RotationPlan& plan = StraightenPlan();
+    Run(state, size_t(plan.width) * size_t(plan.height) * 3, [&plan](uint8_t* d) {
+        kernels::Rotate(Source(), plan, {},
+                        kernels::ImageBuffer{d, nullptr, plan.width, plan.height});
+    });
+}
+
+void ReferenceRotateAngle(benchmark::State& state) {
+    const kernels::RotationPlan& plan = StraightenPlan();
+    Run(state, size_t(plan.width) * size_t(plan.height) * 3, [&plan](uint8_t* d) {
+        reference::RotateBicubic(PhotoRgb(), kW, kH, 3.5, d, plan.width, plan.height);
+    });
+}
+
 } // namespace
 
+BENCHMARK(KernelAutoLevels)->Apply(Threads);
+BENCHMARK(KernelHueSaturation)->Apply(Threads);
+BENCHMARK(KernelRotateAngle)->Apply(Threads);
+BENCHMARK(ReferenceAutoLevels)->Apply(Threads);
+BENCHMARK(ReferenceHueSaturation)->Apply(Threads);
+BENCHMARK(ReferenceRotateAngle)->Apply(Threads);
 BENCHMARK(KernelResizeDown2)->Apply(Threads);
 BENCHMARK(KernelResizeUp15)->Apply(Threads);
 BENCHMARK(KernelAllocOnly)->Apply(Threads);

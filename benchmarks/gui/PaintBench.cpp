@@ -1,7 +1,10 @@
 // What a user feels on a 24-megapixel photo: opening it, moving the mouse over it, repainting
 // the window. Runs inside the real application on an X display (scripts/bench.sh starts Xvfb).
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/LevelsDialog.h"
+#include "addons/adjust/Straighten.h"
+#include "addons/adjust/StraightenDialog.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/effects/Sharpen.h"
 #include "app/tmApp.h"
@@ -225,15 +228,24 @@ void BM_BrightnessContrastStep24MP(benchmark::State& state) {
 
 // A slider step as the user makes it, with the dialog's preview on: from the slider's scroll event
 // through the dialog's preview step to the canvas repainted and the X server done drawing it.
-// Arguments: the dialog (0 brightness and contrast, 1 white balance, 2 levels, 3 sharpen) and the
-// zoom in percent, 0 for the zoom that fits the photo to the window; the view shows the middle of
-// the photo.
-enum SliderDialog { kToneDialog, kBalanceDialog, kLevelsDialog, kSharpenDialog };
+// Arguments: the dialog (0 brightness and contrast, 1 white balance, 2 levels, 3 sharpen, 4 hue
+// and saturation (its saturation slider), 5 rotate/straighten (its angle slider, in tenths of a
+// degree)) and the zoom in percent, 0 for the zoom that fits the photo to the window; the view
+// shows the middle of the photo.
+enum SliderDialog {
+    kToneDialog,
+    kBalanceDialog,
+    kLevelsDialog,
+    kSharpenDialog,
+    kHueSaturationDialog,
+    kStraightenDialog
+};
 
 void BM_SliderStep24MP(benchmark::State& state) {
     const auto which = SliderDialog(state.range(0));
-    const char* labels[] = {"Brightness and Contrast", "White Balance\tCtrl-W", "Levels\tCtrl-L",
-                            "Sharpen"};
+    const char* labels[] = {"Brightness and Contrast", "White Balance\tCtrl-W",
+                            "Levels\tCtrl-L",          "Sharpen",
+                            "Hue/Saturation\tCtrl-H",  "Rotate/Straighten\tCtrl-R"};
     cAddOnBase* addOn = AddOnNamed(labels[which]);
     if (!addOn) {
         state.SkipWithError("add-on not registered");
@@ -272,6 +284,18 @@ void BM_SliderStep24MP(benchmark::State& state) {
             auto* d = new tmLevelsDialog(canvas, "Levels");
             slider = d->m_Sliders[tmLevelsDialog::kGamma];
             offset = 80;
+            dialog.reset(d);
+            break;
+        }
+        case kHueSaturationDialog: {
+            auto* d = new tmHueSaturationDialog(canvas, "Hue/Saturation");
+            slider = d->m_Saturation;
+            dialog.reset(d);
+            break;
+        }
+        case kStraightenDialog: {
+            auto* d = new tmStraightenDialog(canvas, "Rotate/Straighten");
+            slider = d->m_Slider;
             dialog.reset(d);
             break;
         }
@@ -412,7 +436,9 @@ BENCHMARK(BM_BrightnessContrastStep24MP)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SliderStep24MP)
-    ->ArgsProduct({{kToneDialog, kBalanceDialog, kLevelsDialog, kSharpenDialog}, {100, 25, 0}})
+    ->ArgsProduct({{kToneDialog, kBalanceDialog, kLevelsDialog, kSharpenDialog,
+                    kHueSaturationDialog, kStraightenDialog},
+                   {100, 25, 0}})
     ->ArgNames({"dialog", "zoom"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

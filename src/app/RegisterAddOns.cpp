@@ -1,12 +1,15 @@
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 // [includes]
+#include "addons/adjust/AutoLevels.h"
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/Levels.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Mirror.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Rotate90.h"
+#include "addons/adjust/Straighten.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Copy.h"
@@ -60,6 +63,9 @@ void RegisterAddOns(cAddOnHandler& registry) {
     registry.Add(new tmViewFullScreen, C::kView);
     registry.Add(new tmDummyAddOn, C::kImage);
     registry.Add(new tmLevels, C::kImage);
+    registry.Add(new tmAutoLevels, C::kImage);
+    registry.Add(new tmHueSaturation, C::kImage);
+    registry.Add(new tmStraighten, C::kImage);
     registry.Add(new tmDummyAddOn, C::kEffect);
     registry.Add(new tmSharpen, C::kEffect);
 }

@@ -1,4 +1,5 @@
 // The zoom levels and full screen on real document windows.
+#include "AddOnCatalogue.h"
 #include "EditTestSupport.h"
 #include "AddOnCatalogue.h"
 

@@ -1,5 +1,6 @@
 #include "kernels/pixels/Levels.h"
 
+#include "kernels/pixels/AutoLevels.h"
 #include "kernels/pixels/Parallel.h"
 
 #include <algorithm>
@@ -69,34 +70,12 @@ void CountHistograms(const uint8_t* rgb, size_t pixels, Histograms& histograms) 
 }
 
 bool AutoLevelsPoints(const uint64_t histogram[256], int& low, int& high) {
-    uint64_t total = 0;
-    for (int v = 0; v < 256; ++v)
-        total += histogram[v];
-    if (total == 0)
+    // The one rule, shared with Auto Levels itself.
+    const LevelRange range = AutoLevelRange(histogram);
+    if (range.low >= range.high)
         return false;
-    // "More than 0.1 %": count * 1000 > total, in integers.
-    int foundLow = 255;
-    uint64_t below = 0;
-    for (int v = 0; v < 256; ++v) {
-        below += histogram[v];
-        if (below * 1000 > total) {
-            foundLow = v;
-            break;
-        }
-    }
-    int foundHigh = 0;
-    uint64_t above = 0;
-    for (int v = 255; v >= 0; --v) {
-        above += histogram[v];
-        if (above * 1000 > total) {
-            foundHigh = v;
-            break;
-        }
-    }
-    if (foundLow >= foundHigh)
-        return false;
-    low = foundLow;
-    high = foundHigh;
+    low = range.low;
+    high = range.high;
     return true;
 }
 

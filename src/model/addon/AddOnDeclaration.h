@@ -57,4 +57,7 @@ struct tmAddOnDeclaration {
     // Where --help lists it among the operations with parameters, smallest first, after those
     // without (which keep menu order); operations that leave it follow in menu order.
     int helpOrder = kListedLast;
+    // Further batch names of the same add-on, each with its own arguments, syntax, help and
+    // order (Crop's "crop-ratio"); the add-on reads their arguments in ParseOtherArguments.
+    std::vector<tmAddOnDeclaration> otherIds;
 };

@@ -33,6 +33,15 @@ std::unique_ptr<tmCommandBase> cAddOnBase::NewRecord() const {
     return std::make_unique<tmAddOnCommand>();
 }
 
+wxSize cAddOnBase::PickedResultSize(const tmCommandBase*, const wxSize&) const {
+    return wxSize();
+}
+
+bool cAddOnBase::ApplyPicked(const tmImage&, const tmCommandBase*, const std::vector<int>&,
+                             const std::vector<int>&, tmImage&) const {
+    return false;
+}
+
 bool cAddOnBase::ParseArguments(const std::string& args, std::vector<int>& values,
                                 std::string& why) const {
     const std::vector<tmAddOnParameter>& parameters = m_Declaration.parameters;
@@ -53,6 +62,11 @@ bool cAddOnBase::ParseArguments(const std::string& args, std::vector<int>& value
         }
     }
     return true;
+}
+
+bool cAddOnBase::ParseOtherArguments(const std::string&, const std::string&, std::vector<int>&,
+                                     std::string&) const {
+    return false;
 }
 
 bool cAddOnBase::SetParameters(tmCommandBase&, const std::vector<int>& values, int, int,

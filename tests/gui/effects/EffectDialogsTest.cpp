@@ -4,8 +4,11 @@
 
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/LevelsDialog.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
+#include "addons/adjust/Straighten.h"
+#include "addons/adjust/StraightenDialog.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Crop.h"
@@ -14,6 +17,7 @@
 #include "addons/effects/Sharpen.h"
 #include "addons/zoom/Zoom.h"
 #include "base/Settings.h"
+#include "kernels/pixels/HueSaturation.h"
 #include "kernels/pixels/PointOps.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/tmDocument.h"
@@ -335,6 +339,46 @@ std::vector<DialogCase> Dialogs() {
              MoveSlider(sharpen.RowOf("T").slider, 255);
          },
          {"m_Amount", "m_Radius", "m_Threshold", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
+        {"hue-saturation",
+         "Hue/Saturation\tCtrl-H",
+         MenuIdOf<tmHueSaturation>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmHueSaturation, tmHueSaturationDialog>(images, "Hue/Saturation");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmHueSaturationDialog&>(d).m_Saturation, 40);
+             wxImage expected = original.Copy();
+             kernels::HueSaturation(original.GetData(), expected.GetData(),
+                                    size_t(original.GetWidth()) * size_t(original.GetHeight()),
+                                    {0, 40, 0});
+             return expected;
+         },
+         [](tmEffectDialog& d) {
+             auto& hsl = dynamic_cast<tmHueSaturationDialog&>(d);
+             MoveSlider(hsl.m_Hue, -180);
+             MoveSlider(hsl.m_Saturation, -100);
+             MoveSlider(hsl.m_Lightness, -100);
+         },
+         {"m_Hue", "m_Saturation", "m_Lightness", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
+        {"rotate",
+         "Rotate/Straighten\tCtrl-R",
+         MenuIdOf<tmStraighten>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmStraighten, tmStraightenDialog>(images, "Rotate/Straighten");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmStraightenDialog&>(d).m_Slider, 75);
+             tmStraighten addOn;
+             tmStraightenCmd record;
+             record.m_Hundredths = 750;
+             return Applied(addOn, original, record);
+         },
+         [](tmEffectDialog& d) {
+             auto& turn = dynamic_cast<tmStraightenDialog&>(d);
+             MoveSlider(turn.m_Slider, -450);
+             Type(turn.m_Value, "-179.95");
+         },
+         {"m_Slider", "m_Value", "m_CropToFit", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
     };
 }
 
