@@ -6,13 +6,19 @@
 //
 //   BUILD_DIR=build-bench scripts/build.sh benchmarks &&
 //   build-bench/benchmarks/benchmarks --benchmark_filter=Kernel
+#include "kernels/pixels/AutoLevels.h"
 #include "kernels/pixels/BoxBlur.h"
 #include "kernels/pixels/Geometry.h"
+#include "kernels/pixels/Levels.h"
+#include "kernels/pixels/HueSaturation.h"
 #include "kernels/pixels/Orientation.h"
 #include "kernels/pixels/Parallel.h"
 #include "kernels/pixels/PixelAlloc.h"
 #include "kernels/pixels/PointOps.h"
 #include "kernels/pixels/Resample.h"
+#include "kernels/pixels/Sharpen.h"
+#include "kernels/pixels/RotateAngle.h"
+#include "PhotoToolLoops.h"
 #include "ReferenceLoops.h"
 
 #include <benchmark/benchmark.h>
@@ -181,6 +187,37 @@ void KernelBlur2DAlpha10(benchmark::State& state) {
     });
 }
 
+// Levels as the add-on applies them: the three tables built, then every pixel looked up.
+const kernels::LevelsPoints kLevelsRgb{12, 240, 130, 5, 250}, kLevelsRed{20, 230, 90, 0, 255};
+
+void KernelLevels(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        uint8_t red[256], green[256], blue[256];
+        kernels::BuildLevelsTables(kLevelsRgb, kLevelsRed, {}, {}, red, green, blue);
+        kernels::ApplyChannelTables(PhotoRgb(), d, kPixels, red, green, blue);
+    });
+}
+
+// What the Levels dialog counts once as it opens.
+void KernelHistograms(benchmark::State& state) {
+    PhotoRgb();
+    kernels::SetThreadCount(int(state.range(0)));
+    for (auto _ : state) {
+        kernels::Histograms histograms;
+        kernels::CountHistograms(PhotoRgb(), kPixels, histograms);
+        benchmark::DoNotOptimize(histograms.luminance[128]);
+    }
+    kernels::SetThreadCount(0);
+}
+
+// Arguments: threads, and the radius in tenths.
+void KernelSharpen(benchmark::State& state) {
+    const int radius = int(state.range(1));
+    Run(state, kPixels * 3, [radius](uint8_t* d) {
+        kernels::UnsharpMask(Source(), kernels::ImageBuffer{d, nullptr, kW, kH}, 150, radius, 2);
+    });
+}
+
 void Threads(benchmark::internal::Benchmark* b) {
     b->Arg(1)
         ->Arg(0)
@@ -240,13 +277,84 @@ void ReferenceBlur2D(benchmark::State& state) {
     });
 }
 
+void ReferenceLevels(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        uint8_t red[256], green[256], blue[256];
+        kernels::BuildLevelsTables(kLevelsRgb, kLevelsRed, {}, {}, red, green, blue);
+        reference::ChannelTables(PhotoRgb(), d, kPixels, red, green, blue);
+    });
+}
+
+// The same box radii as the kernel; the two intermediate images are fresh buffers each time,
+// as the kernel's are.
+void ReferenceSharpen(benchmark::State& state) {
+    const kernels::BoxRadii radii = kernels::GaussianBoxRadii(int(state.range(1)));
+    Run(state, kPixels * 3, [&radii](uint8_t* d) {
+        Pixels blur(kernels::AllocPixels(kPixels * 3));
+        Pixels scratch(kernels::AllocPixels(kPixels * 3));
+        reference::UnsharpMask(PhotoRgb(), blur.get(), scratch.get(), d, kW, kH, radii.radius, 150,
+                               2);
+    });
+}
+
 void ReferenceResizeDown2(benchmark::State& state) {
     Run(state, size_t(kW / 2) * (kH / 2) * 3,
         [](uint8_t* d) { reference::HalfSize(PhotoRgb(), d, kW, kH); });
 }
 
+// Auto levels as the add-on runs it: count, then map through the three tables.
+void KernelAutoLevels(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        uint8_t red[256], green[256], blue[256];
+        kernels::BuildAutoLevelTables(PhotoRgb(), kPixels, red, green, blue);
+        kernels::ApplyChannelTables(PhotoRgb(), d, kPixels, red, green, blue);
+    });
+}
+
+void ReferenceAutoLevels(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) { reference::AutoLevels(PhotoRgb(), d, kPixels); });
+}
+
+void KernelHueSaturation(benchmark::State& state) {
+    Run(state, kPixels * 3, [](uint8_t* d) {
+        kernels::HueSaturation(PhotoRgb(), d, kPixels, {30, 40, -10});
+    });
+}
+
+void ReferenceHueSaturation(benchmark::State& state) {
+    Run(state, kPixels * 3,
+        [](uint8_t* d) { reference::HueSaturation(PhotoRgb(), d, kPixels, 30, 40, -10); });
+}
+
+// A straightened horizon: 3.5 degrees, cropped to fit.
+const kernels::RotationPlan& StraightenPlan() {
+    static const kernels::RotationPlan plan = kernels::PlanRotation(kW, kH, 3.5, false);
+    return plan;
+}
+
+void KernelRotateAngle(benchmark::State& state) {
+    const kernels::RotationPlan& plan = StraightenPlan();
+    Run(state, size_t(plan.width) * size_t(plan.height) * 3, [&plan](uint8_t* d) {
+        kernels::Rotate(Source(), plan, {},
+                        kernels::ImageBuffer{d, nullptr, plan.width, plan.height});
+    });
+}
+
+void ReferenceRotateAngle(benchmark::State& state) {
+    const kernels::RotationPlan& plan = StraightenPlan();
+    Run(state, size_t(plan.width) * size_t(plan.height) * 3, [&plan](uint8_t* d) {
+        reference::RotateBicubic(PhotoRgb(), kW, kH, 3.5, d, plan.width, plan.height);
+    });
+}
+
 } // namespace
 
+BENCHMARK(KernelAutoLevels)->Apply(Threads);
+BENCHMARK(KernelHueSaturation)->Apply(Threads);
+BENCHMARK(KernelRotateAngle)->Apply(Threads);
+BENCHMARK(ReferenceAutoLevels)->Apply(Threads);
+BENCHMARK(ReferenceHueSaturation)->Apply(Threads);
+BENCHMARK(ReferenceRotateAngle)->Apply(Threads);
 BENCHMARK(KernelResizeDown2)->Apply(Threads);
 BENCHMARK(KernelResizeUp15)->Apply(Threads);
 BENCHMARK(KernelAllocOnly)->Apply(Threads);
@@ -270,6 +378,14 @@ BENCHMARK(KernelBlur2D)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(KernelBlur2DAlpha10)->Apply(Threads);
+BENCHMARK(KernelLevels)->Apply(Threads);
+BENCHMARK(KernelHistograms)->Apply(Threads);
+BENCHMARK(KernelSharpen)
+    ->ArgsProduct({{1, 0}, {10, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK(ReferenceResizeDown2)->Apply(Threads);
 BENCHMARK(ReferenceNegate)->Apply(Threads);
@@ -278,6 +394,13 @@ BENCHMARK(ReferenceThreshold)->Apply(Threads);
 BENCHMARK(ReferenceMirrorHorizontal)->Apply(Threads);
 BENCHMARK(ReferenceMirrorVertical)->Apply(Threads);
 BENCHMARK(ReferenceRotate90)->Apply(Threads);
+BENCHMARK(ReferenceLevels)->Apply(Threads);
+BENCHMARK(ReferenceSharpen)
+    ->ArgsProduct({{1, 0}, {10, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(ReferenceBlur2D)
     ->ArgsProduct({{1, 0}, {10, 255}})
     ->Unit(benchmark::kMillisecond)

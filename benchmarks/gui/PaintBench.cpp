@@ -1,10 +1,16 @@
 // What a user feels on a 24-megapixel photo: opening it, moving the mouse over it, repainting
 // the window. Runs inside the real application on an X display (scripts/bench.sh starts Xvfb).
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/HueSaturation.h"
+#include "addons/adjust/LevelsDialog.h"
+#include "addons/adjust/Straighten.h"
+#include "addons/adjust/StraightenDialog.h"
 #include "addons/adjust/WhiteBalance.h"
+#include "addons/effects/Sharpen.h"
 #include "app/tmApp.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
+#include "model/display/ZoomSteps.h"
 #include "model/records/UndoCheckpoints.h"
 #include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
@@ -222,49 +228,98 @@ void BM_BrightnessContrastStep24MP(benchmark::State& state) {
 
 // A slider step as the user makes it, with the dialog's preview on: from the slider's scroll event
 // through the dialog's preview step to the canvas repainted and the X server done drawing it.
-// Arguments: the dialog (0 brightness and contrast, 1 white balance) and the zoom in percent; the
-// view shows the middle of the photo.
+// Arguments: the dialog (0 brightness and contrast, 1 white balance, 2 levels, 3 sharpen, 4 hue
+// and saturation (its saturation slider), 5 rotate/straighten (its angle slider, in tenths of a
+// degree)) and the zoom in percent, 0 for the zoom that fits the photo to the window; the view
+// shows the middle of the photo.
+enum SliderDialog {
+    kToneDialog,
+    kBalanceDialog,
+    kLevelsDialog,
+    kSharpenDialog,
+    kHueSaturationDialog,
+    kStraightenDialog
+};
+
 void BM_SliderStep24MP(benchmark::State& state) {
-    const bool balance = state.range(0) != 0;
-    cAddOnBase* addOn = AddOnNamed(balance ? "White Balance\tCtrl-W" : "Brightness and Contrast");
+    const auto which = SliderDialog(state.range(0));
+    const char* labels[] = {"Brightness and Contrast", "White Balance\tCtrl-W",
+                            "Levels\tCtrl-L",          "Sharpen",
+                            "Hue/Saturation\tCtrl-H",  "Rotate/Straighten\tCtrl-R"};
+    cAddOnBase* addOn = AddOnNamed(labels[which]);
     if (!addOn) {
         state.SkipWithError("add-on not registered");
         return;
     }
     tmDocument* doc = OpenPhoto();
     tmCanvas* canvas = ViewOf(doc);
-    doc->m_ImageViewer.SetZoom(float(state.range(1)) / 100.0f);
+    const float zoom = state.range(1) == 0 ? FitZoom(wxSize(kW, kH), canvas->GetClientSize())
+                                           : float(state.range(1)) / 100.0f;
+    doc->m_ImageViewer.SetZoom(zoom);
     doc->m_ImageViewer.UpdateScrollArea();
     const wxSize client = canvas->GetClientSize();
     const wxSize area = canvas->ScrollArea();
     canvas->Scroll((area.x - client.x) / 2, (area.y - client.y) / 2);
     doc->m_ImageViewer.SetPreviewActive(true);
     {
-        tmBrightnessContrastCmd toneRecord;
-        tmWhiteBalanceCmd balanceRecord;
+        std::unique_ptr<tmCommandBase> record = addOn->NewRecord();
+        auto* parameters = dynamic_cast<tmAddOnCommandExtend*>(record.get());
         std::unique_ptr<tmPreviewDialog> dialog;
         wxSlider* slider = nullptr;
-        if (balance) {
-            auto* d = new tmWhiteBalanceDialog(canvas, "White Balance");
-            d->SetData(addOn, &balanceRecord, &doc->m_ImageHandler);
-            slider = d->m_Slider;
-            dialog.reset(d);
-        } else {
+        int offset = 1; // the slider's value at the first step
+        switch (which) {
+        case kToneDialog: {
             auto* d = new CBrightnessContrast(canvas, "Brightness and Contrast");
-            d->SetData(addOn, &toneRecord, &doc->m_ImageHandler);
             slider = d->m_Brightness;
             dialog.reset(d);
+            break;
         }
+        case kBalanceDialog: {
+            auto* d = new tmWhiteBalanceDialog(canvas, "White Balance");
+            slider = d->m_Slider;
+            dialog.reset(d);
+            break;
+        }
+        case kLevelsDialog: {
+            auto* d = new tmLevelsDialog(canvas, "Levels");
+            slider = d->m_Sliders[tmLevelsDialog::kGamma];
+            offset = 80;
+            dialog.reset(d);
+            break;
+        }
+        case kHueSaturationDialog: {
+            auto* d = new tmHueSaturationDialog(canvas, "Hue/Saturation");
+            slider = d->m_Saturation;
+            dialog.reset(d);
+            break;
+        }
+        case kStraightenDialog: {
+            auto* d = new tmStraightenDialog(canvas, "Rotate/Straighten");
+            slider = d->m_Slider;
+            dialog.reset(d);
+            break;
+        }
+        case kSharpenDialog: {
+            auto* d = new tmSharpenDialog(canvas, "Sharpen");
+            slider = d->RowOf("A").slider;
+            offset = 100;
+            dialog.reset(d);
+            break;
+        }
+        }
+        dialog->SetData(addOn, parameters, &doc->m_ImageHandler);
+        while (dialog->IsPreviewPending())
+            wxTheApp->ProcessPendingEvents();
         canvas->Refresh(false);
         canvas->Update();
         WaitForServer();
         int step = 0;
         for (auto _ : state) {
             // Back and forth over 40 values, so no two neighbouring steps look alike.
-            const int value = (step / 40) % 2 ? 40 - step % 40 : step % 40;
+            const int value = offset + ((step / 40) % 2 ? 40 - step % 40 : step % 40);
             ++step;
-            slider->SetValue(value + 1);
-            wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value + 1, wxHORIZONTAL);
+            slider->SetValue(value);
+            wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value, wxHORIZONTAL);
             scroll.SetEventObject(slider);
             slider->GetEventHandler()->ProcessEvent(scroll);
             // The preview waits for the next quiet moment of the event loop.
@@ -273,6 +328,7 @@ void BM_SliderStep24MP(benchmark::State& state) {
             canvas->Update();
             WaitForServer();
         }
+        state.counters["zoom%"] = double(zoom) * 100.0;
         dialog->Destroy();
         dialog.release();
     }
@@ -380,11 +436,10 @@ BENCHMARK(BM_BrightnessContrastStep24MP)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SliderStep24MP)
-    ->Args({0, 100})
-    ->Args({0, 25})
-    ->Args({1, 100})
-    ->Args({1, 25})
-    ->ArgNames({"balance", "zoom"})
+    ->ArgsProduct({{kToneDialog, kBalanceDialog, kLevelsDialog, kSharpenDialog,
+                    kHueSaturationDialog, kStraightenDialog},
+                   {100, 25, 0}})
+    ->ArgNames({"dialog", "zoom"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -21,5 +21,13 @@ void Rotate90(const uint8_t* src, uint8_t* dst, int width, int height);
 void Blur2D(const uint8_t* src, uint8_t* scratch, uint8_t* dst, int width, int height, int radius);
 // Each output pixel is the mean of a 2 x 2 block (dst is width / 2 by height / 2).
 void HalfSize(const uint8_t* src, uint8_t* dst, int width, int height);
+// Red, green and blue each through a table of their own.
+void ChannelTables(const uint8_t* src, uint8_t* dst, size_t pixels, const uint8_t red[256],
+                   const uint8_t green[256], const uint8_t blue[256]);
+// Unsharp mask: three rounded box means of the given radii along the rows into `blur`, three
+// along the columns (through `scratch`), then in + amount / 100 * (in - blur) wherever
+// |in - blur| reaches the threshold, clamped.
+void UnsharpMask(const uint8_t* src, uint8_t* blur, uint8_t* scratch, uint8_t* dst, int width,
+                 int height, const int radii[3], int amount, int threshold);
 
 } // namespace reference

@@ -1,11 +1,15 @@
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 // [includes]
+#include "addons/adjust/AutoLevels.h"
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Levels.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Mirror.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Rotate90.h"
+#include "addons/adjust/Straighten.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Copy.h"
@@ -14,6 +18,7 @@
 #include "addons/edit/PasteAsNew.h"
 #include "addons/effects/Blur.h"
 #include "addons/effects/DirectionalBlur.h"
+#include "addons/effects/Sharpen.h"
 #include "addons/effects/Tint.h"
 #include "addons/tools/Rename.h"
 #include "addons/zoom/FullScreen.h"
@@ -56,4 +61,11 @@ void RegisterAddOns(cAddOnHandler& registry) {
     registry.Add(new tmView400Procent, C::kView);
     registry.Add(new tmDummyAddOn, C::kView);
     registry.Add(new tmViewFullScreen, C::kView);
+    registry.Add(new tmDummyAddOn, C::kImage);
+    registry.Add(new tmLevels, C::kImage);
+    registry.Add(new tmAutoLevels, C::kImage);
+    registry.Add(new tmHueSaturation, C::kImage);
+    registry.Add(new tmStraighten, C::kImage);
+    registry.Add(new tmDummyAddOn, C::kEffect);
+    registry.Add(new tmSharpen, C::kEffect);
 }

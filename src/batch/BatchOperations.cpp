@@ -1,5 +1,6 @@
 #include "batch/BatchOperations.h"
 
+#include "kernels/text/DecimalNumbers.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 
@@ -28,14 +29,22 @@ std::string MenuLabel(const cAddOnBase& addOn) {
     return addOn.GetName().BeforeFirst('\t').utf8_string();
 }
 
-std::string Description(const cAddOnBase& addOn) {
-    const tmAddOnDeclaration& declaration = addOn.Declaration();
+// The declaration the batch name stands for: the add-on's own or one of its other ids.
+const tmAddOnDeclaration& DeclarationNamed(const cAddOnBase& addOn, const std::string& name) {
+    for (const tmAddOnDeclaration& other : addOn.Declaration().otherIds)
+        if (other.id == name)
+            return other;
+    return addOn.Declaration();
+}
+
+std::string Description(const cAddOnBase& addOn, const tmAddOnDeclaration& declaration) {
     std::string help = declaration.help;
     const auto range = help.find("{range}");
     if (range != std::string::npos && !declaration.parameters.empty()) {
         const tmAddOnParameter& first = declaration.parameters.front();
         help.replace(range, 7,
-                     std::to_string(first.minimum) + ".." + std::to_string(first.maximum));
+                     kernels::FormatDecimal(first.minimum, first.decimals) + ".." +
+                         kernels::FormatDecimal(first.maximum, first.decimals));
     }
     return cAddOnHandler::CategoryName(addOn.m_Category).utf8_string() + " > " + MenuLabel(addOn) +
            help;
@@ -55,7 +64,8 @@ bool ParseOperation(const cAddOnHandler& registry, const std::string& text, Oper
     op = Operation{};
     op.addOn = addOn;
     op.text = text;
-    const tmAddOnDeclaration& declaration = addOn->Declaration();
+    const tmAddOnDeclaration& declaration = DeclarationNamed(*addOn, name);
+    const bool own = &declaration == &addOn->Declaration();
     const bool hasArgs = equals != std::string::npos;
     if (!TakesArguments(declaration)) {
         if (hasArgs) {
@@ -66,7 +76,9 @@ bool ParseOperation(const cAddOnHandler& registry, const std::string& text, Oper
     }
     std::string why;
     const std::string args = hasArgs ? text.substr(equals + 1) : std::string();
-    if (!addOn->ParseArguments(args, op.values, why)) {
+    const bool read = own ? addOn->ParseArguments(args, op.values, why)
+                          : addOn->ParseOtherArguments(name, args, op.values, why);
+    if (!read) {
         const std::string syntax = Syntax(declaration);
         error =
             "'" + text + "': " + (why.empty() ? "expected " + syntax : why + " (" + syntax + ")");
@@ -76,21 +88,25 @@ bool ParseOperation(const cAddOnHandler& registry, const std::string& text, Oper
 }
 
 std::string OperationsHelp(const cAddOnHandler& registry) {
-    std::vector<const cAddOnBase*> listed;
+    using Listed = std::pair<const cAddOnBase*, const tmAddOnDeclaration*>;
+    std::vector<Listed> listed;
     for (int i = 0; i < registry.GetCount(); ++i)
-        if (const cAddOnBase* addOn = registry.Get(i); addOn && !addOn->Declaration().id.empty())
-            listed.push_back(addOn);
-    std::stable_sort(listed.begin(), listed.end(), [](const cAddOnBase* a, const cAddOnBase* b) {
-        const tmAddOnDeclaration& da = a->Declaration();
-        const tmAddOnDeclaration& db = b->Declaration();
-        return std::make_tuple(TakesArguments(da), da.helpOrder, a->m_Index) <
-               std::make_tuple(TakesArguments(db), db.helpOrder, b->m_Index);
+        if (const cAddOnBase* addOn = registry.Get(i); addOn && !addOn->Declaration().id.empty()) {
+            listed.emplace_back(addOn, &addOn->Declaration());
+            for (const tmAddOnDeclaration& other : addOn->Declaration().otherIds)
+                listed.emplace_back(addOn, &other);
+        }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        const tmAddOnDeclaration& da = *a.second;
+        const tmAddOnDeclaration& db = *b.second;
+        return std::make_tuple(TakesArguments(da), da.helpOrder, a.first->m_Index) <
+               std::make_tuple(TakesArguments(db), db.helpOrder, b.first->m_Index);
     });
     std::string help;
-    for (const cAddOnBase* addOn : listed) {
-        std::string line = "  " + Syntax(addOn->Declaration());
+    for (const auto& [addOn, declaration] : listed) {
+        std::string line = "  " + Syntax(*declaration);
         line.resize(std::max<size_t>(line.size() + 2, 28), ' ');
-        help += line + Description(*addOn) + "\n";
+        help += line + Description(*addOn, *declaration) + "\n";
     }
     return help;
 }

@@ -165,8 +165,9 @@ TEST_F(PixelOpsMenuTest, EveryOperationFromItsMenuItemAndBackByUndo) {
         EXPECT_TRUE(SamePixels(Current(doc), expected)) << AddOnOf(id)->m_Name;
         EXPECT_NE(UndoLabel().Find(AddOnOf(id)->m_Name), wxNOT_FOUND) << UndoLabel();
     }
-    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 10);
-    for (int k = 9; k >= 0; --k) {
+    const int count = int(OperationIds().size());
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), count);
+    for (int k = count - 1; k >= 0; --k) {
         ChooseMenu(wxID_UNDO);
         EXPECT_TRUE(SamePixels(Current(doc), history[size_t(k)])) << "after undo to " << k;
     }

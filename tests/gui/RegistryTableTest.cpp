@@ -119,7 +119,7 @@ TEST_F(RegistryTableTest, EveryAddOnInOrderWithItsTextsAndCategory) {
             separators.insert(addOn);
     }
     // Every separator row is an instance of its own.
-    EXPECT_EQ(separators.size(), 6u);
+    EXPECT_EQ(separators.size(), 8u);
     EXPECT_EQ(registry->Get(addoncatalogue::kCount), nullptr);
 }
 
@@ -174,6 +174,26 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
             EXPECT_EQ(bar->GetLabel(row.MenuId()), row.label);
         }
     }
+}
+
+TEST_F(RegistryTableTest, NoShortcutIsTakenTwiceOrTakenFromTheCanvasOrTheInputMethod) {
+    tmDocument* doc = OpenSmallPicture("shortcuts.png");
+    ASSERT_NE(doc, nullptr);
+    wxMenuBar* bar = MenuBarOf(doc);
+    ASSERT_NE(bar, nullptr);
+    // Keys the canvas, GTK or the input method handle themselves.
+    std::set<wxString> taken = {"Ctrl-A",    "Ctrl-Q",    "Ctrl-F4",     "F11",
+                                "Ctrl-PgUp", "Ctrl-PgDn", "Ctrl-Shift-U"};
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m)
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            const wxString shortcut = item->GetItemLabel().AfterFirst('\t');
+            if (item->IsSeparator() || shortcut.empty())
+                continue;
+            EXPECT_TRUE(taken.insert(shortcut).second)
+                << shortcut << " of " << item->GetItemLabel() << " is taken already";
+        }
+    for (const char* added : {"Ctrl-Shift-L", "Ctrl-H", "Ctrl-R"})
+        EXPECT_EQ(taken.count(added), 1u) << added;
 }
 
 TEST_F(RegistryTableTest, PopupHoldsTheSixFlaggedCommandsHoweverManyWindowsOpen) {

@@ -1,5 +1,7 @@
 // The zoom levels and full screen on real document windows.
+#include "AddOnCatalogue.h"
 #include "EditTestSupport.h"
+#include "AddOnCatalogue.h"
 
 #include "addons/adjust/Mirror.h"
 #include "addons/edit/Copy.h"
@@ -106,7 +108,7 @@ TEST_F(ViewModesTest, ViewMenuAndPopupHoldTheZoomsAndFullScreen) {
     EXPECT_EQ(view->FindItemByPosition(view->GetMenuItemCount() - 2)->GetId(),
               MenuIdOf<tmViewFullScreen>());
     EXPECT_EQ(popup->FindItem(kFitToWindowId), nullptr);
-    EXPECT_EQ(MainFrame()->GetAddOnHandler()->GetCount(), 33);
+    EXPECT_EQ(MainFrame()->GetAddOnHandler()->GetCount(), addoncatalogue::kCount);
 }
 
 TEST_F(ViewModesTest, ZoomSetsTheFactorAndTheScrollAreaOfItsDocumentOnly) {

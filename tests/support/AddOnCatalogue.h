@@ -2,11 +2,15 @@
 // Every add-on the program registers, in registry order, with what the user must see of it: its
 // menu label, description, menu, popup flag and batch id. The tests take their expectations of
 // the add-ons from here, so each of these facts is written once.
+#include "addons/adjust/AutoLevels.h"
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Levels.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Mirror.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Rotate90.h"
+#include "addons/adjust/Straighten.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Copy.h"
@@ -15,6 +19,7 @@
 #include "addons/edit/PasteAsNew.h"
 #include "addons/effects/Blur.h"
 #include "addons/effects/DirectionalBlur.h"
+#include "addons/effects/Sharpen.h"
 #include "addons/effects/Tint.h"
 #include "addons/tools/Rename.h"
 #include "addons/zoom/FullScreen.h"
@@ -119,6 +124,19 @@ inline constexpr AddOn kAddOns[] = {
     {31, "-", "Separator", C::kView, false, "", Kind::kSeparator, &Make<tmDummyAddOn>},
     {32, "Full Screen\tCtrl-F", "Show full screen window.", C::kView, true, "", Kind::kView,
      &Make<tmViewFullScreen>},
+    // Added after every earlier add-on, so no menu id moved; they close the Image and Effect menus.
+    {33, "-", "Separator", C::kImage, false, "", Kind::kSeparator, &Make<tmDummyAddOn>},
+    {34, "Levels\tCtrl-L", "Adjust the black point, white point and gamma.", C::kImage, false,
+     "levels", Kind::kDialog, &Make<tmLevels>},
+    {35, "Auto Levels\tCtrl-Shift-L", "Stretch each colour channel to the full range.", C::kImage,
+     false, "auto-levels", Kind::kPlain, &Make<tmAutoLevels>},
+    {36, "Hue/Saturation\tCtrl-H", "Change the hue, saturation and lightness.", C::kImage, false,
+     "hue-saturation", Kind::kDialog, &Make<tmHueSaturation>},
+    {37, "Rotate/Straighten\tCtrl-R", "Rotate the image by any angle.", C::kImage, false, "rotate",
+     Kind::kDialog, &Make<tmStraighten>},
+    {38, "-", "Separator", C::kEffect, false, "", Kind::kSeparator, &Make<tmDummyAddOn>},
+    {39, "Sharpen", "Sharpen the details of the image.", C::kEffect, false, "sharpen",
+     Kind::kDialog, &Make<tmSharpen>},
 };
 
 inline constexpr int kCount = int(std::size(kAddOns));

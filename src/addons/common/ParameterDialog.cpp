@@ -1,6 +1,7 @@
 #include "addons/common/ParameterDialog.h"
 
 #include "addons/common/DialogKeyboard.h"
+#include "kernels/text/DecimalNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,8 +31,9 @@ wxString TitleOf(const tmParameterDialogTable& table) {
     return table.titleTranslated ? wxGetTranslation(table.title) : wxString(table.title);
 }
 
-wxString Number(int value) {
-    return wxString::Format("%d", value);
+// A decimal is shown with a point whatever the locale, as the batch command reads it.
+wxString Number(int value, const tmAddOnParameter& parameter) {
+    return wxString::FromUTF8(kernels::FormatDecimal(value, parameter.decimals));
 }
 
 // The value box only shows the slider's value: as tall as GTK needs to show its digits whole
@@ -71,20 +73,21 @@ void tmParameterDialog::BuildOneSlider(const tmOneSliderLayout& layout) {
                                    wxSize(329, 113), 0, row.label.name));
     if (layout.rangeLabels.minimumId) {
         WithDialogFont(new wxStaticText(this, layout.rangeLabels.minimumId,
-                                        Number(parameter.minimum), wxPoint(40, 48), wxDefaultSize,
-                                        0, "WxStaticText1"));
+                                        Number(parameter.minimum, parameter), wxPoint(40, 48),
+                                        wxDefaultSize, 0, "WxStaticText1"));
         WithDialogFont(new wxStaticText(this, layout.rangeLabels.maximumId,
-                                        Number(parameter.maximum), wxPoint(304, 48), wxDefaultSize,
-                                        0, "WxStaticText2"));
+                                        Number(parameter.maximum, parameter), wxPoint(304, 48),
+                                        wxDefaultSize, 0, "WxStaticText2"));
     }
     m_ValueBox = WithDialogFont(
-        new wxTextCtrl(this, row.value.id, Number(parameter.start), wxPoint(144, 40),
+        new wxTextCtrl(this, row.value.id, Number(parameter.start, parameter), wxPoint(144, 40),
                        wxSize(65, 19), layout.valueBox.style, wxDefaultValidator, row.value.name));
     m_ValueBox->Enable(layout.valueBox.enabled);
     m_Rows.front().valueBox = m_ValueBox;
     m_Rows.front().slider =
         CreateSlider(row.slider.id, parameter.minimum, parameter.maximum, parameter.start,
                      wxPoint(24, 72), wxSize(310, 45), row.slider.style, row.slider.name);
+    m_Rows.front().slider->SetLineSize(parameter.step);
     if (m_Table.showPreview)
         CreateShowPreview(m_Table.showPreview, wxPoint(32, 152));
     CreateCancelAndOk(wxPoint(168, 144), wxPoint(256, 144));
@@ -103,11 +106,12 @@ void tmParameterDialog::BuildRows(const tmRowsLayout& layout) {
         WithDialogFont(new wxStaticText(this, row.label.id, parameter.label, wxPoint(72, top),
                                         wxDefaultSize, 0, row.label.name));
         m_Rows[i].valueText = WithDialogFont(
-            new wxStaticText(this, row.value.id, Number(parameter.start), wxPoint(336, top),
-                             wxDefaultSize, wxALIGN_RIGHT, row.value.name));
+            new wxStaticText(this, row.value.id, Number(parameter.start, parameter),
+                             wxPoint(336, top), wxDefaultSize, wxALIGN_RIGHT, row.value.name));
         m_Rows[i].slider =
             CreateSlider(row.slider.id, parameter.minimum, parameter.maximum, parameter.start,
                          wxPoint(64, top + 24), wxSize(318, 45), row.slider.style, row.slider.name);
+        m_Rows[i].slider->SetLineSize(parameter.step);
     }
     const int buttons = 56 + grown;
     WithDialogFont(new wxButton(this, layout.resetId, "&Reset", wxPoint(152, buttons),
@@ -161,8 +165,10 @@ void tmParameterDialog::UpdatePreview() {
 }
 
 void tmParameterDialog::ShowValues() {
-    for (const Row& row : m_Rows) {
-        const wxString value = Number(row.slider->GetValue());
+    for (size_t i = 0; i < m_Rows.size(); ++i) {
+        const Row& row = m_Rows[i];
+        const wxString value =
+            Number(row.slider->GetValue(), ParameterOf(m_Declaration, m_Table.rows[i].key));
         if (row.valueBox)
             row.valueBox->SetValue(value);
         if (row.valueText)

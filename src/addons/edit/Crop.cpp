@@ -5,6 +5,7 @@
 #include "model/records/tmCommand.h"
 #include "model/tmDocument.h"
 
+#include "kernels/pixels/RatioCrop.h"
 #include "kernels/text/WholeNumbers.h"
 
 #include <limits>
@@ -53,14 +54,39 @@ private:
 tmCrop::tmCrop() {
     Init("Crop", "Crop image with selected rectangle.", false);
     const int most = std::numeric_limits<int>::max();
-    Declare({"crop",
-             {{"X", "Left", 0, most, 0},
-              {"Y", "Top", 0, most, 0},
-              {"W", "Width", 1, most, 1},
-              {"H", "Height", 1, most, 1}},
-             "",
-             " to W x H pixels from (X, Y); a file the rectangle does not fit fails",
-             6});
+    tmAddOnDeclaration declaration{
+        "crop",
+        {{"X", "Left", 0, most, 0},
+         {"Y", "Top", 0, most, 0},
+         {"W", "Width", 1, most, 1},
+         {"H", "Height", 1, most, 1}},
+        "",
+        " to W x H pixels from (X, Y); a file the rectangle does not fit fails",
+        6};
+    declaration.otherIds.push_back({"crop-ratio",
+                                    {},
+                                    "crop-ratio=W:H",
+                                    " to the largest centred rectangle of the ratio W:H (each 1.." +
+                                        std::to_string(kMostRatioTerm) + ")",
+                                    7});
+    Declare(std::move(declaration));
+}
+
+bool tmCrop::ParseOtherArguments(const std::string& id, const std::string& args,
+                                 std::vector<int>& values, std::string& why) const {
+    if (id != "crop-ratio")
+        return false;
+    const auto colon = args.find(':');
+    int w = 0, h = 0;
+    if (colon == std::string::npos || !kernels::ParseWholeNumber(args.substr(0, colon), w) ||
+        !kernels::ParseWholeNumber(args.substr(colon + 1), h))
+        return false;
+    if (w < 1 || h < 1 || w > kMostRatioTerm || h > kMostRatioTerm) {
+        why = "both terms of the ratio must lie between 1 and " + std::to_string(kMostRatioTerm);
+        return false;
+    }
+    values = {w, h};
+    return true;
 }
 
 std::unique_ptr<tmCommandBase> tmCrop::NewRecord() const {
@@ -85,6 +111,8 @@ bool tmCrop::ParseArguments(const std::string& args, std::vector<int>& values,
 bool tmCrop::SetParameters(tmCommandBase& record, const std::vector<int>& values, int width,
                            int height, std::string& why) const {
     auto* crop = dynamic_cast<tmCropCmd*>(&record);
+    if (crop && values.size() == 2)
+        return SetRatio(*crop, values[0], values[1], width, height, why);
     if (!crop || values.size() != 4) {
         why = "a crop needs a rectangle";
         return false;
@@ -97,6 +125,20 @@ bool tmCrop::SetParameters(tmCommandBase& record, const std::vector<int>& values
     }
     crop->m_Point1 = wxPoint(int(x), int(y));
     crop->m_Point2 = wxPoint(int(x + w - 1), int(y + h - 1));
+    return true;
+}
+
+bool tmCrop::SetRatio(tmCropCmd& record, int ratioW, int ratioH, int width, int height,
+                      std::string& why) {
+    const kernels::CropArea area = kernels::CentredRatioArea(width, height, ratioW, ratioH);
+    if (area.width < 1 || area.height < 1) {
+        why = "the " + std::to_string(width) + "x" + std::to_string(height) +
+              " picture holds no rectangle of " + std::to_string(ratioW) + ":" +
+              std::to_string(ratioH);
+        return false;
+    }
+    record.m_Point1 = wxPoint(area.x, area.y);
+    record.m_Point2 = wxPoint(area.x + area.width - 1, area.y + area.height - 1);
     return true;
 }
 

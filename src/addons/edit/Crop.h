@@ -26,11 +26,21 @@ public:
     // order, both corners included) clipped to the image; empty when they do not overlap.
     static wxRect AreaToKeep(const tmCropCmd& record, int imageWidth, int imageHeight);
 
+    // Sets the record to kernels::CentredRatioArea of a width x height picture; false, with the
+    // reason, when the picture is too small to hold a pixel of that ratio.
+    static bool SetRatio(tmCropCmd& record, int ratioW, int ratioH, int width, int height,
+                         std::string& why);
+
     std::unique_ptr<tmCommandBase> NewRecord() const override;
     // X, Y, W, H: the corner must not be negative and both sides at least 1.
     bool ParseArguments(const std::string& args, std::vector<int>& values,
                         std::string& why) const override;
-    // The rectangle of W x H pixels from (X, Y), refused when the picture does not hold it whole.
+    // The batch's "crop-ratio=W:H": values {W, H}, each 1..kMostRatioTerm.
+    static constexpr int kMostRatioTerm = 100;
+    bool ParseOtherArguments(const std::string& id, const std::string& args,
+                             std::vector<int>& values, std::string& why) const override;
+    // The rectangle of W x H pixels from (X, Y), refused when the picture does not hold it whole;
+    // or, from two values {W, H}, the largest centred rectangle of that ratio (SetRatio).
     bool SetParameters(tmCommandBase& record, const std::vector<int>& values, int width, int height,
                        std::string& why) const override;
 

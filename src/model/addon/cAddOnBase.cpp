@@ -1,5 +1,6 @@
 #include "model/addon/cAddOnBase.h"
 
+#include "kernels/text/DecimalNumbers.h"
 #include "kernels/text/WholeNumbers.h"
 #include "model/image/tmImageHandler.h"
 #include "model/records/tmCommand.h"
@@ -32,18 +33,40 @@ std::unique_ptr<tmCommandBase> cAddOnBase::NewRecord() const {
     return std::make_unique<tmAddOnCommand>();
 }
 
+wxSize cAddOnBase::PickedResultSize(const tmCommandBase*, const wxSize&) const {
+    return wxSize();
+}
+
+bool cAddOnBase::ApplyPicked(const tmImage&, const tmCommandBase*, const std::vector<int>&,
+                             const std::vector<int>&, tmImage&) const {
+    return false;
+}
+
 bool cAddOnBase::ParseArguments(const std::string& args, std::vector<int>& values,
                                 std::string& why) const {
     const std::vector<tmAddOnParameter>& parameters = m_Declaration.parameters;
-    if (!kernels::ParseNumberList(args, parameters.size(), values))
+    const std::vector<std::string> parts = kernels::SplitAtCommas(args);
+    if (parts.size() != parameters.size())
         return false;
+    values.assign(parameters.size(), 0);
     for (size_t i = 0; i < parameters.size(); ++i)
-        if (values[i] < parameters[i].minimum || values[i] > parameters[i].maximum) {
-            why = "values must lie between " + std::to_string(parameters[i].minimum) + " and " +
-                  std::to_string(parameters[i].maximum);
+        if (!kernels::ParseDecimal(parts[i], parameters[i].decimals, values[i]))
+            return false;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const tmAddOnParameter& parameter = parameters[i];
+        if (values[i] < parameter.minimum || values[i] > parameter.maximum) {
+            why = "values must lie between " +
+                  kernels::FormatDecimal(parameter.minimum, parameter.decimals) + " and " +
+                  kernels::FormatDecimal(parameter.maximum, parameter.decimals);
             return false;
         }
+    }
     return true;
+}
+
+bool cAddOnBase::ParseOtherArguments(const std::string&, const std::string&, std::vector<int>&,
+                                     std::string&) const {
+    return false;
 }
 
 bool cAddOnBase::SetParameters(tmCommandBase&, const std::vector<int>& values, int, int,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <wx/gdicmn.h>
 #include <wx/object.h>
 #include <wx/string.h>
 
@@ -36,6 +37,15 @@ public:
     static constexpr int kWholeImage = -1;
     virtual int Reach(const tmCommandBase* record) const;
 
+    // For an add-on whose result has a size of its own: the size of Apply's result on a picture
+    // of `size`, and that result's pixels at the given columns and rows alone (result pixel
+    // (columns[i], rows[j]) into (i, j) of `out`), so that a preview computes only what is on
+    // view. The defaults (an empty size, false) let the preview compute the whole result.
+    virtual wxSize PickedResultSize(const tmCommandBase* record, const wxSize& size) const;
+    virtual bool ApplyPicked(const tmImage& source, const tmCommandBase* record,
+                             const std::vector<int>& columns, const std::vector<int>& rows,
+                             tmImage& out) const;
+
     const tmAddOnDeclaration& Declaration() const { return m_Declaration; }
 
     // A new, unlabelled record of the class this add-on stores: a tmAddOnCommand when it has no
@@ -47,6 +57,11 @@ public:
     // stays empty when the declared syntax says it best.
     virtual bool ParseArguments(const std::string& args, std::vector<int>& values,
                                 std::string& why) const;
+
+    // The same for one of the declaration's other ids: false (no such id) unless the add-on
+    // reads them.
+    virtual bool ParseOtherArguments(const std::string& id, const std::string& args,
+                                     std::vector<int>& values, std::string& why) const;
 
     // Puts parameter values, as the dialog's controls or the batch give them, into a record of
     // this add-on for a picture of width x height (0 x 0 when no picture is known). False, with

@@ -41,9 +41,14 @@ cAddOnBase* cAddOnHandler::Get(int index) const {
 cAddOnBase* cAddOnHandler::FindById(const std::string& id) const {
     if (id.empty())
         return nullptr;
-    for (const auto& entry : m_AddOns)
-        if (entry.second->Declaration().id == id)
+    for (const auto& entry : m_AddOns) {
+        const tmAddOnDeclaration& declaration = entry.second->Declaration();
+        if (declaration.id == id)
             return entry.second.get();
+        for (const tmAddOnDeclaration& other : declaration.otherIds)
+            if (other.id == id)
+                return entry.second.get();
+    }
     return nullptr;
 }
 

@@ -26,7 +26,8 @@ public:
     void Add(cAddOnBase* addOn, int category);
     cAddOnBase* Get(int index) const;
     int GetCount() const { return m_Count; }
-    // The add-on that declares this batch id; null for none (and for the empty id).
+    // The add-on that declares this batch id, as its id or one of its other ids; null for none
+    // (and for the empty id).
     cAddOnBase* FindById(const std::string& id) const;
 
     // The title of a category's menu, without its mnemonic: "Image" for kImage.

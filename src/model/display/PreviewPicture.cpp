@@ -4,6 +4,9 @@
 #include "model/display/PictureCache.h"
 #include "model/records/tmCommandBase.h"
 
+#include <algorithm>
+#include <vector>
+
 PreviewPicture::PreviewPicture() = default;
 PreviewPicture::~PreviewPicture() = default;
 
@@ -22,6 +25,9 @@ void PreviewPicture::Set(const tmImage& source, cAddOnBase* addOn,
     m_AddOn = addOn;
     m_Record = std::move(copy);
     m_Reach = addOn->Reach(m_Record.get());
+    m_PickedSize = m_Reach == cAddOnBase::kWholeImage
+                       ? addOn->PickedResultSize(m_Record.get(), source.GetSize())
+                       : wxSize();
     m_Full = tmImage();
 }
 
@@ -29,6 +35,7 @@ void PreviewPicture::Clear() {
     m_Source = tmImage();
     m_AddOn = nullptr;
     m_Record.reset();
+    m_PickedSize = wxSize();
     m_Full = tmImage();
     m_PieceKind = Piece::kNone;
     m_Piece = tmImage();
@@ -37,6 +44,8 @@ void PreviewPicture::Clear() {
 wxSize PreviewPicture::GetSize() const {
     if (!IsSet())
         return wxSize();
+    if (m_PickedSize.x > 0 && m_PickedSize.y > 0)
+        return m_PickedSize;
     if (m_Reach == cAddOnBase::kWholeImage) {
         const tmImage& full = Full();
         return full.IsOk() ? full.GetSize() : wxSize();
@@ -56,6 +65,20 @@ const tmImage& PreviewPicture::Full() const {
 wxImage PreviewPicture::ZoomedPart(float zoom, const wxRect& part) const {
     if (!IsSet())
         return wxImage();
+    if (m_PickedSize.x > 0 && m_PickedSize.y > 0 && !part.IsEmpty()) {
+        // Only the result pixels the zoomed part shows, picked as PictureCache::ZoomedPart
+        // picks them from a whole result.
+        std::vector<int> columns(size_t(part.width)), rows(size_t(part.height));
+        for (int i = 0; i < part.width; ++i)
+            columns[size_t(i)] = std::clamp(
+                PictureCache::SourceIndex(part.x + i, zoom, m_PickedSize.x), 0, m_PickedSize.x - 1);
+        for (int j = 0; j < part.height; ++j)
+            rows[size_t(j)] = std::clamp(
+                PictureCache::SourceIndex(part.y + j, zoom, m_PickedSize.y), 0, m_PickedSize.y - 1);
+        tmImage picked;
+        if (m_AddOn->ApplyPicked(m_Source, m_Record.get(), columns, rows, picked))
+            return picked;
+    }
     if (m_Reach == cAddOnBase::kWholeImage) {
         const tmImage& full = Full();
         return PictureCache::ZoomedPart(full, wxPoint(0, 0), full.GetSize(), zoom, part);

@@ -12,7 +12,8 @@ class tmAddOnCommandExtend;
 // most a screenful of it: so the effect runs on the pixels on view (an effect that looks only
 // at each pixel itself) or on the part on view with the margin the effect reaches into (a
 // blur). Each pixel shown equals that pixel of the full Apply, since Apply itself computes it
-// from the same source pixels. An effect that reaches further is computed in full, once.
+// from the same source pixels. An effect that reaches further is computed in full, once,
+// unless it can compute just the pixels on view of its result (a turn by any angle).
 class PreviewPicture {
 public:
     PreviewPicture();
@@ -44,6 +45,9 @@ private:
     cAddOnBase* m_AddOn = nullptr;
     std::unique_ptr<tmAddOnCommandExtend> m_Record;
     int m_Reach = 0;
+    // The result's size when the add-on computes picked pixels of it (see
+    // cAddOnBase::ApplyPicked); empty otherwise.
+    wxSize m_PickedSize;
 
     mutable tmImage m_Full;
     mutable Piece m_PieceKind = Piece::kNone;

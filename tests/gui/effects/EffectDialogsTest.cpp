@@ -3,15 +3,21 @@
 #include "../GuiTestSupport.h"
 
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/LevelsDialog.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Negative.h"
 #include "addons/adjust/Resize.h"
+#include "addons/adjust/Straighten.h"
+#include "addons/adjust/StraightenDialog.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Crop.h"
 #include "addons/edit/Paste.h"
 #include "addons/effects/Blur.h"
+#include "addons/effects/Sharpen.h"
 #include "addons/zoom/Zoom.h"
 #include "base/Settings.h"
+#include "kernels/pixels/HueSaturation.h"
 #include "kernels/pixels/PointOps.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/tmDocument.h"
@@ -173,6 +179,22 @@ wxImage Balanced(const wxImage& image, int temperature) {
     return Applied(addOn, image, record);
 }
 
+wxImage Leveled(const wxImage& image, const kernels::LevelsPoints& rgb) {
+    tmLevelsCmd record;
+    record.m_Points[tmLevelsCmd::kRgb] = rgb;
+    tmLevels addOn;
+    return Applied(addOn, image, record);
+}
+
+wxImage Sharpened(const wxImage& image, int amount, int radiusTenths, int threshold) {
+    tmSharpenCmd record;
+    record.m_Amount = amount;
+    record.m_Radius = radiusTenths;
+    record.m_Threshold = threshold;
+    tmSharpen addOn;
+    return Applied(addOn, image, record);
+}
+
 void Type(wxTextCtrl* field, const wxString& text) {
     field->SetValue(text); // sends the text event as typing does
 }
@@ -278,6 +300,85 @@ std::vector<DialogCase> Dialogs() {
          },
          nullptr,
          {"m_NewWidth", "m_NewHeight", "m_Cancel", "m_OK"}},
+        {"levels",
+         "Levels\tCtrl-L",
+         MenuIdOf<tmLevels>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmLevels, tmLevelsDialog>(images, "Levels");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             auto& levels = dynamic_cast<tmLevelsDialog&>(d);
+             MoveSlider(levels.m_Sliders[tmLevelsDialog::kInWhite], 200);
+             MoveSlider(levels.m_Sliders[tmLevelsDialog::kGamma], 250);
+             return Leveled(original, {0, 200, 250, 0, 255});
+         },
+         [](tmEffectDialog& d) {
+             MoveSlider(dynamic_cast<tmLevelsDialog&>(d).m_Sliders[tmLevelsDialog::kGamma], 1000);
+         },
+         // It opens on the first slider: Enter on the channel list would open the list. Tab after
+         // OK reaches the list's inner button, which the toolkit names no window of ours, so the
+         // walk ends there.
+         {"m_InBlack", "m_InWhite", "m_Gamma", "m_OutBlack", "m_OutWhite", "m_ShowPreview",
+          "m_Reset", "m_Cancel", "m_OK"}},
+        {"sharpen",
+         "Sharpen",
+         MenuIdOf<tmSharpen>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmSharpen, tmSharpenDialog>(images, "Sharpen");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             auto& sharpen = dynamic_cast<tmSharpenDialog&>(d);
+             MoveSlider(sharpen.RowOf("R").slider, 25);
+             MoveSlider(sharpen.RowOf("T").slider, 3);
+             return Sharpened(original, 100, 25, 3);
+         },
+         [](tmEffectDialog& d) {
+             auto& sharpen = dynamic_cast<tmSharpenDialog&>(d);
+             MoveSlider(sharpen.RowOf("A").slider, 500);
+             MoveSlider(sharpen.RowOf("R").slider, 200);
+             MoveSlider(sharpen.RowOf("T").slider, 255);
+         },
+         {"m_Amount", "m_Radius", "m_Threshold", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
+        {"hue-saturation",
+         "Hue/Saturation\tCtrl-H",
+         MenuIdOf<tmHueSaturation>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmHueSaturation, tmHueSaturationDialog>(images, "Hue/Saturation");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmHueSaturationDialog&>(d).m_Saturation, 40);
+             wxImage expected = original.Copy();
+             kernels::HueSaturation(original.GetData(), expected.GetData(),
+                                    size_t(original.GetWidth()) * size_t(original.GetHeight()),
+                                    {0, 40, 0});
+             return expected;
+         },
+         [](tmEffectDialog& d) {
+             auto& hsl = dynamic_cast<tmHueSaturationDialog&>(d);
+             MoveSlider(hsl.m_Hue, -180);
+             MoveSlider(hsl.m_Saturation, -100);
+             MoveSlider(hsl.m_Lightness, -100);
+         },
+         {"m_Hue", "m_Saturation", "m_Lightness", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
+        {"rotate",
+         "Rotate/Straighten\tCtrl-R",
+         MenuIdOf<tmStraighten>,
+         [](tmImageHandler* images) {
+             return BuildDialog<tmStraighten, tmStraightenDialog>(images, "Rotate/Straighten");
+         },
+         [](tmEffectDialog& d, const wxImage& original) {
+             MoveSlider(dynamic_cast<tmStraightenDialog&>(d).m_Slider, 75);
+             tmStraighten addOn;
+             tmStraightenCmd record;
+             record.m_Hundredths = 750;
+             return Applied(addOn, original, record);
+         },
+         [](tmEffectDialog& d) {
+             auto& turn = dynamic_cast<tmStraightenDialog&>(d);
+             MoveSlider(turn.m_Slider, -450);
+             Type(turn.m_Value, "-179.95");
+         },
+         {"m_Slider", "m_Value", "m_CropToFit", "m_ShowPreview", "m_Reset", "m_Cancel", "m_OK"}},
     };
 }
 
@@ -731,9 +832,10 @@ TEST_F(EffectDialogTest, EveryDialogSurvivesADocumentWithoutPicture) {
     doc->m_Selection.m_X2 = 3;
     doc->m_Selection.m_Y2 = 3;
     // No dialog, no message (the safety net fails the test on any), no record, no Undo entry.
-    for (int id : {MenuIdOf<tmBlur>(), MenuIdOf<tmBrightnessContrast>(), MenuIdOf<tmThresshold>(),
-                   MenuIdOf<tmWhiteBalance>(), MenuIdOf<tmResize>(), MenuIdOf<tmCrop>(),
-                   MenuIdOf<tmPaste>(), MenuIdOf<tmNegativeEffect>()}) {
+    for (int id :
+         {MenuIdOf<tmBlur>(), MenuIdOf<tmBrightnessContrast>(), MenuIdOf<tmThresshold>(),
+          MenuIdOf<tmWhiteBalance>(), MenuIdOf<tmResize>(), MenuIdOf<tmCrop>(), MenuIdOf<tmPaste>(),
+          MenuIdOf<tmNegativeEffect>(), MenuIdOf<tmLevels>(), MenuIdOf<tmSharpen>()}) {
         ChooseMenu(id);
         PumpEvents(20);
     }

@@ -8,11 +8,13 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/image.h>
+#include <wx/intl.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -204,4 +206,42 @@ TEST_F(ParameterDialogTest, WithoutPictureTheSizeIsZeroAndARefusedValueAsksForNo
     EXPECT_FALSE(dialog.IsPreviewPending());
     // The text still shows where the slider stands.
     EXPECT_EQ(ValueShown(dialog, "H"), "0");
+}
+
+namespace {
+
+const tmAddOnDeclaration& GammaDeclaration() {
+    static const tmAddOnDeclaration declaration{
+        "gamma", {tmAddOnParameter::Decimal("G", "Gamma", 2, 10, 1000, 100, 5)}};
+    return declaration;
+}
+
+const tmParameterDialogTable kGammaDialog{
+    GammaDeclaration, kEffectDialogStyleB,
+    "Gamma",          false,
+    {Row("G", 0)},    tmRowsLayout{{kBoxId, "Settings"}, kResetId},
+    "Show Preview",   false};
+
+} // namespace
+
+TEST_F(ParameterDialogTest, DecimalRowShowsItsValueWithAPointUnderACommaLocale) {
+    // The program runs with a decimal comma; the value must still read as the batch takes it.
+    wxLocale comma;
+    const bool haveComma = comma.Init(wxLANGUAGE_INDONESIAN, wxLOCALE_DONT_LOAD_DEFAULT);
+    if (haveComma) {
+        ASSERT_EQ(wxString::Format("%.2f", 1.5), "1,50");
+    }
+    tmParameterDialog dialog(wxTheApp->GetTopWindow(), "Gamma", kGammaDialog);
+    wxSlider* slider = dialog.RowOf("G").slider;
+    EXPECT_EQ(slider->GetMin(), 10);
+    EXPECT_EQ(slider->GetMax(), 1000);
+    EXPECT_EQ(slider->GetLineSize(), 5);
+    EXPECT_EQ(ValueShown(dialog, "G"), "1.00");
+    for (const auto& [value, shown] :
+         {std::pair<int, const char*>{10, "0.10"}, {255, "2.55"}, {1000, "10.00"}}) {
+        MoveSlider(slider, value);
+        EXPECT_EQ(ValueShown(dialog, "G"), shown);
+    }
+    Click(dialog.FindWindow(kResetId));
+    EXPECT_EQ(ValueShown(dialog, "G"), "1.00");
 }

@@ -3,7 +3,11 @@
 // and redo, and rename a folder of photos before opening one of them.
 #include "../EditTestSupport.h"
 
+#include "addons/adjust/AutoLevels.h"
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/HueSaturation.h"
+#include "addons/adjust/Straighten.h"
+#include "addons/adjust/StraightenDialog.h"
 #include "addons/edit/Copy.h"
 #include "addons/edit/Crop.h"
 #include "addons/edit/PasteAsNew.h"
@@ -16,6 +20,7 @@
 #include "ui/tmCanvas.h"
 #include "ui/tmFrame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -158,6 +163,64 @@ TEST_F(UserFlowsTest, AdjustWithTwoEffectsUndoOneSaveAsPngAndReopen) {
     ASSERT_NE(reopened, nullptr);
     EXPECT_TRUE(SameColours(Current(reopened), adjusted));
     EXPECT_EQ(Load(saved).GetType(), wxBITMAP_TYPE_PNG);
+}
+
+// A tilted, dull photo straightened, auto-levelled and given more colour, each from its menu
+// item; the result is the three changes' records applied in turn (as the batch's
+// "rotate=-3.5 auto-levels hue-saturation=0,40,0" applies them), and undo walks back.
+TEST_F(UserFlowsTest, StraightenAutoLevelAndSaturateADullTiltedPhoto) {
+    const wxImage photo = Photo(120, 80);
+    wxImage dull = photo.Copy();
+    for (size_t i = 0; i < size_t(120 * 80 * 3); ++i)
+        dull.GetData()[i] = uint8_t(90 + dull.GetData()[i] / 4); // levels 90..153 only
+    tmDocument* doc = OpenDocument(WriteTempImage(dull, "horizon.png"));
+    ASSERT_NE(doc, nullptr);
+
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmStraighten>()),
+                  Drive<tmStraightenDialog>([](tmStraightenDialog& d) {
+                      d.m_Value->SetValue("-3.5");
+                      return wxID_OK;
+                  }));
+    const wxImage straight = Current(doc).Copy();
+    ChooseMenu(MenuIdOf<tmAutoLevels>());
+    const wxImage levelled = Current(doc).Copy();
+    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmHueSaturation>()),
+                  Drive<tmHueSaturationDialog>([](tmHueSaturationDialog& d) {
+                      MoveSlider(d.m_Saturation, 40);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(doc->m_CommandHandler.GetCount(), 3);
+
+    tmImage expected(dull);
+    tmStraighten straighten;
+    tmStraightenCmd turn;
+    turn.m_Hundredths = -350;
+    straighten.Apply(&expected, &turn);
+    EXPECT_TRUE(SameColours(straight, expected));
+    tmAutoLevels levels;
+    tmAddOnCommand plain;
+    levels.Apply(&expected, &plain);
+    EXPECT_TRUE(SameColours(levelled, expected));
+    // Stretched from the dull levels to the full range.
+    unsigned char lowest = 255, highest = 0;
+    for (size_t i = 0; i < size_t(levelled.GetWidth()) * levelled.GetHeight() * 3; ++i) {
+        lowest = std::min(lowest, levelled.GetData()[i]);
+        highest = std::max(highest, levelled.GetData()[i]);
+    }
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, 255);
+    tmHueSaturation saturate;
+    tmHueSaturationCmd colour;
+    colour.m_Saturation = 40;
+    saturate.Apply(&expected, &colour);
+    EXPECT_TRUE(SameColours(Current(doc), expected));
+
+    ChooseMenu(wxID_UNDO);
+    EXPECT_TRUE(SameColours(Current(doc), levelled));
+    ChooseMenu(wxID_UNDO);
+    EXPECT_TRUE(SameColours(Current(doc), straight));
+    ChooseMenu(wxID_UNDO);
+    EXPECT_TRUE(SameColours(Current(doc), dull));
 }
 
 TEST_F(UserFlowsTest, CopyASelectionPasteItAsANewImageAndSaveIt) {

@@ -5,7 +5,10 @@
 #include "../EditTestSupport.h"
 
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Resize.h"
+#include "addons/adjust/Straighten.h"
+#include "addons/adjust/StraightenDialog.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Copy.h"
@@ -194,6 +197,18 @@ std::vector<DialogCase> DialogCases() {
         {"dialog-white-balance", MenuIdOf<tmWhiteBalance>, "WhiteBalance", okCancel},
         {"dialog-resize", MenuIdOf<tmResize>, "Resize Image", okCancel},
         {"dialog-threshold", MenuIdOf<tmThresshold>, "Thresshold", okCancel},
+        {"dialog-hue-saturation",
+         MenuIdOf<tmHueSaturation>,
+         "Hue/Saturation",
+         {{"m_OK", wxID_OK, "OK"},
+          {"m_Cancel", wxID_CANCEL, "_Cancel"},
+          {"m_Reset", tmHueSaturationDialog::ID_RESET, "_Reset"}}},
+        {"dialog-rotate-straighten",
+         MenuIdOf<tmStraighten>,
+         "Rotate/Straighten",
+         {{"m_OK", wxID_OK, "OK"},
+          {"m_Cancel", wxID_CANCEL, "_Cancel"},
+          {"m_Reset", tmStraightenDialog::ID_RESET, "_Reset"}}},
         {"dialog-rename",
          MenuIdOf<tmRename>,
          "Rename",

@@ -250,9 +250,12 @@ std::pair<int, int> CompareEveryApplyWithTheToolkit(const std::vector<NamedImage
 } // namespace
 
 TEST(PixelOps, LabelsDescriptionsAndCategoriesAsRegistered) {
-    // The catalogue's plain operations, in registry order, are the ops of this file in theirs.
+    // The catalogue's plain operations with a toolkit routine to compare with, in registry order,
+    // are the ops of this file in theirs (auto levels has its own tests).
     const std::vector<const addoncatalogue::AddOn*> rows =
-        addoncatalogue::OfKind(addoncatalogue::Kind::kPlain);
+        addoncatalogue::Select([](const addoncatalogue::AddOn& row) {
+            return row.kind == addoncatalogue::Kind::kPlain && std::string(row.id) != "auto-levels";
+        });
     ASSERT_EQ(rows.size(), size_t(kOpCount));
     cAddOnHandler registry;
     RegisterAddOns(registry);

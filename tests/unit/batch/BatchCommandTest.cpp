@@ -131,7 +131,7 @@ TEST_F(BatchCommandTest, RefusalsSayWhyInOneLineAndTouchNothing) {
         std::vector<std::string> args;
         const char* reason;
     } rows[] = {
-        {{"-o", Out(), "sharpen", "--", In("a.png")}, "unknown operation 'sharpen'"},
+        {{"-o", Out(), "emboss", "--", In("a.png")}, "unknown operation 'emboss'"},
         {{"-o", Out(), "blur=300", "--", In("a.png")}, "between 0 and 255"},
         {{"-o", Out(), "resize=10x", "--", In("a.png")}, "expected resize="},
         {{"-o", Out(), "negative"}, "no input files"},

@@ -2,11 +2,15 @@
 // the record the dialog would submit goes through the document's command processor (Do, then the
 // replay that undo and redo use), and the batch's steps must end at the same picture.
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/Levels.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Resize.h"
+#include "addons/adjust/Straighten.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Crop.h"
 #include "addons/effects/Blur.h"
+#include "addons/effects/Sharpen.h"
 #include "batch/BatchSteps.h"
 #include "kernels/pixels/PointOps.h"
 #include "model/addon/cAddOnBase.h"
@@ -14,6 +18,7 @@
 #include "model/records/tmCommandBase.h"
 #include "model/tmDocument.h"
 
+#include "AddOnCatalogue.h"
 #include "BatchTestSupport.h"
 #include "TestDocument.h"
 
@@ -53,6 +58,23 @@ tmAddOnCommandExtend* CropTo(int x1, int y1, int x2, int y2) {
     auto* r = new tmCropCmd;
     r->m_Point1 = wxPoint(x1, y1);
     r->m_Point2 = wxPoint(x2, y2);
+    return r;
+}
+
+tmAddOnCommandExtend* HueSaturationOf(int h, int s, int l) {
+    auto* r = new tmHueSaturationCmd;
+    r->m_Hue = h;
+    r->m_Saturation = s;
+    r->m_Lightness = l;
+    return r;
+}
+
+// As the dialog submits it: with the grid it drew over the preview, which the result never shows.
+tmAddOnCommandExtend* TurnBy(int hundredths, bool expand) {
+    auto* r = new tmStraightenCmd;
+    r->m_Hundredths = hundredths;
+    r->m_Expand = expand;
+    r->m_Grid = true;
     return r;
 }
 
@@ -129,6 +151,41 @@ const std::vector<Case>& Cases() {
            }}},
          37,
          23},
+        {{"levels=30,220,1.50"},
+         {{"Levels\tCtrl-L",
+           [](const wxImage&) {
+               auto* r = new tmLevelsCmd;
+               r->m_Points[tmLevelsCmd::kRgb] = {30, 220, 150, 0, 255};
+               return r;
+           }}},
+         37,
+         23},
+        {{"levels=0,255,1.00"},
+         {{"Levels\tCtrl-L", [](const wxImage&) { return new tmLevelsCmd; }}},
+         37,
+         23},
+        {{"sharpen=150,2.5,3"},
+         {{"Sharpen",
+           [](const wxImage&) {
+               auto* r = new tmSharpenCmd;
+               r->m_Amount = 150;
+               r->m_Radius = 25;
+               r->m_Threshold = 3;
+               return r;
+           }}},
+         37,
+         23},
+        // A radius whose reach passes both sides of the picture.
+        {{"sharpen=500,20,0"},
+         {{"Sharpen",
+           [](const wxImage&) {
+               auto* r = new tmSharpenCmd;
+               r->m_Amount = 500;
+               r->m_Radius = 200;
+               return r;
+           }}},
+         37,
+         23},
         {{"resize=50x40"}, {{"Resize", [](const wxImage&) { return ResizeTo(50, 40); }}}, 50, 40},
         // 23 / 37 in single precision times 20 is 12.43: the dialog shows 12.
         {{"resize=20"},
@@ -144,6 +201,46 @@ const std::vector<Case>& Cases() {
          {{"Crop", [](const wxImage&) { return CropTo(0, 0, 36, 22); }}},
          37,
          23},
+        {{"auto-levels"}, {{"Auto Levels\tCtrl-Shift-L", nullptr}}, 37, 23},
+        {{"hue-saturation=40,-30,10"},
+         {{"Hue/Saturation\tCtrl-H", [](const wxImage&) { return HueSaturationOf(40, -30, 10); }}},
+         37,
+         23},
+        {{"hue-saturation=-180,100,-100"},
+         {{"Hue/Saturation\tCtrl-H",
+           [](const wxImage&) { return HueSaturationOf(-180, 100, -100); }}},
+         37,
+         23},
+        // Cropped to fit: scale min(37 / 39.69, 23 / 27.63) = 0.8323 of 37 x 23.
+        {{"rotate=7.5"},
+         {{"Rotate/Straighten\tCtrl-R", [](const wxImage&) { return TurnBy(750, false); }}},
+         30,
+         19},
+        // 37 cos + 23 sin = 41.04 wide, 37 sin + 23 cos = 30.33 high, rounded up.
+        {{"rotate=-12.25,expand"},
+         {{"Rotate/Straighten\tCtrl-R", [](const wxImage&) { return TurnBy(-1225, true); }}},
+         42,
+         31},
+        {{"rotate=180"},
+         {{"Rotate/Straighten\tCtrl-R", [](const wxImage&) { return TurnBy(18000, false); }}},
+         37,
+         23},
+        // 16:9 of 37 x 23: 37 wide, floor(37 * 9 / 16) = 20 high, one row down.
+        {{"crop-ratio=16:9"},
+         {{"Crop", [](const wxImage&) { return CropTo(0, 1, 36, 20); }}},
+         37,
+         20},
+        {{"crop-ratio=1:1"},
+         {{"Crop", [](const wxImage&) { return CropTo(7, 0, 29, 22); }}},
+         23,
+         23},
+        // A tilted, dull photo straightened, levelled and made more colourful.
+        {{"rotate=-3.5", "auto-levels", "hue-saturation=0,40,0"},
+         {{"Rotate/Straighten\tCtrl-R", [](const wxImage&) { return TurnBy(-350, false); }},
+          {"Auto Levels\tCtrl-Shift-L", nullptr},
+          {"Hue/Saturation\tCtrl-H", [](const wxImage&) { return HueSaturationOf(0, 40, 0); }}},
+         33,
+         20},
         // Each step's record is made for the picture the step before left: after the turn the
         // width is 23, so 50% is 11 x 18, and the crop fits only the turned picture.
         {{"white-balance=20", "rotate-cw", "resize=50%", "crop=1,2,9,15", "negative"},
@@ -238,6 +335,26 @@ TEST_P(BatchMatchesWindowTest, SameRecordsGiveTheSamePicture) {
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, BatchMatchesWindowTest,
                          ::testing::Range<size_t>(0, Cases().size()));
+
+// Every batch name the add-ons declare, other names included, is compared above.
+TEST(BatchMatchesWindowCoverageTest, EveryBatchIdHasACase) {
+    std::vector<std::string> ids;
+    for (const addoncatalogue::AddOn& row : addoncatalogue::kAddOns) {
+        if (*row.id == '\0')
+            continue;
+        ids.push_back(row.id);
+        const std::unique_ptr<cAddOnBase> addOn = row.make();
+        for (const tmAddOnDeclaration& other : addOn->Declaration().otherIds)
+            ids.push_back(other.id);
+    }
+    for (const std::string& id : ids) {
+        bool found = false;
+        for (const Case& c : Cases())
+            for (const std::string& op : c.ops)
+                found = found || op.substr(0, op.find('=')) == id;
+        EXPECT_TRUE(found) << id << " has no case";
+    }
+}
 
 // A step that cannot apply to the picture it gets fails the file and says why, before any
 // pixel work of that step.

@@ -54,6 +54,11 @@ TEST(BatchOperationsTest, ParsesEveryFormWithItsValues) {
         {"resize=30000x5", "resize", Sized(R::Both, {20000, 5})},
         {"resize=x25000", "resize", Sized(R::HeightOnly, {0, 20000})},
         {"crop=0,5,10,20", "crop", {0, 5, 10, 20}},
+        {"levels=0,255,1.00", "levels", {0, 255, 100}},
+        {"levels=254,255,10", "levels", {254, 255, 1000}},
+        {"levels=12,200,0.1", "levels", {12, 200, 10}},
+        {"sharpen=0,0.1,255", "sharpen", {0, 1, 255}},
+        {"sharpen=500,20.0,0", "sharpen", {500, 200, 0}},
     };
     for (const Row& row : rows) {
         batch::Operation op;
@@ -72,7 +77,15 @@ TEST(BatchOperationsTest, RefusesUnknownMalformedAndOutOfRange) {
         const char* text;
         const char* reason;
     } rows[] = {
-        {"sharpen", "unknown operation 'sharpen'"},
+        {"emboss", "unknown operation 'emboss'"},
+        {"levels=0,255,0.09", "between 0.10 and 10.00"},
+        {"levels=0,255,1,5", "expected levels=B,W,G"},
+        {"levels=0,255,1.005", "expected levels=B,W,G"},
+        {"levels=100,100,1", "input white W must lie above the input black B"},
+        {"levels=255,255,1", "between 0 and 254"},
+        {"sharpen=100,0.0,0", "between 0.1 and 20.0"},
+        {"sharpen=501,1,0", "between 0 and 500"},
+        {"sharpen=100,1.25,0", "expected sharpen=A,R,T"},
         {"Negative", "unknown operation"},
         {"negative=1", "takes no arguments"},
         {"blur", "expected blur=R"},

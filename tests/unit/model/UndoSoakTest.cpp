@@ -4,7 +4,9 @@
 // undo stay within their budget. Seeded: a failure names the seed and the step that replays it
 // (TM_SOAK_SEED and TM_SOAK_STEPS choose another run).
 #include "addons/adjust/BrightnessContrast.h"
+#include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Resize.h"
+#include "addons/adjust/Straighten.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/edit/Crop.h"
@@ -84,7 +86,7 @@ protected:
             ASSERT_EQ(addOn->m_Name, row->label);
             m_Plain.push_back(addOn);
         }
-        ASSERT_EQ(m_Plain.size(), 10u);
+        ASSERT_EQ(m_Plain.size(), 11u);
     }
     void TearDown() override { SetAddOnRegistry(nullptr); }
 
@@ -103,7 +105,7 @@ protected:
             return std::uniform_int_distribution<int>(from, to)(rng);
         };
         const wxImage& shown = doc.m_ImageHandler.m_Current;
-        const int kind = pick(0, 7);
+        const int kind = pick(0, 11);
         auto submit = [&](cAddOnBase* addOn, tmAddOnCommandExtend* record) {
             Change change{addOn, std::shared_ptr<tmCommandBase>(record->Clone())};
             addOn->SubmitCommand(&doc.m_ImageHandler, record);
@@ -158,6 +160,37 @@ protected:
             tmCrop* crop = Find<tmCrop>();
             EXPECT_EQ(crop->Execute(&doc.m_ImageHandler), 0);
             return {crop, record};
+        }
+        case 7: {
+            auto* record = new tmLevelsCmd;
+            for (kernels::LevelsPoints& points : record->m_Points) {
+                points.inBlack = pick(0, 120);
+                points.inWhite = pick(points.inBlack + 1, 255);
+                points.gamma = pick(10, 1000);
+                points.outBlack = pick(0, 255);
+                points.outWhite = pick(0, 255);
+            }
+            return submit(Find<tmLevels>(), record);
+        }
+        case 8: {
+            auto* record = new tmSharpenCmd;
+            record->m_Amount = pick(0, 500);
+            record->m_Radius = pick(1, 60);
+            record->m_Threshold = pick(0, 20);
+            return submit(Find<tmSharpen>(), record);
+        }
+        case 9: {
+            auto* record = new tmHueSaturationCmd;
+            record->m_Hue = pick(-180, 180);
+            record->m_Saturation = pick(-100, 100);
+            record->m_Lightness = pick(-100, 100);
+            return submit(Find<tmHueSaturation>(), record);
+        }
+        case 10: {
+            auto* record = new tmStraightenCmd;
+            record->m_Hundredths = pick(-18000, 18000);
+            record->m_Expand = pick(0, 3) == 0;
+            return submit(Find<tmStraighten>(), record);
         }
         default: {
             cAddOnBase* addOn = m_Plain[size_t(pick(0, int(m_Plain.size()) - 1))];
