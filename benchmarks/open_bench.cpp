@@ -9,8 +9,11 @@
 
 #include "BenchPhoto.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sys/resource.h>
+#include <vector>
 #include <wx/filename.h>
 
 namespace {
@@ -67,7 +70,9 @@ template <bool Helper> void BM_Open24MP(benchmark::State& state) {
     if (Helper)
         decoder::StartDecoderServer();
     double cpu = 0;
+    std::vector<double> walls;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         const double before = CpuSeconds();
         wxImage image;
         if (!(Helper ? OpenThroughHelper(path, image) : OpenInProcess(path, image))) {
@@ -76,10 +81,18 @@ template <bool Helper> void BM_Open24MP(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(image.GetData());
         cpu += CpuSeconds() - before;
+        walls.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
     }
     if (Helper)
         decoder::StopDecoderServer();
     state.counters["cpu_s_per_file"] = cpu / double(state.iterations());
+    // The open's budget is stated as a median: one slow open on a loaded machine is not a trend.
+    if (!walls.empty()) {
+        std::nth_element(walls.begin(), walls.begin() + walls.size() / 2, walls.end());
+        state.counters["median_ms"] = walls[walls.size() / 2];
+    }
 }
 
 void BM_Open24MP_InProcess(benchmark::State& state) {
