@@ -30,6 +30,11 @@ namespace {
 // The server's control socket, where the parent put it.
 constexpr int kControl = 3;
 constexpr std::uint64_t kHeadroom = std::uint64_t(256) << 20;
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23; // Linux 5.14
+#endif
 
 [[noreturn]] void OutOfMemory() {
     ::_exit(kExitOutOfMemory);
@@ -116,6 +121,9 @@ public:
             ::close(fd);
             return {};
         }
+        // Every page made present and writable at once: a fault per page of a large picture costs
+        // far more, above all in a virtual machine. Advice only; older kernels fault as before.
+        ::madvise(map, bytes, kPopulateWrite);
         m_Fd = fd;
         m_Map = map;
         m_Bytes = bytes;
@@ -164,7 +172,7 @@ void RunDrill(Drill drill) {
                 block[page] = 1;
         }
     case Drill::ForbiddenCall:
-        ::openat(AT_FDCWD, "/etc/hostname", O_RDONLY);
+        (void)::openat(AT_FDCWD, "/etc/hostname", O_RDONLY);
         break;
     default:
         break;

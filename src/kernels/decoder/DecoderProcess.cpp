@@ -127,7 +127,7 @@ public:
             std::uint64_t(info.st_size) != bytes)
             return Stopped("its reply was malformed");
         Decoded result;
-        if (!CopyPixels(pixels.get(), size, bytes, result))
+        if (!CopyPixels(pixels.get(), size, result))
             return Stopped("there was no memory for the picture");
         result.outcome = Outcome::Decoded;
         result.info.width = size.width;
@@ -243,24 +243,28 @@ private:
         m_Reply.Close();
     }
 
-    static bool CopyPixels(int fd, const Report& size, std::uint64_t bytes, Decoded& result) {
-        void* map = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-        if (map == MAP_FAILED)
-            return false;
+    static bool CopyPixels(int fd, const Report& size, Decoded& result) {
         const std::size_t colours = std::size_t(size.width) * std::size_t(size.height) * 3;
         // The image takes memory that free() releases, huge-page backed where it is large.
         result.rgb.reset(kernels::AllocPixels(colours));
         if (size.alpha)
             result.alpha.reset(kernels::AllocPixels(colours / 3));
-        const bool ok = result.rgb && (!size.alpha || result.alpha);
-        if (ok) {
-            std::memcpy(result.rgb.get(), map, colours);
-            if (size.alpha)
-                std::memcpy(result.alpha.get(), static_cast<unsigned char*>(map) + colours,
-                            colours / 3);
+        // Read, not mapped: one copy in the kernel, without mapping and unmapping every page.
+        return result.rgb && (!size.alpha || result.alpha) &&
+               ReadAt(fd, result.rgb.get(), colours, 0) &&
+               (!size.alpha || ReadAt(fd, result.alpha.get(), colours / 3, off_t(colours)));
+    }
+
+    static bool ReadAt(int fd, std::uint8_t* to, std::size_t size, off_t offset) {
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::pread(fd, to + done, size - done, offset + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += std::size_t(n);
         }
-        ::munmap(map, bytes);
-        return ok;
+        return true;
     }
 
     Decoded Refusal(const Report& report) {
