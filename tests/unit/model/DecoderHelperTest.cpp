@@ -310,3 +310,31 @@ TEST(DecoderHelperTest, TwoThreadsDecodingAtOnceEachGetTheirOwnPixels) {
         for (int round = 0; round < 8; ++round)
             EXPECT_TRUE(same[which][round]) << "thread " << which << ", round " << round;
 }
+
+// The server every helper is forked from: an empty environment, one thread, no new privileges,
+// first to go when memory runs out.
+TEST(DecoderHelperTest, TheServerIsConfinedAndSingleThreaded) {
+    const std::string path = Write(Pattern(20, 10, false), "confined.png", wxBITMAP_TYPE_PNG);
+    OpenedImage opened;
+    ASSERT_TRUE(OpenImageFile(path, opened)) << opened.reason;
+    const pid_t server = decoder::DecoderServerPid();
+    ASSERT_GT(server, 0);
+    const std::string proc = "/proc/" + std::to_string(server);
+    const std::string environment = ReadAll(proc + "/environ");
+    for (size_t at = 0; at < environment.size();) {
+        const size_t end = environment.find('\0', at);
+        const std::string entry = environment.substr(at, end - at);
+        EXPECT_TRUE(entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("UBSAN_OPTIONS=", 0) == 0 ||
+                    entry.rfind("LSAN_OPTIONS=", 0) == 0)
+            << entry;
+        at = end == std::string::npos ? environment.size() : end + 1;
+    }
+    size_t threads = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator(proc + "/task"))
+        ++threads;
+    EXPECT_EQ(threads, 1u);
+    const std::string status = ReadAll(proc + "/status");
+    EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos);
+    EXPECT_EQ(ReadAll(proc + "/oom_score_adj"), "1000\n");
+    EXPECT_EQ(::getpgid(server), server); // its own process group
+}
