@@ -87,6 +87,7 @@ struct Report {
 // Parent -> helper, after a Size report: the memfd to fill comes with it.
 struct Grant {
     std::uint32_t magic = kMagic;
+    std::uint32_t reserved = 0; // named, so that no unset padding byte crosses over
     std::uint64_t bytes = 0;
 };
 

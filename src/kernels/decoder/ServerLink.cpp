@@ -117,6 +117,17 @@ private:
     std::deque<std::packaged_task<Process()>> m_Jobs;
 };
 
+// Valgrind cannot start /proc/self/exe (it names valgrind's own tool there), but it answers the
+// question which program that is with ours. Elsewhere /proc/self/exe stays: a name on disk could
+// be replaced meanwhile.
+std::string UnderValgrind(const std::string& program) {
+    if (program != "/proc/self/exe")
+        return program;
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, std::size_t(n)) : program;
+}
+
 void Wait(pid_t pid) {
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -173,7 +184,7 @@ public:
 
 private:
     bool StartLocked() {
-        m_Server = m_Spawner.Spawn(m_Program);
+        m_Server = m_Spawner.Spawn(ServerUnconfined() ? UnderValgrind(m_Program) : m_Program);
         return m_Server.control >= 0;
     }
 
