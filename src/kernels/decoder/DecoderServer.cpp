@@ -122,7 +122,8 @@ private:
         ServerNote note;
         note.kind = NoteKind::Started;
         note.pid = pid;
-        SendMessage(reply, &note, sizeof note, &handle, handle >= 0 ? 1 : 0);
+        // Never waiting: a helper that fills its own socket must not stall the server.
+        SendMessage(reply, &note, sizeof note, &handle, handle >= 0 ? 1 : 0, false);
         if (handle >= 0)
             ::close(handle);
         m_Live[pid] = reply;
@@ -147,7 +148,7 @@ private:
             note.pid = pid;
             note.status = status;
             note.cpuMicros = CpuMicros();
-            SendMessage(found->second, &note, sizeof note);
+            SendMessage(found->second, &note, sizeof note, nullptr, 0, false);
             ::close(found->second);
             m_Live.erase(found);
             if (options == 0)

@@ -7,8 +7,8 @@
 
 namespace decoder {
 
-bool SendMessage(int channel, const void* data, std::size_t size, const int* fds,
-                 std::size_t count) {
+bool SendMessage(int channel, const void* data, std::size_t size, const int* fds, std::size_t count,
+                 bool wait) {
     if (count > kMaxMessageDescriptors)
         return false;
     iovec part{const_cast<void*>(data), size};
@@ -27,7 +27,7 @@ bool SendMessage(int channel, const void* data, std::size_t size, const int* fds
     }
     ssize_t sent;
     do
-        sent = ::sendmsg(channel, &message, MSG_NOSIGNAL);
+        sent = ::sendmsg(channel, &message, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
     while (sent < 0 && errno == EINTR);
     return sent == ssize_t(size);
 }

@@ -9,9 +9,10 @@ namespace decoder {
 inline constexpr std::size_t kMaxMessageDescriptors = 2;
 
 // Sends [data, data + size) with `count` descriptors (at most kMaxMessageDescriptors); never
-// raises SIGPIPE. False when the message did not go whole.
+// raises SIGPIPE. `wait` false gives up at once when the receiver's queue is full. False when
+// the message did not go whole.
 bool SendMessage(int channel, const void* data, std::size_t size, const int* fds = nullptr,
-                 std::size_t count = 0);
+                 std::size_t count = 0, bool wait = true);
 
 struct Received {
     std::size_t bytes = 0;
