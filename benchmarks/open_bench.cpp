@@ -1,6 +1,6 @@
-// Opening a 24-megapixel JPEG the old way, in this process, against the decoder helper (a spare
-// helper waiting, as the editor keeps one), and the CPU time each costs per file as the batch
-// spends it (this process and its helpers together).
+// Opening a 24-megapixel JPEG the old way, in this process, against the decoder helper (forked by
+// the decoder server, started ahead as the editor does), and the CPU time each costs per file
+// as the batch spends it (this process, the server and its helpers together).
 #include "kernels/decoder/DecoderProcess.h"
 #include "kernels/metadata/CameraMetadata.h"
 #include "model/files/GuardedLoad.h"
@@ -9,8 +9,11 @@
 
 #include "BenchPhoto.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sys/resource.h>
+#include <vector>
 #include <wx/filename.h>
 
 namespace {
@@ -38,8 +41,9 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
     auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    // The server is not reaped while it runs: its own count covers it and its helpers.
     return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
-           seconds(children.ru_stime);
+           seconds(children.ru_stime) + decoder::DecoderServerCpuSeconds();
 }
 
 // What DoOpenDocument did before the helper: the guarded load, the turn, the metadata.
@@ -63,9 +67,12 @@ bool OpenThroughHelper(const wxString& path, wxImage& image) {
 template <bool Helper> void BM_Open24MP(benchmark::State& state) {
     static RemoveOpenPhoto cleanup;
     const wxString& path = OpenPhoto();
-    decoder::KeepSpareHelpers(Helper ? 1 : 0);
+    if (Helper)
+        decoder::StartDecoderServer();
     double cpu = 0;
+    std::vector<double> walls;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         const double before = CpuSeconds();
         wxImage image;
         if (!(Helper ? OpenThroughHelper(path, image) : OpenInProcess(path, image))) {
@@ -74,9 +81,18 @@ template <bool Helper> void BM_Open24MP(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(image.GetData());
         cpu += CpuSeconds() - before;
+        walls.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
     }
-    decoder::KeepSpareHelpers(0);
+    if (Helper)
+        decoder::StopDecoderServer();
     state.counters["cpu_s_per_file"] = cpu / double(state.iterations());
+    // The open's budget is stated as a median: one slow open on a loaded machine is not a trend.
+    if (!walls.empty()) {
+        std::nth_element(walls.begin(), walls.begin() + walls.size() / 2, walls.end());
+        state.counters["median_ms"] = walls[walls.size() / 2];
+    }
 }
 
 void BM_Open24MP_InProcess(benchmark::State& state) {

@@ -23,8 +23,9 @@ log="$out.valgrind"
 trap 'rm -rf "$out" "$out".valgrind.*' EXIT
 
 status=0
-# One file at a time. The readers run in decoder helpers: valgrind follows them
-# (--trace-children; %p names each process's log). Valgrind needs system calls and address
+# One file at a time. The readers run in decoder helpers, forks of one decoder server: valgrind
+# follows the server's start (--trace-children) and every fork of it (%p names each process's
+# log). Valgrind needs system calls and address
 # space that the helpers' sandbox and limits refuse, so TM_HELPER_UNCONFINED=1 lifts them for
 # this run only.
 log="$out.valgrind.%p"

@@ -80,8 +80,9 @@ tmApp::~tmApp() = default;
 bool tmApp::OnInit() {
     // wxApp::OnInit is not called on purpose: the arguments are only image paths.
     m_DocManager = std::make_unique<tmDocManager>();
-    // A decoder helper is started ahead of each open, so its start-up costs the open nothing.
-    decoder::KeepSpareHelpers(1);
+    // The decoder server prepares itself while the window opens, so the first open does not wait
+    // for its start-up.
+    decoder::StartDecoderServer();
 
     if (!InitProgramLocale(m_Locale)) {
         ReportMissingLocale();

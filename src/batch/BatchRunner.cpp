@@ -101,8 +101,8 @@ BatchSummary RunBatch(const BatchPlan& plan, BatchProgress& progress) {
     AssertionsFailFiles assertions;
     kernels::SetThreadCount(plan.kernelThreads);
     settings::SetConcurrentDecodes(plan.workers);
-    // One started decoder helper waits for each worker's next file.
-    decoder::KeepSpareHelpers(plan.workers);
+    // One decoder server forks a helper for every worker's file.
+    decoder::StartDecoderServer();
 
     std::atomic<size_t> next{0};
     std::mutex lock;
@@ -149,7 +149,8 @@ BatchSummary RunBatch(const BatchPlan& plan, BatchProgress& progress) {
     for (std::thread& t : workers)
         t.join();
     kernels::SetThreadCount(0);
-    decoder::KeepSpareHelpers(0);
+    // Reaped here, the server's CPU time counts with the command's own.
+    decoder::StopDecoderServer();
     summary.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     progress.End(summary);

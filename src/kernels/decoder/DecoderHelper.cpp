@@ -2,6 +2,8 @@
 
 #include "kernels/decoder/DecoderProtocol.h"
 #include "kernels/decoder/DecoderSandbox.h"
+#include "kernels/decoder/DecoderServer.h"
+#include "kernels/decoder/SocketMessages.h"
 #include "kernels/pixels/Parallel.h"
 
 #include <algorithm>
@@ -25,54 +27,39 @@ namespace decoder {
 
 namespace {
 
-constexpr int kChannel = 3;
+// The server's control socket, where the parent put it.
+constexpr int kControl = 3;
 constexpr std::uint64_t kHeadroom = std::uint64_t(256) << 20;
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23; // Linux 5.14
+#endif
 
 [[noreturn]] void OutOfMemory() {
     ::_exit(kExitOutOfMemory);
 }
 
-bool Send(const void* data, std::size_t size, int fd = -1) {
-    iovec part{const_cast<void*>(data), size};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (fd >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    }
-    ssize_t sent;
-    do
-        sent = ::sendmsg(kChannel, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    return sent == ssize_t(size);
+// The forked helper's reply socket.
+int g_Channel = -1;
+DecodeFunction g_Decode = nullptr;
+bool g_Unconfined = false;
+
+bool Send(const void* data, std::size_t size) {
+    return SendMessage(g_Channel, data, size);
 }
 
 // One message of exactly `size` bytes from the parent, with the descriptor it carries.
 bool Receive(void* data, std::size_t size, int& fd) {
-    iovec part{data, size};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t got;
-    do
-        got = ::recvmsg(kChannel, &message, MSG_CMSG_CLOEXEC);
-    while (got < 0 && errno == EINTR);
+    Received got;
     fd = -1;
-    for (cmsghdr* h = CMSG_FIRSTHDR(&message); h; h = CMSG_NXTHDR(&message, h))
-        if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_RIGHTS &&
-            h->cmsg_len == CMSG_LEN(sizeof(int)))
-            std::memcpy(&fd, CMSG_DATA(h), sizeof fd);
-    return got == ssize_t(size) && fd >= 0;
+    if (ReceiveMessage(g_Channel, data, size, true, got) != Got::Message)
+        return false;
+    if (got.fdCount == 1)
+        fd = got.fds[0];
+    else
+        CloseReceived(got);
+    return got.bytes == size && !got.truncated && fd >= 0;
 }
 
 void SetReason(Report& report, const std::string& reason) {
@@ -134,6 +121,9 @@ public:
             ::close(fd);
             return {};
         }
+        // Every page made present and writable at once: a fault per page of a large picture costs
+        // far more, above all in a virtual machine. Advice only; older kernels fault as before.
+        ::madvise(map, bytes, kPopulateWrite);
         m_Fd = fd;
         m_Map = map;
         m_Bytes = bytes;
@@ -182,7 +172,7 @@ void RunDrill(Drill drill) {
                 block[page] = 1;
         }
     case Drill::ForbiddenCall:
-        ::openat(AT_FDCWD, "/etc/hostname", O_RDONLY);
+        (void)::openat(AT_FDCWD, "/etc/hostname", O_RDONLY);
         break;
     default:
         break;
@@ -206,83 +196,51 @@ void OpenSanitizerLog() {
 #endif
 }
 
-} // namespace
-
-bool IsHelperInvocation(int argc, char** argv) {
-    return argc >= 2 && std::strcmp(argv[1], kHelperArgument) == 0;
-}
-
-int RunDecoderHelper(int argc, char** argv, void (*prepare)(), DecodeFunction decode) {
-    // argv: program, kHelperArgument, the parent's pid, then "drill=N" or "unconfined".
-    if (argc < 3)
-        return kExitProtocol;
-    const pid_t parent = pid_t(std::strtol(argv[2], nullptr, 10));
-    Drill drill = Drill::None;
-    bool unconfined = false;
-    for (int i = 3; i < argc; ++i) {
-        if (std::strncmp(argv[i], "drill=", 6) == 0)
-            drill = Drill(std::strtoul(argv[i] + 6, nullptr, 10));
-        else if (std::strcmp(argv[i], "unconfined") == 0)
-            unconfined = true;
-    }
-    // Only the channel stays open (and stderr in sanitizer builds, where reports go).
-    ::close(STDIN_FILENO);
-    ::close(STDOUT_FILENO);
-    if (!UnderSanitizer() && !unconfined)
-        ::close(STDERR_FILENO);
-    std::set_new_handler(OutOfMemory);
-    prepare();
-    if (!unconfined && !ConfineProcess())
-        return kExitProtocol;
-    // Started for a parent that is already gone: nobody would kill it.
-    if (::getppid() != parent)
-        return kExitProtocol;
+// One forked helper: its limits and sandbox, then today's file and nothing else.
+int DecodeOne(const Request& request, int input, int reply) {
+    g_Channel = reply;
     OpenSanitizerLog();
-    const std::uint64_t baseline = AddressSpaceInUse();
-    if (!unconfined && !EnterSandbox(kChannel))
-        return kExitProtocol;
-
-    Request request;
-    int input = -1;
-    if (!Receive(&request, sizeof request, input) || request.magic != kMagic)
-        ::_exit(0); // a spare the parent no longer needs
-    kernels::SetThreadCount(int(std::min<std::uint32_t>(request.threads, 64)));
-
+    const Drill drill = request.drill;
     struct stat info;
     if (::fstat(input, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
-        ::_exit(kExitProtocol);
+        return kExitProtocol;
     if (request.input == Input::Bytes) {
         const int seals = ::fcntl(input, F_GET_SEALS);
         if (seals < 0 || (seals & (F_SEAL_WRITE | F_SEAL_SHRINK)) != (F_SEAL_WRITE | F_SEAL_SHRINK))
-            ::_exit(kExitProtocol);
+            return kExitProtocol;
     }
     const std::size_t size = std::size_t(info.st_size);
-    // Before the first hostile byte: the largest picture allowed, the input and headroom.
+    const std::uint64_t baseline = AddressSpaceInUse();
+    // Before the first hostile byte: the largest picture allowed, the input and headroom, the
+    // CPU time, and a wall-clock backstop should the parent fail to end a helper that sleeps.
     const std::uint64_t inputBytes = (std::uint64_t(size) + 4095) & ~std::uint64_t(4095);
-    if (!unconfined) {
+    if (!g_Unconfined) {
         LimitMemory(baseline + inputBytes +
                         2 * PixelBytes(std::int64_t(request.pixelLimit), 1, true) + kHeadroom,
                     nullptr);
         LimitCpuSeconds(2 * SecondsAllowedFor(request.pixelLimit));
+        ::alarm(3 * SecondsAllowedFor(request.pixelLimit));
+        if (!EnterSandbox(reply))
+            return kExitProtocol;
     }
+    kernels::SetThreadCount(int(std::min<std::uint32_t>(request.threads, 64)));
     // A drill runs where a reader would, inside every limit.
     RunDrill(drill);
     const unsigned char* data = nullptr;
-    void* map = MAP_FAILED;
     if (size > 0) {
-        map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, input, 0);
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, input, 0);
         if (map == MAP_FAILED)
-            ::_exit(kExitOutOfMemory);
+            return kExitOutOfMemory;
         data = static_cast<const unsigned char*>(map);
     }
     GrantedPixels sink(request.pixelLimit, baseline + inputBytes, drill);
-    const DecodeOutcome outcome = decode(data, size, request.pixelLimit, sink);
+    const DecodeOutcome outcome = g_Decode(data, size, request.pixelLimit, sink);
     Report report;
     if (!outcome.decoded || !sink.Seal()) {
         report.kind = ReportKind::Refused;
         SetReason(report, outcome.reason);
         Send(&report, sizeof report);
-        ::_exit(0);
+        return 0;
     }
     report.kind = ReportKind::Filled;
     report.width = 1; // the size was given before; these only keep the record well formed
@@ -291,13 +249,48 @@ int RunDecoderHelper(int argc, char** argv, void (*prepare)(), DecodeFunction de
     const bool metadataFits = outcome.metadata.size() <= kMaxMetadataBytes;
     report.metadataBytes = metadataFits ? std::uint32_t(outcome.metadata.size()) : 0;
     if (!Send(&report, sizeof report))
-        ::_exit(kExitProtocol);
+        return kExitProtocol;
     for (std::size_t at = 0; at < report.metadataBytes; at += kMetadataChunk)
         if (!Send(outcome.metadata.data() + at,
                   std::min<std::size_t>(kMetadataChunk, report.metadataBytes - at)))
-            ::_exit(kExitProtocol);
-    // Past the toolkit's and the libraries' clean-ups, which the sandbox would not allow.
-    ::_exit(0);
+            return kExitProtocol;
+    // The caller ends the process with _exit: past the toolkit's and the libraries' clean-ups,
+    // which the sandbox would not allow.
+    return 0;
+}
+
+} // namespace
+
+bool IsHelperInvocation(int argc, char** argv) {
+    return argc >= 2 && std::strcmp(argv[1], kHelperArgument) == 0;
+}
+
+int RunDecoderHelper(int argc, char** argv, void (*prepare)(), DecodeFunction decode) {
+    // argv: program, kHelperArgument, the parent's pid, then "unconfined".
+    if (argc < 3)
+        return kExitProtocol;
+    const pid_t parent = pid_t(std::strtol(argv[2], nullptr, 10));
+    for (int i = 3; i < argc; ++i)
+        if (std::strcmp(argv[i], "unconfined") == 0)
+            g_Unconfined = true;
+    // Only the control socket stays open (and stderr in sanitizer builds, where reports go).
+    ::close(STDIN_FILENO);
+    ::close(STDOUT_FILENO);
+    if (!UnderSanitizer() && !g_Unconfined)
+        ::close(STDERR_FILENO);
+    std::set_new_handler(OutOfMemory);
+    prepare();
+    if (!g_Unconfined && !ConfineProcess())
+        return kExitProtocol;
+    // Started for a parent that is already gone: nobody would stop it.
+    if (::getppid() != parent)
+        return kExitProtocol;
+    // A fork copies only the thread that calls it: a lock another thread held would stay locked
+    // in every helper. (The sanitizers' own threads are theirs to care about.)
+    if (!UnderSanitizer() && !SingleThreaded())
+        return kExitProtocol;
+    g_Decode = decode;
+    return ServeDecodes(kControl, DecodeOne);
 }
 
 } // namespace decoder

@@ -1,7 +1,8 @@
 #pragma once
-// The helper's side of the decoder process: confinement, then one request, then exit. The
-// decoding itself is given by the caller (model/files/DecoderHelperMain), which knows the
-// readers; this side knows the limits, the sandbox and the messages.
+// The helper's side of the decoder process: the server prepared and confined once, then one
+// forked helper per request (DecoderServer.h), each of which sets its own limits and sandbox and
+// decodes one file. The decoding itself is given by the caller (model/files/ImageDecode), which
+// knows the readers; this side knows the limits, the sandbox and the messages.
 #include "kernels/pixels/ImageBuffer.h"
 
 #include <cstddef>
@@ -42,9 +43,10 @@ struct DecodeOutcome {
 using DecodeFunction = DecodeOutcome (*)(const unsigned char* data, std::size_t size,
                                          std::uint64_t pixelLimit, PixelSink& sink);
 
-// Runs the helper: `prepare` sets up what the readers need (assertion handler first, the
-// toolkit, the image handlers, the metadata library) before the sandbox closes; then one
-// request is answered with `decode`. Returns the process's exit status.
+// Runs the decoder server: `prepare` sets up what the readers need (assertion handler first, the
+// toolkit, the image handlers, the metadata library) once, without reading any file and without
+// starting a thread; then every request is answered by a helper forked for it, which runs
+// `decode` inside its sandbox. Returns the server's exit status.
 int RunDecoderHelper(int argc, char** argv, void (*prepare)(), DecodeFunction decode);
 
 // Whether argv asks for the helper (argv[1] is kHelperArgument).

@@ -1,24 +1,22 @@
 #include "kernels/decoder/DecoderProcess.h"
 
+#include "kernels/decoder/ServerLink.h"
+#include "kernels/decoder/SocketMessages.h"
 #include "kernels/files/FileDescriptor.h"
 #include "kernels/pixels/Parallel.h"
 #include "kernels/pixels/PixelAlloc.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
-#include <future>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -26,276 +24,12 @@ namespace decoder {
 
 namespace {
 
-struct Helper {
-    pid_t pid = -1;
-    int channel = -1;
-};
-
-// Helpers are started from one long-lived thread: a helper ends with the thread that started it
-// (PR_SET_PDEATHSIG), and a worker thread of the editor lasts one open only.
-class Starter {
-public:
-    Starter() {
-        std::thread([this] { Run(); }).detach();
-    }
-
-    Helper Take(Drill drill) {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        if (drill == Drill::None && !m_Spares.empty()) {
-            const Helper helper = m_Spares.front();
-            m_Spares.pop_front();
-            m_Changed.notify_all();
-            return helper;
-        }
-        auto order = std::make_shared<std::promise<Helper>>();
-        std::future<Helper> delivered = order->get_future();
-        m_Orders.push_back({drill, order});
-        m_Changed.notify_all();
-        lock.unlock();
-        return delivered.get();
-    }
-
-    void KeepSpares(int count) {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Wanted = count < 0 ? 0 : count;
-        m_Changed.notify_all();
-    }
-
-    void SetProgram(const std::string& path) {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Program = path.empty() ? "/proc/self/exe" : path;
-        Drop();
-    }
-
-    void SetDrill(Drill drill) {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Drill = drill;
-    }
-    Drill CurrentDrill() {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Drill;
-    }
-
-private:
-    struct Order {
-        Drill drill;
-        std::shared_ptr<std::promise<Helper>> promise;
-    };
-
-    void Run() {
-        std::unique_lock<std::mutex> lock(m_Mutex);
-        for (;;) {
-            m_Changed.wait(lock,
-                           [this] { return !m_Orders.empty() || int(m_Spares.size()) < m_Wanted; });
-            const std::string program = m_Program;
-            if (!m_Orders.empty()) {
-                Order order = m_Orders.front();
-                m_Orders.pop_front();
-                lock.unlock();
-                order.promise->set_value(Start(program, order.drill));
-                lock.lock();
-                continue;
-            }
-            lock.unlock();
-            const Helper spare = Start(program, Drill::None);
-            lock.lock();
-            if (spare.pid < 0)
-                m_Wanted = 0; // cannot start any: do not spin
-            else if (program == m_Program)
-                m_Spares.push_back(spare);
-            else
-                End(spare);
-        }
-    }
-
-    // Spares of another program are of no use any more.
-    void Drop() {
-        for (const Helper& spare : m_Spares)
-            End(spare);
-        m_Spares.clear();
-    }
-
-public:
-    static void End(const Helper& helper) {
-        if (helper.channel >= 0)
-            ::close(helper.channel);
-        if (helper.pid > 0) {
-            ::kill(helper.pid, SIGKILL);
-            int status;
-            while (::waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-
-private:
-    static Helper Start(const std::string& program, Drill drill) {
-        int pair[2];
-        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
-            return {};
-        // An empty environment but for the sanitizers' options.
-        std::vector<std::string> environment;
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(name))
-                environment.push_back(std::string(name) + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        std::string name = "tavrin-mirova-decoder", hidden = kHelperArgument,
-                    parent = std::to_string(::getpid()),
-                    drillArgument = "drill=" + std::to_string(unsigned(drill)),
-                    unconfined = "unconfined";
-        std::vector<char*> argv{name.data(), hidden.data(), parent.data()};
-        if (drill != Drill::None)
-            argv.push_back(drillArgument.data());
-        // Valgrind's run (scripts/valgrind.sh) follows the helpers, and valgrind needs system
-        // calls and memory the sandbox and the limits would refuse: only there is it lifted.
-        const char* lift = std::getenv("TM_HELPER_UNCONFINED");
-        if (lift && std::strcmp(lift, "1") == 0)
-            argv.push_back(unconfined.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawnattr_t attributes;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-        // Its own process group: Ctrl+C at a terminal reaches the batch, which decides.
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                  POSIX_SPAWN_SETSIGDEF);
-        Helper helper;
-        const int failed = ::posix_spawn(&helper.pid, program.c_str(), &actions, &attributes,
-                                         argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        ::close(pair[1]);
-        if (failed != 0) {
-            ::close(pair[0]);
-            return {};
-        }
-        helper.channel = pair[0];
-        return helper;
-    }
-
-    std::mutex m_Mutex;
-    std::condition_variable m_Changed;
-    std::deque<Helper> m_Spares;
-    std::deque<Order> m_Orders;
-    int m_Wanted = 0;
-    std::string m_Program = "/proc/self/exe";
-    Drill m_Drill = Drill::None;
-};
-
-Starter& Helpers() {
-    // Never destroyed: its thread runs as long as the program.
-    static Starter* starter = new Starter;
-    return *starter;
-}
-
 std::atomic<long long> g_TimeLimitMs{0};
-
-bool SendWithDescriptor(int channel, const void* data, std::size_t size, int fd) {
-    iovec part{const_cast<void*>(data), size};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    ssize_t sent;
-    do
-        sent = ::sendmsg(channel, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    return sent == ssize_t(size);
-}
+std::atomic<std::uint32_t> g_Drill{0};
+std::atomic<pid_t> g_LastHelper{-1};
+std::atomic<std::uint64_t> g_ServerCpuMicros{0};
 
 using Clock = std::chrono::steady_clock;
-
-enum class Wait { Message, Closed, TimedOut, Cancelled };
-
-// One message from the helper into `buffer` (any descriptor it carries is closed unread).
-Wait ReceiveMessage(int channel, Clock::time_point deadline, const std::atomic<bool>* cancel,
-                    std::vector<unsigned char>& buffer, std::size_t capacity) {
-    for (;;) {
-        if (cancel && cancel->load())
-            return Wait::Cancelled;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return Wait::TimedOut;
-        // Short slices so that a cancel is seen at once.
-        pollfd watch{channel, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, int(std::min<long long>(left.count(), 50)));
-        if (ready < 0 && errno != EINTR)
-            return Wait::Closed;
-        if (ready <= 0)
-            continue;
-        buffer.resize(capacity + 1);
-        iovec part{buffer.data(), buffer.size()};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t got = ::recvmsg(channel, &message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-        for (cmsghdr* h = CMSG_FIRSTHDR(&message); h; h = CMSG_NXTHDR(&message, h))
-            if (h->cmsg_level == SOL_SOCKET && h->cmsg_type == SCM_RIGHTS)
-                for (std::size_t i = 0; i < (h->cmsg_len - CMSG_LEN(0)) / sizeof(int); ++i) {
-                    int fd;
-                    std::memcpy(&fd, CMSG_DATA(h) + i * sizeof(int), sizeof fd);
-                    ::close(fd);
-                }
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (got <= 0)
-            return Wait::Closed;
-        // A message longer than expected is cut (MSG_TRUNC): the size check refuses it.
-        buffer.resize((message.msg_flags & MSG_TRUNC) ? capacity + 1 : std::size_t(got));
-        return Wait::Message;
-    }
-}
-
-// How the helper ended, in a few plain words.
-std::string HowItStopped(pid_t pid) {
-    // It has closed its channel or said something wrong; give it a moment to end by itself.
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 100 && (done = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
-        ::usleep(10000);
-    if (done != pid) {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return "its reply was malformed";
-    }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status) == kExitOutOfMemory ? "it used too much memory"
-                                                       : "its reply was malformed";
-    switch (WTERMSIG(status)) {
-    case SIGXCPU:
-        return "it ran out of time";
-    case SIGKILL:
-        return "it was killed";
-    case SIGSYS:
-        return "it tried something it may not do";
-    default:
-        return "it crashed";
-    }
-}
 
 Decoded Stopped(const std::string& why) {
     Decoded result;
@@ -310,25 +44,39 @@ std::chrono::milliseconds TimeAllowed(std::uint64_t pixels) {
                                                : (long long)(SecondsAllowedFor(pixels)) * 1000);
 }
 
+// How a helper ended, from the wait status its server reported, in a few plain words.
+std::string HowItEnded(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status) == kExitOutOfMemory ? "it used too much memory"
+                                                       : "its reply was malformed";
+    if (!WIFSIGNALED(status))
+        return "its reply was malformed";
+    switch (WTERMSIG(status)) {
+    case SIGXCPU:
+    case SIGALRM:
+        return "it ran out of time";
+    case SIGKILL:
+        return "it was killed";
+    case SIGSYS:
+        return "it tried something it may not do";
+    default:
+        return "it crashed";
+    }
+}
+
+// One decode: the helper's messages on its reply socket, with the server's notes of the
+// helper's start and end among them.
 class Session {
 public:
-    explicit Session(Helper helper) : m_Helper(helper) {}
-    ~Session() { Starter::End(m_Helper); }
+    Session(FileDescriptor reply, pid_t server) : m_Reply(std::move(reply)), m_Server(server) {}
+    ~Session() { Finish(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    Decoded Run(int input, Input kind, std::uint64_t pixelLimit, const std::atomic<bool>* cancel) {
-        Request request;
-        request.input = kind;
-        request.pixelLimit = pixelLimit;
-        request.threads = std::uint32_t(kernels::ThreadCount());
-        if (!SendWithDescriptor(m_Helper.channel, &request, sizeof request, input))
-            return Failure(Wait::Closed);
-
+    Decoded Run(std::uint64_t pixelLimit, const std::atomic<bool>* cancel) {
         std::vector<unsigned char> buffer;
         Report size;
-        Wait wait = ReceiveMessage(m_Helper.channel, Clock::now() + TimeAllowed(pixelLimit), cancel,
-                                   buffer, sizeof(Report));
+        Wait wait = Next(Clock::now() + TimeAllowed(pixelLimit), cancel, buffer, sizeof(Report));
         if (wait != Wait::Message)
             return Failure(wait);
         if (!ParseHelperReport(buffer.data(), buffer.size(), ReportKind::Size, pixelLimit, size))
@@ -343,13 +91,14 @@ public:
             return Stopped("there was no memory for the picture");
         Grant grant;
         grant.bytes = bytes;
-        if (!SendWithDescriptor(m_Helper.channel, &grant, sizeof grant, pixels.get()))
-            return Failure(Wait::Closed);
+        const int granted = pixels.get();
+        if (!SendMessage(m_Reply.get(), &grant, sizeof grant, &granted, 1))
+            return GoneEarly();
 
         const auto deadline =
             Clock::now() + TimeAllowed(std::uint64_t(size.width) * std::uint64_t(size.height));
         Report filled;
-        wait = ReceiveMessage(m_Helper.channel, deadline, cancel, buffer, sizeof(Report));
+        wait = Next(deadline, cancel, buffer, sizeof(Report));
         if (wait != Wait::Message)
             return Failure(wait);
         if (!ParseHelperReport(buffer.data(), buffer.size(), ReportKind::Filled, pixelLimit,
@@ -359,7 +108,7 @@ public:
             return Refusal(filled);
         std::vector<unsigned char> metadata;
         while (metadata.size() < filled.metadataBytes) {
-            wait = ReceiveMessage(m_Helper.channel, deadline, cancel, buffer, kMetadataChunk);
+            wait = Next(deadline, cancel, buffer, kMetadataChunk);
             if (wait != Wait::Message)
                 return Failure(wait);
             if (buffer.size() > kMetadataChunk ||
@@ -367,9 +116,8 @@ public:
                 return Malformed();
             metadata.insert(metadata.end(), buffer.begin(), buffer.end());
         }
-        // The helper is done: whatever it still does can no longer matter.
-        Starter::End(m_Helper);
-        m_Helper = {};
+        // The helper has answered in full: it ends by itself (Finish).
+        m_Complete = true;
 
         // Only sealed pixels of the expected size are read: nothing can change them meanwhile.
         const int seals = ::fcntl(pixels.get(), F_GET_SEALS);
@@ -379,7 +127,7 @@ public:
             std::uint64_t(info.st_size) != bytes)
             return Stopped("its reply was malformed");
         Decoded result;
-        if (!CopyPixels(pixels.get(), size, bytes, result))
+        if (!CopyPixels(pixels.get(), size, result))
             return Stopped("there was no memory for the picture");
         result.outcome = Outcome::Decoded;
         result.info.width = size.width;
@@ -394,25 +142,129 @@ public:
         return result;
     }
 
+    // The server went away before it said the helper had started.
+    bool LostBeforeStart() const { return m_Lost && m_Pid < 0; }
+
 private:
-    static bool CopyPixels(int fd, const Report& size, std::uint64_t bytes, Decoded& result) {
-        void* map = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-        if (map == MAP_FAILED)
-            return false;
+    enum class Wait { Message, Ended, Closed, TimedOut, Cancelled };
+
+    // The helper's next message into `buffer`; the server's notes are taken in on the way.
+    Wait Next(Clock::time_point deadline, const std::atomic<bool>* cancel,
+              std::vector<unsigned char>& buffer, std::size_t capacity) {
+        for (;;) {
+            if (m_Ended)
+                return Wait::Ended;
+            if (cancel && cancel->load())
+                return Wait::Cancelled;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return Wait::TimedOut;
+            // Short slices so that a cancel is seen at once.
+            pollfd watch{m_Reply.get(), POLLIN, 0};
+            const int ready = ::poll(&watch, 1, int(std::min<long long>(left.count(), 50)));
+            if (ready < 0 && errno != EINTR)
+                return Wait::Closed;
+            if (ready <= 0)
+                continue;
+            buffer.resize(std::max(capacity, sizeof(ServerNote)) + 1);
+            Received got;
+            const Got outcome =
+                ReceiveMessage(m_Reply.get(), buffer.data(), buffer.size(), false, got);
+            if (outcome == Got::Again)
+                continue;
+            if (outcome != Got::Message)
+                return Wait::Closed;
+            if (got.sender == m_Server) {
+                TakeNote(buffer, got);
+                continue;
+            }
+            // Whatever descriptor a helper sends is closed unread.
+            CloseReceived(got);
+            // A message longer than expected is cut: the size check refuses it.
+            buffer.resize(got.truncated || got.bytes > capacity ? capacity + 1 : got.bytes);
+            return Wait::Message;
+        }
+    }
+
+    void TakeNote(const std::vector<unsigned char>& buffer, Received& got) {
+        ServerNote note;
+        if (got.bytes != sizeof note || got.truncated) {
+            CloseReceived(got);
+            return;
+        }
+        std::memcpy(&note, buffer.data(), sizeof note);
+        if (note.magic == kNoteMagic && note.kind == NoteKind::Started && got.fdCount == 1) {
+            m_Handle = FileDescriptor(got.fds[0]);
+            got.fdCount = 0;
+            m_Pid = note.pid;
+            g_LastHelper = note.pid;
+            if (m_Killed)
+                Signal();
+        } else if (note.magic == kNoteMagic && note.kind == NoteKind::Ended) {
+            m_Ended = true;
+            m_Status = note.status;
+            g_ServerCpuMicros = note.cpuMicros;
+        }
+        CloseReceived(got);
+    }
+
+    void Signal() {
+        if (m_Handle.get() >= 0 && !m_Ended)
+            // Through syscall(): glibc 2.36's declaration lacks C linkage in C++.
+            ::syscall(SYS_pidfd_send_signal, m_Handle.get(), SIGKILL, nullptr, 0);
+    }
+
+    // Ends the helper (once its pidfd is there).
+    void Kill() {
+        m_Killed = true;
+        Signal();
+    }
+
+    // Waits for the server's word that the helper has ended, so that nothing of it is left and
+    // the server's CPU count includes it. A helper that has answered in full ends by itself.
+    void Finish() {
+        if (m_Reply.get() < 0)
+            return;
+        const auto grace = ServerUnconfined() ? std::chrono::seconds(30) : std::chrono::seconds(1);
+        if (!m_Complete)
+            Kill();
+        std::vector<unsigned char> ignored;
+        const auto deadline = Clock::now() + grace;
+        Wait wait = Wait::Message;
+        while ((wait = Next(deadline, nullptr, ignored, 0)) == Wait::Message) {
+        }
+        if (wait == Wait::TimedOut && m_Complete) {
+            Kill();
+            while (Next(Clock::now() + std::chrono::seconds(1), nullptr, ignored, 0) ==
+                   Wait::Message) {
+            }
+        }
+        m_Reply.Close();
+    }
+
+    static bool CopyPixels(int fd, const Report& size, Decoded& result) {
         const std::size_t colours = std::size_t(size.width) * std::size_t(size.height) * 3;
         // The image takes memory that free() releases, huge-page backed where it is large.
         result.rgb.reset(kernels::AllocPixels(colours));
         if (size.alpha)
             result.alpha.reset(kernels::AllocPixels(colours / 3));
-        const bool ok = result.rgb && (!size.alpha || result.alpha);
-        if (ok) {
-            std::memcpy(result.rgb.get(), map, colours);
-            if (size.alpha)
-                std::memcpy(result.alpha.get(), static_cast<unsigned char*>(map) + colours,
-                            colours / 3);
+        // Read, not mapped: one copy in the kernel, without mapping and unmapping every page.
+        return result.rgb && (!size.alpha || result.alpha) &&
+               ReadAt(fd, result.rgb.get(), colours, 0) &&
+               (!size.alpha || ReadAt(fd, result.alpha.get(), colours / 3, off_t(colours)));
+    }
+
+    static bool ReadAt(int fd, std::uint8_t* to, std::size_t size, off_t offset) {
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::pread(fd, to + done, size - done, offset + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += std::size_t(n);
         }
-        ::munmap(map, bytes);
-        return ok;
+        return true;
     }
 
     Decoded Refusal(const Report& report) {
@@ -424,41 +276,65 @@ private:
 
     Decoded Malformed() { return Stopped("its reply was malformed"); }
 
+    // The helper's socket refused a message: it has ended, or soon will; its status says why.
+    Decoded GoneEarly() {
+        std::vector<unsigned char> ignored;
+        const auto deadline = Clock::now() + std::chrono::seconds(1);
+        Wait wait = Wait::Message;
+        while ((wait = Next(deadline, nullptr, ignored, 0)) == Wait::Message) {
+        }
+        return Failure(wait == Wait::TimedOut ? Wait::Closed : wait);
+    }
+
     Decoded Failure(Wait wait) {
-        if (wait == Wait::Cancelled) {
+        switch (wait) {
+        case Wait::Cancelled: {
             Decoded result;
             result.outcome = Outcome::Cancelled;
             result.reason = "cancelled";
             return result;
         }
-        if (wait == Wait::TimedOut)
+        case Wait::TimedOut:
             return Stopped("it ran out of time");
-        const Helper helper = m_Helper;
-        m_Helper = {};
-        ::close(helper.channel);
-        return Stopped(HowItStopped(helper.pid));
+        case Wait::Ended:
+            return Stopped(HowItEnded(m_Status));
+        default:
+            m_Lost = true;
+            // The socket closed with no word of the helper's end: the server itself has gone,
+            // and its helpers with it.
+            return Stopped(m_Pid > 0 ? "it was killed" : "it could not be started");
+        }
     }
 
-    Helper m_Helper;
+    FileDescriptor m_Reply;
+    pid_t m_Server;
+    FileDescriptor m_Handle{-1}; // pidfd of the helper, once the server has said it started
+    pid_t m_Pid = -1;
+    bool m_Ended = false;
+    int m_Status = 0;
+    bool m_Killed = false;
+    bool m_Complete = false;
+    bool m_Lost = false;
 };
 
 Decoded Run(int input, Input kind, std::uint64_t pixelLimit, const std::atomic<bool>* cancel) {
-    const Drill drill = Helpers().CurrentDrill();
-    Helper helper = Helpers().Take(drill);
-    if (helper.pid < 0)
-        return Stopped("it could not be started");
-    // A spare that has ended meanwhile (killed from outside, say) is replaced once.
-    if (drill == Drill::None) {
-        pollfd watch{helper.channel, POLLIN, 0};
-        if (::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR))) {
-            Starter::End(helper);
-            helper = Helpers().Take(Drill::None);
-            if (helper.pid < 0)
-                return Stopped("it could not be started");
-        }
+    Request request;
+    request.input = kind;
+    request.pixelLimit = pixelLimit;
+    request.threads = std::uint32_t(kernels::ThreadCount());
+    request.drill = Drill(g_Drill.load());
+    // A server that dies before it forks the helper (killed by hand a moment before) costs no
+    // file: the request goes once more, to a new server.
+    for (int attempt = 0;; ++attempt) {
+        FileDescriptor reply(-1);
+        pid_t server = -1;
+        if (!SubmitDecode(request, input, reply, server))
+            return Stopped("it could not be started");
+        Session session(std::move(reply), server);
+        Decoded result = session.Run(pixelLimit, cancel);
+        if (attempt > 0 || !session.LostBeforeStart())
+            return result;
     }
-    Session session(helper);
-    return session.Run(input, kind, pixelLimit, cancel);
 }
 
 Decoded Refused(const std::string& reason) {
@@ -503,20 +379,36 @@ Decoded DecodeBytesInHelper(const void* data, std::size_t size, std::uint64_t pi
     return Run(bytes.get(), Input::Bytes, pixelLimit, cancel);
 }
 
-void KeepSpareHelpers(int count) {
-    Helpers().KeepSpares(count);
+void StartDecoderServer() {
+    StartServer();
+}
+
+void StopDecoderServer() {
+    StopServer();
+}
+
+double DecoderServerCpuSeconds() {
+    return double(g_ServerCpuMicros.load()) / 1e6;
 }
 
 void SetHelperProgram(const std::string& path) {
-    Helpers().SetProgram(path);
+    SetServerProgram(path);
 }
 
 void SetHelperDrill(Drill drill) {
-    Helpers().SetDrill(drill);
+    g_Drill = std::uint32_t(drill);
 }
 
 void SetHelperTimeLimit(std::chrono::milliseconds limit) {
     g_TimeLimitMs = limit.count();
+}
+
+pid_t DecoderServerPid() {
+    return ServerPid();
+}
+
+pid_t LastHelperPid() {
+    return g_LastHelper.load();
 }
 
 } // namespace decoder

@@ -1,7 +1,8 @@
 #pragma once
-// Decoding a picture in a helper process of its own: the program's own executable started in a
-// hidden mode (DecoderHelper.h), one file per helper, confined (DecoderSandbox.h). A decoder
-// that crashes, hangs or runs out of memory costs one refused file, never the caller.
+// Decoding a picture in a helper process of its own: a fork of the decoder server, the program's
+// own executable started once in a hidden mode (DecoderServer.h), one file per helper, confined
+// (DecoderSandbox.h). A decoder that crashes, hangs or runs out of memory costs one refused
+// file, never the caller.
 //
 // Safe on any thread and without the toolkit: nothing here touches a window, the toolkit's log
 // or its assertion handler.
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 namespace decoder {
 
@@ -54,15 +56,26 @@ inline constexpr std::size_t kMaxInputBytes = std::size_t(512) << 20;
 Decoded DecodeBytesInHelper(const void* data, std::size_t size, std::uint64_t pixelLimit,
                             const std::atomic<bool>* cancel = nullptr);
 
-// How many started helpers wait for work, so that a helper's start-up is off the way of the
-// next open (the editor keeps one, the batch one per worker). 0 starts helpers only on demand.
-void KeepSpareHelpers(int count);
+// Starts the decoder server ahead of the first open, so that its start-up is off the way;
+// without it the first decode starts it.
+void StartDecoderServer();
+// Ends the decoder server and waits for it (the batch, at its end, so that the server's CPU time
+// is counted with the command's).
+void StopDecoderServer();
 
-// Tests only: the program started as helper (default /proc/self/exe), a failure drill the next
+// The CPU time of the running server and of every helper it has ended, in seconds; a process
+// that has not reaped the server sees none of it in its own RUSAGE_CHILDREN yet.
+double DecoderServerCpuSeconds();
+
+// Tests only: the program started as server (default /proc/self/exe), a failure drill the next
 // helpers perform, and the wall-clock limit in place of the one computed from the size (zero
 // returns to it).
 void SetHelperProgram(const std::string& path);
 void SetHelperDrill(Drill drill);
 void SetHelperTimeLimit(std::chrono::milliseconds limit);
+// Tests only: the running server's pid (-1 when none runs) and the pid of the helper the server
+// last reported started.
+pid_t DecoderServerPid();
+pid_t LastHelperPid();
 
 } // namespace decoder

@@ -1,8 +1,9 @@
 #pragma once
-// The messages between the program and its decoder helper (DecoderProcess.h). Every message is
-// one fixed-size record over a sequenced-packet socket; the pixels travel in a sealed memfd and
-// the camera metadata as a bounded block that the parent parses again with exiv2. The parent
-// trusts nothing the helper sends: ParseHelperReport checks every field.
+// The messages between the program, its decoder server and the helpers the server forks
+// (DecoderProcess.h). Every message is one fixed-size record over a sequenced-packet socket; the
+// pixels travel in a sealed memfd and the camera metadata as a bounded block that the parent
+// parses again with exiv2. The parent trusts nothing a helper sends: ParseHelperReport checks
+// every field.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,8 +12,8 @@ namespace decoder {
 // The hidden first argument that turns either program into a decoder helper.
 inline constexpr const char* kHelperArgument = "--tm-decoder-helper";
 
-// Failure drills the helper performs instead of decoding, for tests only: the parent passes
-// one as an extra argument only while a test has asked for it (SetHelperDrill).
+// Failure drills the helper performs instead of decoding, for tests only: the parent puts one in
+// the request only while a test has asked for it (SetHelperDrill).
 enum class Drill : std::uint32_t {
     None = 0,
     Crash,        // dies on a segmentation fault
@@ -27,12 +28,34 @@ inline constexpr std::uint32_t kMagic = 0x544d4448; // "TMDH"
 
 enum class Input : std::uint32_t { File = 1, Bytes = 2 };
 
-// Parent -> helper: what to decode; the input descriptor comes with it.
+// Parent -> server, over the server's control socket: what to decode. Two descriptors come with
+// it, the input and the helper's end of a fresh reply socket; the helper forked for it answers
+// on that socket.
 struct Request {
     std::uint32_t magic = kMagic;
     Input input = Input::File;
     std::uint64_t pixelLimit = 0;
     std::uint32_t threads = 1; // threads the reader may use (the batch's workers use one each)
+    Drill drill = Drill::None;
+};
+
+inline constexpr std::uint32_t kNoteMagic = 0x544d445a; // "TMDZ"
+
+enum class NoteKind : std::uint32_t {
+    Started = 1, // the helper's pid; a pidfd of it comes with the note
+    Ended = 2,   // the helper's wait status: it is gone
+};
+
+// Server -> parent, over a helper's reply socket, whose other end the server keeps until the
+// helper has ended. The parent tells these from the helper's own messages by the sender's pid,
+// which the kernel attaches (SO_PASSCRED).
+struct ServerNote {
+    std::uint32_t magic = kNoteMagic;
+    NoteKind kind = NoteKind::Started;
+    std::int32_t pid = 0;
+    std::int32_t status = 0;
+    // The CPU time of the server and of every helper it has ended so far.
+    std::uint64_t cpuMicros = 0;
 };
 
 enum class ReportKind : std::uint32_t {
@@ -64,6 +87,7 @@ struct Report {
 // Parent -> helper, after a Size report: the memfd to fill comes with it.
 struct Grant {
     std::uint32_t magic = kMagic;
+    std::uint32_t reserved = 0; // named, so that no unset padding byte crosses over
     std::uint64_t bytes = 0;
 };
 

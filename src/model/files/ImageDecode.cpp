@@ -17,9 +17,11 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 namespace {
 
@@ -141,6 +143,45 @@ decoder::DecodeOutcome DecodeImageBytes(const unsigned char* data, std::size_t s
 
 namespace {
 
+class OwnPixels : public decoder::PixelSink {
+public:
+    kernels::ImageBuffer Take(const decoder::PictureInfo& info) override {
+        m_Info = info;
+        const std::size_t pixels = std::size_t(info.width) * std::size_t(info.height);
+        m_Rgb.reset(kernels::AllocPixels(pixels * 3));
+        if (info.alpha)
+            m_Alpha.reset(kernels::AllocPixels(pixels));
+        if (!m_Rgb || (info.alpha && !m_Alpha))
+            return {};
+        kernels::ImageBuffer buffer;
+        buffer.rgb = m_Rgb.get();
+        buffer.alpha = m_Alpha.get();
+        buffer.width = info.width;
+        buffer.height = info.height;
+        return buffer;
+    }
+
+    decoder::PictureInfo m_Info;
+    std::unique_ptr<std::uint8_t, FreeDeleter> m_Rgb, m_Alpha;
+};
+
+// One decode of a tiny picture of the kinds met most, made here and never read from a file: the
+// library calls bound on first use and the allocator's first growth then happen once, in the
+// server, and not again in every helper it forks. Serial: the server must not start a thread.
+void WarmUpReaders() {
+    kernels::SerialScope serial;
+    const wxImage tiny(8, 8);
+    for (const wxBitmapType type : {wxBITMAP_TYPE_PNG, wxBITMAP_TYPE_JPEG}) {
+        wxMemoryOutputStream out;
+        if (!tiny.SaveFile(out, type))
+            continue;
+        std::vector<unsigned char> bytes(out.GetLength());
+        out.CopyTo(bytes.data(), bytes.size());
+        OwnPixels sink;
+        DecodeImageBytes(bytes.data(), bytes.size(), 64, sink);
+    }
+}
+
 // The helper's assertion handler: counted by the loads' own recorders, never a box or a
 // forked addr2line, which the sandbox would not allow anyway.
 void QuietAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
@@ -166,29 +207,8 @@ void PrepareHelper() {
     CameraMetadata::ReadFromJpegBytes(kUnknown, sizeof kUnknown).Serialise();
     ReadExifOrientation(kUnknown, sizeof kUnknown);
     (void)wxString::FromUTF8("x").mb_str();
+    WarmUpReaders();
 }
-
-class OwnPixels : public decoder::PixelSink {
-public:
-    kernels::ImageBuffer Take(const decoder::PictureInfo& info) override {
-        m_Info = info;
-        const std::size_t pixels = std::size_t(info.width) * std::size_t(info.height);
-        m_Rgb.reset(kernels::AllocPixels(pixels * 3));
-        if (info.alpha)
-            m_Alpha.reset(kernels::AllocPixels(pixels));
-        if (!m_Rgb || (info.alpha && !m_Alpha))
-            return {};
-        kernels::ImageBuffer buffer;
-        buffer.rgb = m_Rgb.get();
-        buffer.alpha = m_Alpha.get();
-        buffer.width = info.width;
-        buffer.height = info.height;
-        return buffer;
-    }
-
-    decoder::PictureInfo m_Info;
-    std::unique_ptr<std::uint8_t, FreeDeleter> m_Rgb, m_Alpha;
-};
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <thread>
 #include <wx/image.h>
@@ -152,8 +153,10 @@ TEST(DecoderHelperTest, AFailingHelperCostsOneMessageAndTheNextOpenWorks) {
         if (c.drill == decoder::Drill::Allocate && decoder::UnderSanitizer())
             continue;
         DrillScope drill(c.drill);
-        // Start-up included: a loaded machine starts a helper in well under a second.
-        decoder::SetHelperTimeLimit(std::chrono::milliseconds(3000));
+        // Short for the helper that hangs; the others end by themselves, and filling the memory
+        // limit takes a loaded machine a few seconds.
+        decoder::SetHelperTimeLimit(
+            std::chrono::milliseconds(c.drill == decoder::Drill::Hang ? 3000 : 30000));
         FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         // A small limit keeps the drill's memory small.
         const decoder::Decoded decoded = decoder::DecodeFileInHelper(fd.get(), 1u << 20);
@@ -203,4 +206,135 @@ TEST(DecoderHelperTest, KeptFuzzFindingsEndInRefusalsNotInAStoppedDecoder) {
         EXPECT_EQ(ok, opened.outcome == decoder::Outcome::Decoded);
         EXPECT_NE(opened.outcome, decoder::Outcome::Stopped) << opened.reason;
     }
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Waits until `pid` names a process other than the last one seen, or gives up.
+pid_t NewHelperPid(pid_t before) {
+    for (int i = 0; i < 500; ++i) {
+        const pid_t now = decoder::LastHelperPid();
+        if (now > 0 && now != before)
+            return now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(DecoderHelperTest, AKilledServerIsReplacedForTheNextOpen) {
+    const std::string path = Write(Pattern(64, 48, true), "server.png", wxBITMAP_TYPE_PNG);
+    wxImage here;
+    ASSERT_TRUE(LoadImageGuarded(path, here, nullptr));
+    OpenedImage first;
+    ASSERT_TRUE(OpenImageFile(path, first)) << first.reason;
+    const pid_t server = decoder::DecoderServerPid();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    // Killed between two opens: the next one starts a new server and opens as before.
+    OpenedImage second;
+    ASSERT_TRUE(OpenImageFile(path, second)) << second.reason;
+    EXPECT_TRUE(SamePixels(second.image, here));
+    EXPECT_NE(decoder::DecoderServerPid(), server);
+    EXPECT_GT(decoder::DecoderServerPid(), 0);
+}
+
+TEST(DecoderHelperTest, KillingAHelperOrItsServerMidDecodeCostsOneMessage) {
+    const std::string path = Write(Pattern(50, 40, false), "midway.png", wxBITMAP_TYPE_PNG);
+    const struct {
+        bool server; // the server itself, which takes its helper with it; else the helper alone
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server ? "server" : "helper");
+        decoder::Decoded decoded;
+        {
+            DrillScope drill(decoder::Drill::Hang);
+            decoder::SetHelperTimeLimit(std::chrono::milliseconds(20000));
+            OpenedImage warm; // a server that runs, so that its pid is known
+            decoder::SetHelperDrill(decoder::Drill::None);
+            ASSERT_TRUE(OpenImageFile(path, warm)) << warm.reason;
+            decoder::SetHelperDrill(decoder::Drill::Hang);
+            const pid_t before = decoder::LastHelperPid();
+            const pid_t server = decoder::DecoderServerPid();
+            std::thread decode([&] {
+                FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+                decoded = decoder::DecodeFileInHelper(fd.get(), 1u << 20);
+            });
+            const pid_t helper = NewHelperPid(before);
+            EXPECT_GT(helper, 0);
+            if (helper > 0)
+                ::kill(c.server ? server : helper, SIGKILL);
+            decode.join();
+        }
+        EXPECT_EQ(decoded.outcome, decoder::Outcome::Stopped);
+        EXPECT_EQ(decoded.reason, "the decoder stopped (it was killed)");
+        EXPECT_FALSE(decoded.rgb);
+        OpenedImage next;
+        EXPECT_TRUE(OpenImageFile(path, next)) << next.reason;
+    }
+}
+
+TEST(DecoderHelperTest, TwoThreadsDecodingAtOnceEachGetTheirOwnPixels) {
+    const std::string paths[2] = {
+        Write(Pattern(640, 480, false), "first.jpg", wxBITMAP_TYPE_JPEG),
+        Write(Pattern(300, 200, true), "second.png", wxBITMAP_TYPE_PNG),
+    };
+    wxImage expected[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(LoadImageGuarded(paths[i], expected[i], nullptr));
+    // The same picture as bytes too: the two kinds of input cross in one server.
+    const std::string bytes = ReadAll(paths[1]);
+    bool same[2][8] = {};
+    std::atomic<int> ready{0};
+    auto work = [&](int which) {
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        for (int round = 0; round < 8; ++round) {
+            OpenedImage opened;
+            const bool ok = which == 0 ? OpenImageFile(paths[0], opened)
+                                       : OpenImageBytes(bytes.data(), bytes.size(), opened);
+            same[which][round] = ok && SamePixels(opened.image, expected[which]);
+        }
+    };
+    std::thread first(work, 0), second(work, 1);
+    first.join();
+    second.join();
+    for (int which = 0; which < 2; ++which)
+        for (int round = 0; round < 8; ++round)
+            EXPECT_TRUE(same[which][round]) << "thread " << which << ", round " << round;
+}
+
+// The server every helper is forked from: an empty environment, one thread, no new privileges,
+// first to go when memory runs out.
+TEST(DecoderHelperTest, TheServerIsConfinedAndSingleThreaded) {
+    const std::string path = Write(Pattern(20, 10, false), "confined.png", wxBITMAP_TYPE_PNG);
+    OpenedImage opened;
+    ASSERT_TRUE(OpenImageFile(path, opened)) << opened.reason;
+    const pid_t server = decoder::DecoderServerPid();
+    ASSERT_GT(server, 0);
+    const std::string proc = "/proc/" + std::to_string(server);
+    const std::string environment = ReadAll(proc + "/environ");
+    for (size_t at = 0; at < environment.size();) {
+        const size_t end = environment.find('\0', at);
+        const std::string entry = environment.substr(at, end - at);
+        EXPECT_TRUE(entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("UBSAN_OPTIONS=", 0) == 0 ||
+                    entry.rfind("LSAN_OPTIONS=", 0) == 0)
+            << entry;
+        at = end == std::string::npos ? environment.size() : end + 1;
+    }
+    size_t threads = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator(proc + "/task"))
+        ++threads;
+    EXPECT_EQ(threads, 1u);
+    const std::string status = ReadAll(proc + "/status");
+    EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos);
+    EXPECT_EQ(ReadAll(proc + "/oom_score_adj"), "1000\n");
+    EXPECT_EQ(::getpgid(server), server); // its own process group
 }
