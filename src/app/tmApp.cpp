@@ -1,6 +1,5 @@
 #include "app/tmApp.h"
 
-#include "kernels/decoder/DecoderProcess.h"
 #include "app/ProgramLocale.h"
 #include "app/SingleInstance.h"
 #include "base/Pictures.h"
@@ -80,9 +79,6 @@ tmApp::~tmApp() = default;
 bool tmApp::OnInit() {
     // wxApp::OnInit is not called on purpose: the arguments are only image paths.
     m_DocManager = std::make_unique<tmDocManager>();
-    // The decoder server prepares itself while the window opens, so the first open does not wait
-    // for its start-up.
-    decoder::StartDecoderServer();
 
     if (!InitProgramLocale(m_Locale)) {
         ReportMissingLocale();
@@ -114,6 +110,10 @@ bool tmApp::OnInit() {
             return true;
         }
     }
+
+    // The decoder server prepares itself while the window opens, so the first open does not wait
+    // for its start-up.
+    decoder::StartDecoderServer();
 
     // The main window first: the views the templates make open their windows in it. The
     // document manager owns the templates.
