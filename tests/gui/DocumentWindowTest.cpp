@@ -134,7 +134,8 @@ TEST_F(DocumentWindowTest, NewMakesABlackImageTitledWithTheNextNumber) {
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetSize(), wxSize(100, 100));
     EXPECT_EQ(image.GetRed(50, 50) + image.GetGreen(99, 99) + image.GetBlue(0, 0), 0);
-    EXPECT_EQ(ScrollArea(view->m_Canvas), wxSize(500, 500));
+    // Sized for the picture, 100 x 100 at 100 %, plus the one pixel of the scroll area.
+    EXPECT_EQ(ScrollArea(view->m_Canvas), wxSize(101, 101));
     EXPECT_FALSE(doc->GetDocumentSaved());
     EXPECT_FALSE(doc->IsModified());
 }
