@@ -12,12 +12,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 wxBEGIN_EVENT_TABLE(tmCanvas, wxScrolledWindow)
     EVT_MOUSE_EVENTS(tmCanvas::OnMouseEvent)
     EVT_MOUSE_CAPTURE_LOST(tmCanvas::OnCaptureLost)
     EVT_KEY_DOWN(tmCanvas::OnKeyDown)
+    EVT_CHAR(tmCanvas::OnChar)
     EVT_SIZE(tmCanvas::OnSize)
 wxEND_EVENT_TABLE()
 
@@ -73,6 +76,36 @@ void tmCanvas::OnDraw(wxDC& dc) {
         return;
     const wxPoint origin = picture.GetPosition();
     m_View->DrawArea(dc, wxRect(visible.GetPosition() - origin, visible.GetSize()), origin);
+}
+
+void tmCanvas::OnChar(wxKeyEvent& event) {
+    // GTK's input method takes printable keys without Ctrl before the menus' accelerators see
+    // them: the plain keys the menus name (+, -, 1 for the zooms) are looked up here.
+    const int modifiers = event.GetModifiers();
+    if (modifiers != wxMOD_NONE && modifiers != wxMOD_SHIFT) {
+        event.Skip();
+        return;
+    }
+    const wxFrame* frame = m_View ? wxDynamicCast(m_View->GetFrame(), wxFrame) : nullptr;
+    const wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    const int unicode = int(event.GetUnicodeKey());
+    const int code = event.GetKeyCode();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+        for (const wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
+            for (const wxAcceleratorEntry& accel : item->GetExtraAccels()) {
+                const int key = accel.GetKeyCode();
+                if (accel.GetFlags() != wxACCEL_NORMAL || (key != unicode && key != code) ||
+                    !item->IsEnabled())
+                    continue;
+                wxCommandEvent command(wxEVT_MENU, item->GetId());
+                command.SetEventObject(this);
+                // The command may close this canvas's document: nothing of it is used after.
+                GetEventHandler()->ProcessEvent(command);
+                return;
+            }
+        }
+    }
+    event.Skip();
 }
 
 tmDocument* tmCanvas::Document() const {
@@ -281,7 +314,7 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
 
     if (Pan(event))
         return;
-    const bool scrolled = ScrollWithDrag(logical, doc->m_Selection);
+    bool scrolled = ScrollWithDrag(logical, doc->m_Selection);
     if (event.LeftDown())
         SetFocus(); // the keys go to the canvas that was last clicked
     if (!ShowPopupMenu(event))
@@ -291,6 +324,10 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
                          std::max(0, std::min(pixel.y, image.GetHeight() - 1)));
     bool redraw = MoveCrosshair(event, inside, doc->m_Pointer);
     redraw |= DragSelection(event, pixel, image.GetSize(), doc->m_Selection, doc->m_Pointer);
+    // A drag that began with this very event, already beyond the window, scrolls now: no
+    // further motion may come while the pointer rests there.
+    if (!scrolled)
+        scrolled = ScrollWithDrag(logical, doc->m_Selection);
     ShowCursorFor(event, *doc);
     ShowMouseChanges(doc, before, scrolled, redraw);
 }

@@ -25,6 +25,7 @@ public:
     void OnMouseEvent(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnChar(wxKeyEvent& event);
     void OnSize(wxSizeEvent& event);
 
     wxRect VisibleArea() const override;

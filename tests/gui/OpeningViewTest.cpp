@@ -22,7 +22,8 @@ TEST_F(OpeningViewTest, LargePicturesOpenFittedAndSmallOnesAtFullSizeCentred) {
     } cases[] = {{{4000, 3000}, false}, {{900, 2400}, false}, {{120, 80}, true}, {{300, 7}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.image.x << "x" << c.image.y);
-        tmDocument* doc = OpenDocument(WriteTempImage(NumberedImage(c.image.x, c.image.y), "o.bmp"));
+        tmDocument* doc =
+            OpenDocument(WriteTempImage(NumberedImage(c.image.x, c.image.y), "o.bmp"));
         ASSERT_NE(doc, nullptr);
         tmCanvas* canvas = ViewOf(doc)->m_Canvas;
         canvas->Raise();

@@ -158,9 +158,10 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
     editItems.erase(editItems.begin(), editItems.begin() + 2);
     EXPECT_EQ(editItems, ExpectedCategoryMenu(cAddOnHandler::kEdit));
 
-    // The view's own Fit to Window follows the registry's View items.
+    // The view's own zoom commands follow the registry's View items, after a separator.
     std::vector<wxString> view = ExpectedCategoryMenu(cAddOnHandler::kView);
-    view.push_back(Item(20001, "Fit to &Window\tCtrl-0"));
+    view.insert(view.end(), {"-", Item(20002, "Zoom &In\tCtrl-+"), Item(20003, "Zoom &Out\tCtrl--"),
+                             Item(20001, "Fit to &Window\tCtrl-0")});
     EXPECT_EQ(Items(MenuTitled(bar, "&View")), view);
     EXPECT_EQ(Items(MenuTitled(bar, "&Image")), ExpectedCategoryMenu(cAddOnHandler::kImage));
     EXPECT_EQ(Items(MenuTitled(bar, "&Effect")), ExpectedCategoryMenu(cAddOnHandler::kEffect));

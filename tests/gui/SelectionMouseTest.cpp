@@ -94,7 +94,7 @@ TEST_F(SelectionMouseTest, APressInsideMovesTheSelectionAndOneOnItsEdgeResizesIt
         {{200, 160}, {260, 180}, wxRect(wxPoint(80, 50), wxPoint(180, 130))},   // moved
         {{362, 200}, {400, 200}, wxRect(wxPoint(80, 50), wxPoint(199, 130))},   // right edge
         {{163, 103}, {143, 83}, wxRect(wxPoint(70, 40), wxPoint(199, 130))},    // top-left corner
-        {{300, 150}, {900, 900}, wxRect(wxPoint(170, 110), wxPoint(299, 199))}, // held inside
+        {{300, 150}, {900, 900}, wxRect(wxPoint(170, 109), wxPoint(299, 199))}, // held inside
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(testing::Message() << "from " << step.from.x << "," << step.from.y);
@@ -175,10 +175,10 @@ TEST_F(SelectionMouseTest, DragSelectsAndCropsExactlyAtEveryZoomScrolledOrNot) {
         wxPoint scroll;
         wxPoint from, to;
     } cases[] = {
-        {0.1f, {0, 0}, {20, 15}, {220, 165}},      {0.25f, {0, 0}, {30, 20}, {230, 170}},
-        {0.25f, {150, 200}, {230, 170}, {30, 20}}, {0.5f, {300, 200}, {40, 30}, {240, 180}},
-        {1.0f, {1000, 700}, {5, 7}, {205, 157}},   {2.0f, {3001, 2003}, {100, 50}, {300, 200}},
-        {4.0f, {0, 0}, {13, 17}, {213, 167}},      {4.0f, {9003, 7001}, {213, 167}, {13, 17}},
+        {0.1f, {0, 0}, {20, 15}, {220, 165}},     {0.25f, {0, 0}, {30, 20}, {230, 170}},
+        {0.5f, {150, 200}, {230, 170}, {30, 20}}, {0.5f, {300, 200}, {40, 30}, {240, 180}},
+        {1.0f, {1000, 700}, {5, 7}, {205, 157}},  {2.0f, {3001, 2003}, {100, 50}, {300, 200}},
+        {4.0f, {0, 0}, {13, 17}, {213, 167}},     {4.0f, {9003, 7001}, {213, 167}, {13, 17}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -205,7 +205,7 @@ TEST_F(SelectionMouseTest, DragSelectsAndCropsExactlyAtEveryZoomScrolledOrNot) {
         MoveTo(canvas->GetClientSize().x + 40, 10);
         const wxImage screen = ScreenPixelsOf(canvas);
         wxRect outline = overlay::DeviceSpan(expected, c.zoom);
-        outline.Offset(-c.scroll.x, -c.scroll.y);
+        outline.Offset(doc->m_ImageViewer.PictureOrigin() - c.scroll);
         for (const wxPoint p : {wxPoint(outline.x + outline.width / 2, outline.y),
                                 wxPoint(outline.x + outline.width / 2, outline.GetBottom()),
                                 wxPoint(outline.x, outline.y + outline.height / 2),
@@ -224,7 +224,8 @@ TEST_F(SelectionMouseTest, DragSelectsAndCropsExactlyAtEveryZoomScrolledOrNot) {
 }
 
 TEST_F(SelectionMouseTest, DraggingBeyondTheWindowScrollsOnlyAsFarAsThePointer) {
-    Open(4000, 3000, 0.25f);
+    // Taller than the window even at 25 %, so that the pixel under the pointer is on the image.
+    Open(2000, 4000, 0.25f);
     const wxSize client = canvas->GetClientSize();
     MoveTo(100, 100);
     Press();

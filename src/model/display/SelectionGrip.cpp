@@ -29,9 +29,8 @@ unsigned HitTest(const wxRect& selection, float zoom, const wxPoint& device) {
     reach.Inflate(kReach);
     if (!reach.Contains(device))
         return kNone;
-    const unsigned edges =
-        NearEdge(device.x, outline.x, outline.GetRight(), kLeft, kRight) |
-        NearEdge(device.y, outline.y, outline.GetBottom(), kTop, kBottom);
+    const unsigned edges = NearEdge(device.x, outline.x, outline.GetRight(), kLeft, kRight) |
+                           NearEdge(device.y, outline.y, outline.GetBottom(), kTop, kBottom);
     if (edges != kNone)
         return edges;
     return outline.Contains(device) ? kInside : kNone;

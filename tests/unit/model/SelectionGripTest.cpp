@@ -11,14 +11,21 @@ TEST(SelectionGrip, APressTakesTheEdgeCornerOrInsideWithinFourScreenPixels) {
         wxPoint device;
         unsigned held;
     } cases[] = {
-        {2.0f, {40, 60}, kInside},         {2.0f, {20, 60}, kLeft},
-        {2.0f, {16, 60}, kLeft},           {2.0f, {15, 60}, kNone},
-        {2.0f, {63, 60}, kRight},          {2.0f, {64, 60}, kNone},
-        {2.0f, {40, 44}, kTop},            {2.0f, {40, 45}, kInside},
-        {2.0f, {40, 83}, kBottom},         {2.0f, {18, 38}, kLeft | kTop},
-        {2.0f, {62, 82}, kRight | kBottom}, {2.0f, {100, 100}, kNone},
+        {2.0f, {40, 60}, kInside},
+        {2.0f, {20, 60}, kLeft},
+        {2.0f, {16, 60}, kLeft},
+        {2.0f, {15, 60}, kNone},
+        {2.0f, {63, 60}, kRight},
+        {2.0f, {64, 60}, kNone},
+        {2.0f, {40, 44}, kTop},
+        {2.0f, {40, 45}, kInside},
+        {2.0f, {40, 83}, kBottom},
+        {2.0f, {18, 38}, kLeft | kTop},
+        {2.0f, {62, 82}, kRight | kBottom},
+        {2.0f, {100, 100}, kNone},
         // At 10 % the whole selection is two device pixels: the nearer edge wins, never inside.
-        {0.1f, {1, 2}, kLeft | kTop},      {0.1f, {3, 4}, kRight | kBottom},
+        {0.1f, {1, 2}, kLeft | kTop},
+        {0.1f, {3, 4}, kRight | kBottom},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HitTest(selection, c.zoom, c.device), c.held)
