@@ -88,13 +88,13 @@ void tmCanvas::OnChar(wxKeyEvent& event) {
     }
     const wxFrame* frame = m_View ? wxDynamicCast(m_View->GetFrame(), wxFrame) : nullptr;
     const wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
-    const int unicode = int(event.GetUnicodeKey());
+    const wxChar unicode = event.GetUnicodeKey();
     const int code = event.GetKeyCode();
     for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
         for (const wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
             for (const wxAcceleratorEntry& accel : item->GetExtraAccels()) {
                 const int key = accel.GetKeyCode();
-                if (accel.GetFlags() != wxACCEL_NORMAL || (key != unicode && key != code) ||
+                if (accel.GetFlags() != wxACCEL_NORMAL || (wxChar(key) != unicode && key != code) ||
                     !item->IsEnabled())
                     continue;
                 wxCommandEvent command(wxEVT_MENU, item->GetId());
