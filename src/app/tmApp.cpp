@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <wx/accel.h>
 #include <wx/display.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -103,7 +104,8 @@ bool tmApp::OnInit() {
     file->Append(wxID_NEW, "&New...\tCtrl-N");
     file->Append(wxID_OPEN, wxGetTranslation("&Open...\tCtrl-O"));
     file->AppendSeparator();
-    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"));
+    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"))
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Q', wxID_EXIT));
     m_DocManager->FileHistoryUseMenu(file);
 
     auto* menuBar = new wxMenuBar;

@@ -70,7 +70,7 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
 
     auto* file = new wxMenu;
     file->Append(wxID_OPEN, wxGetTranslation("&Open...\tCtrl-O"));
-    AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close"));
+    AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close\tCtrl-F4"));
     file->Append(wxID_SAVE, wxGetTranslation("&Save\tCtrl-S"));
     AppendWithoutStockShortcut(file, wxID_SAVEAS, wxGetTranslation("Save &As..."));
     file->AppendSeparator();
@@ -78,7 +78,9 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     AppendWithoutStockShortcut(file, wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));
     AppendWithoutStockShortcut(file, wxID_PREVIEW, wxGetTranslation("Print Pre&view"));
     file->AppendSeparator();
-    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"));
+    // Ctrl+Q quits as in most programs; the label keeps naming the older Alt+X.
+    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"))
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Q', wxID_EXIT));
 
     auto* menuBar = new wxMenuBar;
     menuBar->Append(file, wxGetTranslation("&File"));
