@@ -14,7 +14,10 @@
 #include "ui/tmDocTemplate.h"
 #include "ui/tmFrame.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <wx/accel.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -117,8 +120,10 @@ bool tmApp::OnInit() {
 
     // The main window first: the views the templates make open their windows in it. The
     // document manager owns the templates.
-    g_mainFrame =
-        new tmFrame(m_DocManager.get(), settings::kAppTitle, wxPoint(0, 0), wxSize(800, 600));
+    // About four fifths of the screen's work area, as a photo deserves room.
+    const wxRect work = wxDisplay().GetClientArea();
+    const wxSize size(std::max(640, work.width * 4 / 5), std::max(480, work.height * 4 / 5));
+    g_mainFrame = new tmFrame(m_DocManager.get(), settings::kAppTitle, work.GetPosition(), size);
     RegisterAddOns(*g_mainFrame->GetAddOnHandler());
     g_mainFrame->SetIcon(wxIcon(pictures::kDocIconXpm));
     for (const TemplateRow& row : kTemplates)
@@ -130,7 +135,8 @@ bool tmApp::OnInit() {
     file->Append(wxID_NEW, "&New...\tCtrl-N");
     file->Append(wxID_OPEN, wxGetTranslation("&Open...\tCtrl-O"));
     file->AppendSeparator();
-    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"));
+    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"))
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Q', wxID_EXIT));
     m_DocManager->FileHistoryUseMenu(file);
 
     auto* menuBar = new wxMenuBar;

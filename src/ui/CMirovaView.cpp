@@ -1,5 +1,6 @@
 #include "ui/CMirovaView.h"
 
+#include "base/Settings.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/display/ZoomSteps.h"
@@ -15,8 +16,16 @@ wxIMPLEMENT_DYNAMIC_CLASS(CMirovaView, wxView);
 
 wxBEGIN_EVENT_TABLE(CMirovaView, wxView)
     EVT_MENU(kFitToWindowId, CMirovaView::OnFitToWindow)
+    EVT_MENU(kZoomInId, CMirovaView::OnZoomStep)
+    EVT_MENU(kZoomOutId, CMirovaView::OnZoomStep)
     EVT_MENU_RANGE(kFirstAddOnId, kLastAddOnId, CMirovaView::OnAddOnMenu)
 wxEND_EVENT_TABLE()
+
+wxString MainTitleFor(const wxString& tab) {
+    if (tab.empty())
+        return settings::kAppTitle;
+    return tab + " - " + settings::kAppTitle;
+}
 
 int& NextNewPhotoNumber() {
     static int number = 0;
@@ -40,6 +49,7 @@ bool CMirovaView::OnCreate(wxDocument* doc, long) {
         imageDoc->m_ImageViewer.AttachScrollArea(m_Canvas);
     m_Frame->Show(true);
     Activate(true);
+    ShowTitle();
     return true;
 }
 
@@ -65,9 +75,9 @@ wxPrintout* CMirovaView::OnCreatePrintout() {
                                doc->GetUserReadableName());
 }
 
-void CMirovaView::DrawArea(wxDC& dc, const wxRect& area) {
+void CMirovaView::DrawArea(wxDC& dc, const wxRect& area, const wxPoint& at) {
     if (tmDocument* doc = GetImageDocument())
-        doc->m_ImageViewer.Draw(dc, area);
+        doc->m_ImageViewer.Draw(dc, area, at);
 }
 
 void CMirovaView::ShowStatus(const tmDocument* doc) const {
@@ -82,22 +92,50 @@ void CMirovaView::OnUpdate(wxView*, wxObject*) {
 }
 
 void CMirovaView::OnActivateView(bool activate, wxView*, wxView*) {
-    // The status bar follows the document window whose tab is in front.
-    if (activate)
+    // The status bar and the title follow the document window whose tab is in front.
+    if (activate) {
         ShowStatus(GetImageDocument());
+        ShowTitle();
+        // The arrow keys scroll the image in front without a click on it first.
+        if (m_Canvas)
+            m_Canvas->SetFocus();
+    }
+}
+
+void CMirovaView::OnChangeFilename() {
+    wxView::OnChangeFilename();
+    if (GetDocumentManager() && GetDocumentManager()->GetCurrentView() == this)
+        ShowTitle();
+}
+
+void CMirovaView::ShowTitle() const {
+    if (wxMDIParentFrame* main = m_Frame ? m_Frame->GetMDIParent() : nullptr) {
+        const wxString title = MainTitleFor(m_Frame->GetTitle());
+        if (main->GetTitle() != title)
+            main->SetTitle(title);
+    }
 }
 
 void CMirovaView::OnFitToWindow(wxCommandEvent&) {
     tmDocument* doc = GetImageDocument();
     if (!m_Canvas || !doc || !doc->m_ImageHandler.m_Current.IsOk())
         return;
-    const tmImage& image = doc->m_ImageHandler.m_Current;
-    // The canvas's whole size: once the picture fits, no scroll bar takes room from it.
-    const float zoom = FitZoom(image.GetSize(), m_Canvas->GetSize());
-    if (zoom <= 0)
+    // The picture stays fitted while the window changes size, until the user picks a zoom.
+    doc->m_ImageViewer.FitToWindow(tmImageViewer::Fit::kWindow);
+    doc->UpdateAllViews(nullptr, nullptr);
+    m_Canvas->TrackPointer();
+}
+
+void CMirovaView::OnZoomStep(wxCommandEvent& event) {
+    tmDocument* doc = GetImageDocument();
+    if (!m_Canvas || !doc || !doc->m_ImageHandler.m_Current.IsOk())
         return;
-    doc->m_ImageViewer.SetZoom(zoom);
-    doc->m_ImageViewer.UpdateScrollArea();
+    tmImageViewer& viewer = doc->m_ImageViewer;
+    const float zoom = StepZoomLevel(viewer.GetZoom(), event.GetId() == kZoomInId ? 1 : -1);
+    if (zoom == viewer.GetZoom())
+        return;
+    viewer.SetZoom(zoom);
+    viewer.UpdateScrollArea();
     doc->UpdateAllViews(nullptr, nullptr);
     m_Canvas->TrackPointer();
 }
@@ -113,8 +151,18 @@ bool CMirovaView::OnClose(bool deleteWindow) {
         m_Canvas->m_View = nullptr;
         m_Canvas = nullptr;
     }
-    if (m_Frame)
+    if (m_Frame) {
         m_Frame->SetTitle(wxTheApp->GetAppName());
+        // Once this window is gone, the title names the image in front, or none.
+        if (wxMDIParentFrame* main = m_Frame->GetMDIParent()) {
+            wxDocManager* manager = GetDocumentManager();
+            main->CallAfter([main, manager] {
+                wxView* view = manager ? manager->GetCurrentView() : nullptr;
+                wxWindow* frame = view ? view->GetFrame() : nullptr;
+                main->SetTitle(MainTitleFor(frame ? frame->GetLabel() : wxString()));
+            });
+        }
+    }
     ShowStatus(nullptr);
     SetFrame(nullptr);
     Activate(false);

@@ -1,12 +1,11 @@
 #pragma once
+#include "ui/ViewCommands.h"
+
 #include <wx/docmdi.h>
 #include <wx/docview.h>
 
 class tmCanvas;
 class tmDocument;
-
-// View > "Fit to Window": the view's own command, not an add-on of the registry.
-inline constexpr int kFitToWindowId = 20001;
 
 // What makes the window of a document and its menu bar for a new view: the application's
 // CreateChildFrame, handed down so that the view needs nothing from the layer above it.
@@ -26,11 +25,13 @@ public:
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
     void OnActivateView(bool activate, wxView* activeView, wxView* deactiveView) override;
+    // The tab names the image, with '*' while it has unsaved changes; so does the main title.
+    void OnChangeFilename() override;
     // Print and Print Preview show the whole picture fitted to the page.
     wxPrintout* OnCreatePrintout() override;
 
-    // Draws the visible part of the picture (in unscaled scrolled coordinates).
-    void DrawArea(wxDC& dc, const wxRect& area);
+    // Draws the part `area` of the zoomed picture, moved by `at` (see tmImageViewer::Draw).
+    void DrawArea(wxDC& dc, const wxRect& area, const wxPoint& at = wxPoint());
     tmDocument* GetImageDocument() const;
 
     static tmCanvas* CreateCanvas(wxDocMDIChildFrame* parent, CMirovaView* view);
@@ -41,14 +42,22 @@ public:
 private:
     // Shows `doc`'s texts (none for null) in the status bar of the main window.
     void ShowStatus(const tmDocument* doc) const;
+    // Names this view's image in the main window's title.
+    void ShowTitle() const;
     void OnAddOnMenu(wxCommandEvent& event);
     void OnFitToWindow(wxCommandEvent& event);
+    // Zoom In and Out: one step, keeping the point at the view's centre.
+    void OnZoomStep(wxCommandEvent& event);
 
     tmChildFrameMaker m_MakeChildFrame = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(CMirovaView);
     wxDECLARE_EVENT_TABLE();
 };
+
+// The main window's title while the image in a tab labelled `tab` is active ("IMG_0001.JPG -
+// Tavrin Mirova 0.4.0"); the program's name alone for an empty label.
+wxString MainTitleFor(const wxString& tab);
 
 // Number of the next "NewPhoto%d.jpg" title; every view created takes one.
 int& NextNewPhotoNumber();

@@ -1,10 +1,13 @@
 #include "ui/DocumentFrame.h"
 
+#include "addons/zoom/Zoom.h"
 #include "base/Pictures.h"
 #include "model/addon/cAddOnHandler.h"
 #include "ui/CMirovaView.h"
 #include "ui/tmFrame.h"
 
+#include <utility>
+#include <wx/accel.h>
 #include <wx/cmdproc.h>
 #include <wx/menu.h>
 
@@ -19,6 +22,30 @@ int g_nextChildY = 0;
 void AppendWithoutStockShortcut(wxMenu* menu, int id, const wxString& label) {
     constexpr int kNeutralId = wxID_HIGHEST + 1;
     menu->Append(kNeutralId, label)->SetId(id);
+}
+
+// Zoom In and Out with every key a user tries for them, Fit to Window, and 1 for 100 %.
+void AppendZoomCommands(wxMenu* view, cAddOnHandler& registry) {
+    for (wxMenuItem* item : view->GetMenuItems()) {
+        const int index = item->GetId() - kFirstAddOnId;
+        if (index >= 0 && index < registry.GetCount() &&
+            dynamic_cast<tmView100Procent*>(registry.Get(index)))
+            item->AddExtraAccel(wxAcceleratorEntry(wxACCEL_NORMAL, '1', item->GetId()));
+    }
+    view->AppendSeparator();
+    wxMenuItem* in = view->Append(kZoomInId, wxGetTranslation("Zoom &In\tCtrl-+"));
+    for (const auto& [flags, key] : {std::pair{wxACCEL_NORMAL, int('+')},
+                                     {wxACCEL_NORMAL, '='},
+                                     {wxACCEL_CTRL, '='},
+                                     {wxACCEL_NORMAL, WXK_NUMPAD_ADD},
+                                     {wxACCEL_CTRL, WXK_NUMPAD_ADD}})
+        in->AddExtraAccel(wxAcceleratorEntry(flags, key, kZoomInId));
+    wxMenuItem* out = view->Append(kZoomOutId, wxGetTranslation("Zoom &Out\tCtrl--"));
+    for (const auto& [flags, key] : {std::pair{wxACCEL_NORMAL, int('-')},
+                                     {wxACCEL_NORMAL, WXK_NUMPAD_SUBTRACT},
+                                     {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT}})
+        out->AddExtraAccel(wxAcceleratorEntry(flags, key, kZoomOutId));
+    view->Append(kFitToWindowId, wxGetTranslation("Fit to &Window\tCtrl-0"));
 }
 
 } // namespace
@@ -43,7 +70,7 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
 
     auto* file = new wxMenu;
     file->Append(wxID_OPEN, wxGetTranslation("&Open...\tCtrl-O"));
-    AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close"));
+    AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close\tCtrl-F4"));
     file->Append(wxID_SAVE, wxGetTranslation("&Save\tCtrl-S"));
     AppendWithoutStockShortcut(file, wxID_SAVEAS, wxGetTranslation("Save &As..."));
     file->AppendSeparator();
@@ -51,7 +78,9 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     AppendWithoutStockShortcut(file, wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));
     AppendWithoutStockShortcut(file, wxID_PREVIEW, wxGetTranslation("Print Pre&view"));
     file->AppendSeparator();
-    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"));
+    // Ctrl+Q quits as in most programs; the label keeps naming the older Alt+X.
+    file->Append(wxID_EXIT, wxGetTranslation("E&xit\tAlt-X"))
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Q', wxID_EXIT));
 
     auto* menuBar = new wxMenuBar;
     menuBar->Append(file, wxGetTranslation("&File"));
@@ -66,7 +95,7 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
 
     wxMenu* viewMenu = registry.CreateMenu(cAddOnHandler::kView);
     if (viewMenu)
-        viewMenu->Append(kFitToWindowId, wxGetTranslation("Fit to &Window\tCtrl-0"));
+        AppendZoomCommands(viewMenu, registry);
     wxMenu* effect = registry.CreateMenu(cAddOnHandler::kEffect);
     wxMenu* image = registry.CreateMenu(cAddOnHandler::kImage);
     wxMenu* tools = registry.CreateMenu(cAddOnHandler::kTools);

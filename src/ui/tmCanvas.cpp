@@ -1,6 +1,9 @@
 #include "ui/tmCanvas.h"
 
+#include "addons/zoom/FullScreen.h"
 #include "model/display/CanvasOverlay.h"
+#include "model/display/PictureCache.h"
+#include "model/display/SelectionGrip.h"
 #include "model/display/ZoomSteps.h"
 #include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
@@ -8,17 +11,25 @@
 #include "ui/tmMainWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 wxBEGIN_EVENT_TABLE(tmCanvas, wxScrolledWindow)
     EVT_MOUSE_EVENTS(tmCanvas::OnMouseEvent)
     EVT_MOUSE_CAPTURE_LOST(tmCanvas::OnCaptureLost)
     EVT_KEY_DOWN(tmCanvas::OnKeyDown)
+    EVT_CHAR(tmCanvas::OnChar)
     EVT_SIZE(tmCanvas::OnSize)
 wxEND_EVENT_TABLE()
 
 tmCanvas::tmCanvas(CMirovaView* view, wxWindow* parent, const wxPoint& pos, const wxSize& size)
-    : wxScrolledWindow(parent, wxID_ANY, pos, size, 0, "panel"), m_View(view) {}
+    : wxScrolledWindow(parent, wxID_ANY, pos, size, 0, "panel"), m_View(view) {
+    // Every pixel is painted in OnDraw, the background around the picture included.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(BackgroundColour());
+}
 
 wxRect tmCanvas::VisibleArea() const {
     int x = 0, y = 0;
@@ -38,8 +49,63 @@ void tmCanvas::SetScrollbars(int pixelsPerUnitX, int pixelsPerUnitY, int noUnits
 }
 
 void tmCanvas::OnDraw(wxDC& dc) {
-    if (m_View)
-        m_View->DrawArea(dc, VisibleArea());
+    const wxRect visible = VisibleArea();
+    const tmDocument* doc = Document();
+    wxRect picture;
+    if (doc) {
+        const wxSize size = doc->m_ImageViewer.GetShownSize();
+        picture = wxRect(doc->m_ImageViewer.PictureOrigin(),
+                         PictureCache::ZoomedSize(size.x, size.y, doc->m_ImageViewer.GetZoom()));
+    }
+    // The background, in bands around the picture (drawn over it would flicker).
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    const wxRect inside = wxRect(picture).Intersect(visible); // Intersect changes its object
+    if (inside.IsEmpty()) {
+        dc.DrawRectangle(visible);
+    } else {
+        dc.DrawRectangle(visible.x, visible.y, visible.width, inside.y - visible.y);
+        dc.DrawRectangle(visible.x, inside.GetBottom() + 1, visible.width,
+                         visible.GetBottom() - inside.GetBottom());
+        dc.DrawRectangle(visible.x, inside.y, inside.x - visible.x, inside.height);
+        dc.DrawRectangle(inside.GetRight() + 1, inside.y, visible.GetRight() - inside.GetRight(),
+                         inside.height);
+    }
+    dc.SetBrush(wxNullBrush);
+    if (!m_View || !doc)
+        return;
+    const wxPoint origin = picture.GetPosition();
+    m_View->DrawArea(dc, wxRect(visible.GetPosition() - origin, visible.GetSize()), origin);
+}
+
+void tmCanvas::OnChar(wxKeyEvent& event) {
+    // GTK's input method takes printable keys without Ctrl before the menus' accelerators see
+    // them: the plain keys the menus name (+, -, 1 for the zooms) are looked up here.
+    const int modifiers = event.GetModifiers();
+    if (modifiers != wxMOD_NONE && modifiers != wxMOD_SHIFT) {
+        event.Skip();
+        return;
+    }
+    const wxFrame* frame = m_View ? wxDynamicCast(m_View->GetFrame(), wxFrame) : nullptr;
+    const wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    const wxChar unicode = event.GetUnicodeKey();
+    const int code = event.GetKeyCode();
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
+        for (const wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
+            for (const wxAcceleratorEntry& accel : item->GetExtraAccels()) {
+                const int key = accel.GetKeyCode();
+                if (accel.GetFlags() != wxACCEL_NORMAL || (wxChar(key) != unicode && key != code) ||
+                    !item->IsEnabled())
+                    continue;
+                wxCommandEvent command(wxEVT_MENU, item->GetId());
+                command.SetEventObject(this);
+                // The command may close this canvas's document: nothing of it is used after.
+                GetEventHandler()->ProcessEvent(command);
+                return;
+            }
+        }
+    }
+    event.Skip();
 }
 
 tmDocument* tmCanvas::Document() const {
@@ -49,7 +115,8 @@ tmDocument* tmCanvas::Document() const {
 wxPoint tmCanvas::ImagePixelAt(const wxPoint& client) const {
     const tmDocument* doc = Document();
     const float zoom = doc ? doc->m_ImageViewer.GetZoom() : 1.0f;
-    return overlay::ShownPixel(CalcUnscrolledPosition(client), zoom);
+    const wxPoint origin = doc ? doc->m_ImageViewer.PictureOrigin() : wxPoint(0, 0);
+    return overlay::ShownPixel(CalcUnscrolledPosition(client) - origin, zoom);
 }
 
 std::vector<wxRect> tmCanvas::OverlayExtents() const {
@@ -61,7 +128,10 @@ std::vector<wxRect> tmCanvas::OverlayExtents() const {
     const wxSize size = doc->m_ImageViewer.GetShownSize();
     if (size.x <= 0 || size.y <= 0)
         return extents;
-    const wxRect visible = VisibleArea();
+    // In the picture's own device pixels, then back in client coordinates.
+    const wxPoint origin = doc->m_ImageViewer.PictureOrigin();
+    wxRect visible = VisibleArea();
+    visible.Offset(-origin.x, -origin.y);
     extents = overlay::Extents(doc->m_Selection, doc->m_Pointer, size, doc->m_ImageViewer.GetZoom(),
                                visible);
     for (wxRect& r : extents) {
@@ -116,6 +186,9 @@ void tmCanvas::ScrollBy(int dx, int dy) {
 
 void tmCanvas::OnSize(wxSizeEvent& event) {
     event.Skip();
+    // A fitted picture is fitted again; a smaller one is centred anew.
+    if (tmDocument* doc = Document())
+        doc->m_ImageViewer.WindowResized();
     // What lay along the old edges (the crosshair and outline stop there) is drawn anew.
     Refresh(false);
 }
@@ -155,6 +228,17 @@ void tmCanvas::OnKeyDown(wxKeyEvent& event) {
     case WXK_END:
     case WXK_NUMPAD_END:
         ScrollBy(m_ScrollArea.x, m_ScrollArea.y);
+        break;
+    case WXK_ESCAPE:
+        // Full screen takes Escape first, to leave it.
+        if (tmDocument* doc = Document();
+            doc && !tmViewFullScreen::s_FullScreen && doc->m_Selection.m_Selected) {
+            const std::vector<wxRect> before = OverlayExtents();
+            doc->m_Selection.Hide();
+            RepaintOverlay(before);
+        } else {
+            event.Skip();
+        }
         break;
     default:
         // Everything else (Escape and the menu shortcuts above all) goes on to the accelerators.
@@ -203,6 +287,7 @@ void tmCanvas::OnWheel(wxMouseEvent& event) {
 
 void tmCanvas::OnCaptureLost(wxMouseCaptureLostEvent&) {
     // Another window took the mouse mid-drag: end the drag where it stands.
+    m_Gesture = Gesture::kNone;
     if (tmDocument* doc = Document(); doc && doc->m_Selection.IsDragging()) {
         doc->m_Selection.EndDrag();
         Refresh(false, nullptr);
@@ -227,16 +312,90 @@ void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
     const wxPoint pixel = ImagePixelAt(event.GetPosition());
     const std::vector<wxRect> before = OverlayExtents();
 
-    const bool scrolled = ScrollWithDrag(logical, doc->m_Selection);
-    ClickSelection(event, pixel, image.GetSize(), doc->m_Selection);
+    if (Pan(event))
+        return;
+    bool scrolled = ScrollWithDrag(logical, doc->m_Selection);
+    if (event.LeftDown())
+        SetFocus(); // the keys go to the canvas that was last clicked
     if (!ShowPopupMenu(event))
         return;
     // The crosshair and the selection's corners stay on the image.
     const wxPoint inside(std::max(0, std::min(pixel.x, image.GetWidth() - 1)),
                          std::max(0, std::min(pixel.y, image.GetHeight() - 1)));
     bool redraw = MoveCrosshair(event, inside, doc->m_Pointer);
-    redraw |= DragSelection(event, inside, doc->m_Selection, doc->m_Pointer);
+    redraw |= DragSelection(event, pixel, image.GetSize(), doc->m_Selection, doc->m_Pointer);
+    // A drag that began with this very event, already beyond the window, scrolls now: no
+    // further motion may come while the pointer rests there.
+    if (!scrolled)
+        scrolled = ScrollWithDrag(logical, doc->m_Selection);
+    ShowCursorFor(event, *doc);
     ShowMouseChanges(doc, before, scrolled, redraw);
+}
+
+unsigned tmCanvas::SelectionPartAt(const wxPoint& client, const tmDocument& doc) const {
+    const tmSelectionHandler& selection = doc.m_Selection;
+    if (!selection.m_Selected)
+        return grip::kNone;
+    const wxPoint device = CalcUnscrolledPosition(client) - doc.m_ImageViewer.PictureOrigin();
+    return grip::HitTest(selection.Bounds(), doc.m_ImageViewer.GetZoom(), device);
+}
+
+void tmCanvas::ShowCursorFor(const wxMouseEvent& event, const tmDocument& doc) {
+    if (event.GetEventType() != wxEVT_MOTION || event.ButtonIsDown(wxMOUSE_BTN_ANY))
+        return;
+    // What a press here would do: move, resize along an edge or corner, or start anew.
+    const unsigned part = SelectionPartAt(event.GetPosition(), doc);
+    wxStockCursor cursor = wxCURSOR_CROSS;
+    const bool horizontal = part & (grip::kLeft | grip::kRight);
+    const bool vertical = part & (grip::kTop | grip::kBottom);
+    if (part == grip::kInside)
+        cursor = wxCURSOR_SIZING;
+    else if (horizontal && vertical)
+        cursor = part == (grip::kLeft | grip::kTop) || part == (grip::kRight | grip::kBottom)
+                     ? wxCURSOR_SIZENWSE
+                     : wxCURSOR_SIZENESW;
+    else if (horizontal)
+        cursor = wxCURSOR_SIZEWE;
+    else if (vertical)
+        cursor = wxCURSOR_SIZENS;
+    SetPointerShape(cursor);
+}
+
+void tmCanvas::SetPointerShape(wxStockCursor cursor) {
+    if (cursor == m_Cursor)
+        return;
+    m_Cursor = cursor;
+    SetCursor(wxCursor(cursor));
+}
+
+bool tmCanvas::Pan(const wxMouseEvent& event) {
+    if (event.MiddleDown() || (event.LeftDown() && event.ControlDown())) {
+        m_Gesture = Gesture::kPan;
+        m_PressAt = event.GetPosition();
+        m_PanStart = VisibleArea().GetPosition();
+        if (!HasCapture())
+            CaptureMouse();
+        SetPointerShape(wxCURSOR_HAND);
+        SetFocus();
+        return true;
+    }
+    if (m_Gesture != Gesture::kPan)
+        return false;
+    if (event.Dragging()) {
+        // The picture follows the hand: the view moves the other way.
+        const wxPoint target = m_PanStart - (event.GetPosition() - m_PressAt);
+        const wxPoint now = VisibleArea().GetPosition();
+        ScrollBy(target.x - now.x, target.y - now.y);
+        if (VisibleArea().GetPosition() != now)
+            Refresh(false, nullptr);
+    }
+    if (event.MiddleUp() || event.LeftUp()) {
+        m_Gesture = Gesture::kNone;
+        if (HasCapture())
+            ReleaseMouse();
+        SetPointerShape(wxCURSOR_CROSS);
+    }
+    return true;
 }
 
 bool tmCanvas::ScrollWithDrag(const wxPoint& logical, const tmSelectionHandler& selection) {
@@ -258,17 +417,6 @@ bool tmCanvas::ScrollWithDrag(const wxPoint& logical, const tmSelectionHandler& 
         ny = logical.y;
     Scroll(std::max(0, nx), std::max(0, ny));
     return VisibleArea().GetPosition() != visible.GetPosition();
-}
-
-void tmCanvas::ClickSelection(const wxMouseEvent& event, const wxPoint& pixel,
-                              const wxSize& imageSize, tmSelectionHandler& selection) {
-    if (event.Button(wxMOUSE_BTN_LEFT)) {
-        if (pixel.x > imageSize.x || pixel.y > imageSize.y)
-            selection.Hide();
-        Refresh(false, nullptr);
-    }
-    if (event.LeftDown())
-        SetFocus(); // the keys scroll the canvas that was last clicked
 }
 
 bool tmCanvas::ShowPopupMenu(const wxMouseEvent& event) {
@@ -300,23 +448,50 @@ bool tmCanvas::MoveCrosshair(const wxMouseEvent& event, const wxPoint& pixel, tm
 }
 
 bool tmCanvas::DragSelection(const wxMouseEvent& event, const wxPoint& pixel,
-                             tmSelectionHandler& selection, tmPointer& pointer) {
+                             const wxSize& imageSize, tmSelectionHandler& selection,
+                             tmPointer& pointer) {
+    // The corners and the crosshair stay on the image; a move or resize goes by the pointer's
+    // own pixel, so that it follows the hand beyond the edges too.
+    const wxPoint inside(std::clamp(pixel.x, 0, imageSize.x - 1),
+                         std::clamp(pixel.y, 0, imageSize.y - 1));
+    if (event.LeftDown()) {
+        const tmDocument* doc = Document();
+        m_Held = doc ? SelectionPartAt(event.GetPosition(), *doc) : grip::kNone;
+        m_Gesture = m_Held != grip::kNone ? Gesture::kEdit : Gesture::kClick;
+        m_PressAt = event.GetPosition();
+        m_PressPixel = pixel;
+        m_PressBounds = selection.Bounds();
+        m_Dragged = false;
+        if (!HasCapture())
+            CaptureMouse();
+        pointer.SetPosition(inside.x, inside.y);
+        return true;
+    }
     bool changed = false;
-    if (event.LeftUp() && selection.IsDragging()) {
-        pointer.SetPosition(pixel.x, pixel.y);
-        selection.EndDrag(pixel.x, pixel.y);
-        if (HasCapture())
-            ReleaseMouse();
+    if (event.Dragging() && event.LeftIsDown() && m_Gesture != Gesture::kNone) {
+        pointer.SetPosition(inside.x, inside.y);
+        const wxPoint moved = event.GetPosition() - m_PressAt;
+        m_Dragged = m_Dragged || std::max(std::abs(moved.x), std::abs(moved.y)) >= kDragPixels;
+        if (m_Gesture == Gesture::kClick && m_Dragged) {
+            selection.BeginDrag(std::clamp(m_PressPixel.x, 0, imageSize.x - 1),
+                                std::clamp(m_PressPixel.y, 0, imageSize.y - 1));
+            m_Gesture = Gesture::kNew;
+        }
+        if (m_Gesture == Gesture::kNew)
+            selection.DragTo(inside.x, inside.y);
+        else if (m_Gesture == Gesture::kEdit && m_Dragged)
+            selection.SetBounds(grip::Drag(m_PressBounds, m_Held, pixel - m_PressPixel, imageSize));
         changed = true;
     }
-    if (event.LeftIsDown()) {
-        pointer.SetPosition(pixel.x, pixel.y);
-        if (!selection.IsDragging()) {
-            selection.BeginDrag(pixel.x, pixel.y);
-            if (!HasCapture())
-                CaptureMouse();
-        }
-        selection.DragTo(pixel.x, pixel.y);
+    if (event.LeftUp() && m_Gesture != Gesture::kNone) {
+        pointer.SetPosition(inside.x, inside.y);
+        if (m_Gesture == Gesture::kNew && selection.IsDragging())
+            selection.EndDrag(inside.x, inside.y);
+        else if (!m_Dragged)
+            selection.Hide(); // a click without a drag selects nothing
+        m_Gesture = Gesture::kNone;
+        if (HasCapture())
+            ReleaseMouse();
         changed = true;
     }
     return changed;

@@ -2,6 +2,7 @@
 #include "model/display/tmScrollArea.h"
 
 #include <vector>
+#include <wx/cursor.h>
 #include <wx/scrolwin.h>
 
 class CMirovaView;
@@ -15,6 +16,8 @@ class tmCanvas : public wxScrolledWindow, public tmScrollArea {
 public:
     // One wheel line and one arrow-key step, in screen pixels.
     static constexpr int kLinePixels = 40;
+    // Around a picture smaller than the window: a neutral grey that changes no colour's look.
+    static wxColour BackgroundColour() { return wxColour(96, 96, 96); }
 
     tmCanvas(CMirovaView* view, wxWindow* parent, const wxPoint& pos, const wxSize& size);
 
@@ -22,6 +25,7 @@ public:
     void OnMouseEvent(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnChar(wxKeyEvent& event);
     void OnSize(wxSizeEvent& event);
 
     wxRect VisibleArea() const override;
@@ -49,23 +53,44 @@ private:
     // The parts of a mouse event, in the order they act. Scrolling: while a drag goes beyond
     // the window, scrolls to the pointer's spot (`logical`); true when the view moved.
     bool ScrollWithDrag(const wxPoint& logical, const tmSelectionHandler& selection);
-    // Selection: a left click beyond the image's far edges hides the selection.
-    void ClickSelection(const wxMouseEvent& event, const wxPoint& pixel, const wxSize& imageSize,
-                        tmSelectionHandler& selection);
+    // Panning: a middle drag, or a left drag with Ctrl, moves the picture with a hand pointer.
+    // True while the event belongs to a pan.
+    bool Pan(const wxMouseEvent& event);
     // Popup: a right click opens the main window's popup menu. False when the command chosen
     // there closed this canvas's document.
     bool ShowPopupMenu(const wxMouseEvent& event);
     // Crosshair: follows the pointer (at image pixel `pixel`) while no button is down, shown
     // while the mouse is over the canvas. True when it changed.
     bool MoveCrosshair(const wxMouseEvent& event, const wxPoint& pixel, tmPointer& pointer);
-    // Selection: a left-button drag from one corner to the other. True when it changed.
-    bool DragSelection(const wxMouseEvent& event, const wxPoint& pixel,
+    // Selection: a left press inside the selection moves it, on its edge or corner resizes it,
+    // elsewhere a drag from one corner to the other makes a new one; a click without a drag
+    // clears it. `pixel` is the image pixel under the pointer, not held to the image. True
+    // when it changed.
+    bool DragSelection(const wxMouseEvent& event, const wxPoint& pixel, const wxSize& imageSize,
                        tmSelectionHandler& selection, tmPointer& pointer);
+    // The part of the selection (grip bits) a press at a client position would take.
+    unsigned SelectionPartAt(const wxPoint& client, const tmDocument& doc) const;
+    // The pointer tells what a press would do.
+    void ShowCursorFor(const wxMouseEvent& event, const tmDocument& doc);
+    void SetPointerShape(wxStockCursor cursor);
     // Repaints what the mouse event changed and updates the status bar.
     void ShowMouseChanges(const tmDocument* doc, const std::vector<wxRect>& before, bool scrolled,
                           bool redraw);
 
     wxSize m_ScrollArea;
+    // The mouse gesture under way: a press not yet a drag, a new selection, a move or resize
+    // of the selection, a pan.
+    enum class Gesture { kNone, kClick, kNew, kEdit, kPan };
+    // Screen pixels a press must move before it is a drag rather than a click.
+    static constexpr int kDragPixels = 3;
+    Gesture m_Gesture = Gesture::kNone;
+    wxPoint m_PressAt;
+    wxPoint m_PressPixel;
+    wxRect m_PressBounds;
+    unsigned m_Held = 0;
+    bool m_Dragged = false;
+    wxPoint m_PanStart;
+    wxStockCursor m_Cursor = wxCURSOR_NONE;
     // Wheel rotation not yet worth a whole scroll step or zoom level.
     double m_WheelLines = 0;
     int m_WheelZoom = 0;

@@ -89,7 +89,7 @@ wxDocTemplate* tmDocManager::SelectDocumentPath(wxDocTemplate** templates, int n
     int filterIndex = -1;
     const wxString chosen =
         wxFileSelectorEx(_("Open File"), GetLastDirectory(), wxEmptyString, &filterIndex, wildcard,
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_PREVIEW);
     path.clear();
     if (chosen.empty())
         return nullptr;

@@ -9,6 +9,10 @@
 #include "ui/SaveProgress.h"
 #include "ui/tmFileDropTarget.h"
 
+#include <algorithm>
+#include <vector>
+#include <wx/app.h>
+#include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
@@ -138,6 +142,37 @@ bool tmFrame::AnyDocumentBusy(bool cancelReads) const {
     return busy;
 }
 
+bool tmFrame::AskAboutEveryModifiedDocument() {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager)
+        return true;
+    std::vector<wxDocument*> save;
+    for (wxObject* object : manager->GetDocuments()) {
+        auto* doc = static_cast<wxDocument*>(object);
+        if (!doc->IsModified() ||
+            std::find(m_DiscardOnExit.begin(), m_DiscardOnExit.end(), doc) != m_DiscardOnExit.end())
+            continue;
+        // The document manager's own question, as closing one image asks it.
+        const int answer = wxMessageBox(
+            wxString::Format(wxGetTranslation("Do you want to save changes to %s?"),
+                             doc->GetUserReadableName()),
+            wxTheApp->GetAppDisplayName(), wxYES_NO | wxCANCEL | wxICON_QUESTION | wxCENTRE,
+            doc->GetDocumentWindow());
+        if (answer == wxCANCEL) {
+            m_DiscardOnExit.clear();
+            return false;
+        }
+        (answer == wxYES ? save : m_DiscardOnExit).push_back(doc);
+    }
+    for (wxDocument* doc : save) {
+        if (!doc->Save()) {
+            m_DiscardOnExit.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
 void tmFrame::OnCloseWindow(wxCloseEvent& event) {
     // Closing the documents now would delete one under its running save or read: wait for it
     // instead. A read is stopped (the half-read picture is of no use); a save is let finish.
@@ -147,6 +182,26 @@ void tmFrame::OnCloseWindow(wxCloseEvent& event) {
             m_ExitAfterSave.Start(50);
         return;
     }
+    // Every modified image is asked about before any closes, so that a Cancel keeps them all;
+    // those to be saved stay open until their saves are done.
+    if (event.CanVeto()) {
+        if (!AskAboutEveryModifiedDocument()) {
+            event.Veto();
+            return;
+        }
+        if (AnyDocumentBusy(false)) {
+            event.Veto();
+            if (!m_ExitAfterSave.IsRunning())
+                m_ExitAfterSave.Start(50);
+            return;
+        }
+        // The rest were answered No: the document manager closes them without asking again.
+        const wxList& open = GetDocumentManager()->GetDocuments();
+        for (wxDocument* doc : m_DiscardOnExit)
+            if (open.Find(doc))
+                doc->Modify(false);
+    }
+    m_DiscardOnExit.clear();
     event.Skip();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/tmMainWindow.h"
 
 #include <memory>
+#include <vector>
 #include <wx/aui/aui.h>
 #include <wx/docmdi.h>
 #include <wx/timer.h>
@@ -58,11 +59,16 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
     // Whether a document is being saved or read; reads are asked to stop.
     bool AnyDocumentBusy(bool cancelReads) const;
+    // Exit's question about each modified document not yet answered, all before any closes;
+    // saves those answered Yes. False when the user cancelled or a save failed.
+    bool AskAboutEveryModifiedDocument();
 
     std::unique_ptr<wxMenu> m_PopupMenu;
     tmFullScreenMode m_FullScreen;
     // Exit asked for while a document was being saved or read: the window closes once none is.
     wxTimer m_ExitAfterSave;
+    // Documents the user chose not to save during the exit under way.
+    std::vector<wxDocument*> m_DiscardOnExit;
 
     wxDECLARE_CLASS(tmFrame);
     wxDECLARE_EVENT_TABLE();

@@ -37,8 +37,9 @@ TEST_F(AppShellTest, MainFrameStartsCentredWithTitleSizeAndMenus) {
     tmFrame* frame = MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetTitle(), "Tavrin Mirova 0.4.0");
-    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
     const wxRect screen = wxDisplay(frame).GetClientArea();
+    // Four fifths of the work area, room for a photo.
+    EXPECT_EQ(frame->GetSize(), wxSize(screen.width * 4 / 5, screen.height * 4 / 5));
     const wxRect r = frame->GetRect();
     EXPECT_NEAR(r.x + r.width / 2, screen.x + screen.width / 2, 2);
     EXPECT_NEAR(r.y + r.height / 2, screen.y + screen.height / 2, 2);

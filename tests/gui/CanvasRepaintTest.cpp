@@ -29,12 +29,13 @@ protected:
     // The crosshair is where the pointer is, at the zoom now in force (held to the image).
     void ExpectCrosshairAt(const wxPoint& client) {
         EXPECT_TRUE(doc->m_Pointer.IsVisible());
-        const wxPoint logical = canvas->CalcUnscrolledPosition(client);
+        const wxPoint logical =
+            canvas->CalcUnscrolledPosition(client) - doc->m_ImageViewer.PictureOrigin();
         const float zoom = doc->m_ImageViewer.GetZoom();
         const wxSize size = doc->m_ImageHandler.m_Current.GetSize();
         EXPECT_EQ(wxPoint(doc->m_Pointer.m_X, doc->m_Pointer.m_Y),
-                  wxPoint(std::min(int(std::floor(logical.x / double(zoom))), size.x - 1),
-                          std::min(int(std::floor(logical.y / double(zoom))), size.y - 1)));
+                  wxPoint(std::clamp(int(std::floor(logical.x / double(zoom))), 0, size.x - 1),
+                          std::clamp(int(std::floor(logical.y / double(zoom))), 0, size.y - 1)));
     }
 };
 
@@ -42,7 +43,9 @@ protected:
 
 TEST_F(CanvasRepaintTest, PointerZoomUndoAndLeavingLeaveNoTrace) {
     Open(300, 200);
-    const wxPoint a(120, 80), b(170, 110);
+    // The picture is centred in the window: the points lie on it.
+    const wxPoint o = doc->m_ImageViewer.PictureOrigin();
+    const wxPoint a = o + wxPoint(120, 80), b = o + wxPoint(170, 110);
     PointAt(canvas, a);
     PointAt(canvas, b);
     ExpectCrosshairAt(b);
@@ -61,10 +64,10 @@ TEST_F(CanvasRepaintTest, PointerZoomUndoAndLeavingLeaveNoTrace) {
 
     // A drag, a change that turns the image and one that cuts it, and their undo.
     wxUIActionSimulator sim;
-    PointAt(canvas, wxPoint(20, 30));
+    PointAt(canvas, o + wxPoint(20, 30));
     sim.MouseDown();
     PumpEvents(40);
-    PointAt(canvas, wxPoint(90, 70));
+    PointAt(canvas, o + wxPoint(90, 70));
     sim.MouseUp();
     PumpEvents(40);
     PointAt(canvas, b);

@@ -14,6 +14,10 @@ protected:
         doc = OpenDocument(WriteTempImage(NumberedImage(3000, 2000), "wheel.bmp"));
         ASSERT_NE(doc, nullptr);
         canvas = ViewOf(doc)->m_Canvas;
+        // It opens fitted to the window; these tests move it at full size.
+        doc->m_ImageViewer.SetZoom(1.0f);
+        doc->m_ImageViewer.UpdateScrollArea();
+        canvas->Scroll(0, 0);
         canvas->Raise();
         PumpEvents(100);
     }
@@ -61,7 +65,7 @@ TEST_F(CanvasScrollTest, ControlWheelStepsTheZoomAroundThePointer) {
     const struct {
         int button;
         float zoom;
-    } steps[] = {{4, 2.0f}, {4, 4.0f}, {4, 4.0f}, {5, 2.0f}, {5, 1.0f}, {5, 0.5f}};
+    } steps[] = {{4, 1.25f}, {4, 1.5f}, {5, 1.25f}, {5, 1.0f}, {5, 0.8f}, {5, 0.7f}};
     for (const auto& s : steps) {
         SCOPED_TRACE(testing::Message() << "to " << s.zoom);
         const float before = doc->m_ImageViewer.GetZoom();
@@ -74,10 +78,11 @@ TEST_F(CanvasScrollTest, ControlWheelStepsTheZoomAroundThePointer) {
         const double x = (Start().x + at.x) / double(s.zoom);
         const double y = (Start().y + at.y) / double(s.zoom);
         EXPECT_NEAR(y, point.m_y, 1.0 / s.zoom + 0.01);
-        if (s.zoom >= 1.0f) {
+        if (s.zoom >= 0.8f) {
             EXPECT_NEAR(x, point.m_x, 1.0 / s.zoom + 0.01);
         }
-        EXPECT_EQ(ScrollAreaOf(canvas), wxSize(int(3000 * s.zoom) + 1, int(2000 * s.zoom) + 1));
+        EXPECT_EQ(ScrollAreaOf(canvas),
+                  wxSize(int(3000 * double(s.zoom)) + 1, int(2000 * double(s.zoom)) + 1));
     }
 }
 

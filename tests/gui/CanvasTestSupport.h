@@ -23,20 +23,24 @@ inline std::vector<wxPoint> StalePixels(tmDocument* doc, const wxImage* picture 
     const wxImage shown = ScreenPixelsOf(canvas);
     const wxImage& image = picture ? *picture : doc->m_ImageHandler.m_Current;
     const float zoom = doc->m_ImageViewer.GetZoom();
-    const wxRect visible = canvas->VisibleArea();
+    // Visible part of the picture's own device pixels: a picture smaller than the window is
+    // centred in it.
+    const wxPoint origin = doc->m_ImageViewer.PictureOrigin();
+    wxRect visible = canvas->VisibleArea();
+    visible.Offset(-origin.x, -origin.y);
     const wxSize zoomed = PictureCache::ZoomedSize(image.GetWidth(), image.GetHeight(), zoom);
     std::vector<wxRect> allowed =
         overlay::Extents(doc->m_Selection, doc->m_Pointer, image.GetSize(), zoom, visible);
     for (wxRect& r : allowed)
         r.Offset(-visible.x, -visible.y);
-    // The bottom-right client pixel lies beyond any picture these tests show.
+    // Around the picture the canvas shows its background colour.
     const int w = shown.GetWidth(), h = shown.GetHeight();
     // GTK lays its scroll bars over the canvas's edges while there is something to scroll.
     const int scrollBar = 12;
     const int right = canvas->ScrollArea().y > h ? w - scrollBar : w;
     const int bottom = canvas->ScrollArea().x > w ? h - scrollBar : h;
-    const unsigned char* bg = shown.GetData() + (size_t(h - 1) * w + (w - 1)) * 3;
-    const unsigned char background[3] = {bg[0], bg[1], bg[2]};
+    const wxColour bg = canvas->GetBackgroundColour();
+    const unsigned char background[3] = {bg.Red(), bg.Green(), bg.Blue()};
     std::vector<wxPoint> stale;
     for (int y = 0; y < bottom && stale.size() < 5; ++y)
         for (int x = 0; x < right && stale.size() < 5; ++x) {
@@ -50,7 +54,7 @@ inline std::vector<wxPoint> StalePixels(tmDocument* doc, const wxImage* picture 
             const unsigned char* p = shown.GetData() + (size_t(y) * w + x) * 3;
             const unsigned char* want = background;
             unsigned char pixel[3];
-            if (dx < zoomed.x && dy < zoomed.y) {
+            if (dx >= 0 && dy >= 0 && dx < zoomed.x && dy < zoomed.y) {
                 const int sx = PictureCache::SourceIndex(dx, zoom, image.GetWidth());
                 const int sy = PictureCache::SourceIndex(dy, zoom, image.GetHeight());
                 pixel[0] = image.GetRed(sx, sy);

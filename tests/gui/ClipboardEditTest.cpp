@@ -104,7 +104,6 @@ TEST_F(ClipboardEditTest, CopyWithoutAUsableSelectionCopiesTheWholeImageAfterIts
         int x1, y1, x2, y2;
     } cases[] = {
         {false, 10, 10, 50, 50},    // nothing selected
-        {true, 30, 30, 30, 30},     // a click: equal corners
         {true, 700, 500, 800, 600}, // wholly outside the image
     };
     for (const auto& c : cases) {
@@ -236,13 +235,13 @@ TEST_F(ClipboardEditTest, CropCutsTheSelectionAndUndoRedoKeepTheRecordedArea) {
     EXPECT_FALSE(doc->m_Selection.m_Selected);
 }
 
-TEST_F(ClipboardEditTest, CropRefusesEqualCornersAndSelectionsOutsideTheImage) {
+TEST_F(ClipboardEditTest, CropRefusesNoSelectionAndSelectionsOutsideTheImage) {
     tmDocument* doc = Open(200, 100);
     ASSERT_NE(doc, nullptr);
     const struct {
         bool selected;
         int x1, y1, x2, y2;
-    } cases[] = {{false, 0, 0, 50, 50}, {true, 30, 30, 30, 30}, {true, 300, 10, 400, 90}};
+    } cases[] = {{false, 0, 0, 50, 50}, {true, 300, 10, 400, 90}};
     for (const auto& c : cases) {
         Select(doc, c.x1, c.y1, c.x2, c.y2);
         doc->m_Selection.m_Selected = c.selected;
@@ -270,7 +269,11 @@ TEST_F(ClipboardEditTest, PasteAsNewOpensAWindowThatCountsAsModifiedUntilSaved) 
     EXPECT_TRUE(pasted->IsModified());
     EXPECT_FALSE(pasted->GetCommandProcessor()->CanUndo());
     EXPECT_EQ(pasted->m_CommandHandler.GetCount(), 0);
-    EXPECT_EQ(ScrollAreaOf(ViewOf(pasted)->m_Canvas), wxSize(1201, 901));
+    // Shown whole, as an opened picture larger than its window is.
+    const float zoom = pasted->m_ImageViewer.GetZoom();
+    EXPECT_LT(zoom, 1.0f);
+    EXPECT_EQ(ScrollAreaOf(ViewOf(pasted)->m_Canvas),
+              wxSize(int(1200 * double(zoom)) + 1, int(900 * double(zoom)) + 1));
     EXPECT_FALSE(first->IsModified());
     ChooseMenu(MenuIdOf<tmNegativeEffect>());
     ASSERT_TRUE(pasted->GetCommandProcessor()->Undo());

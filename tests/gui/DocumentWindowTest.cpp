@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/cmdproc.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
@@ -134,7 +135,8 @@ TEST_F(DocumentWindowTest, NewMakesABlackImageTitledWithTheNextNumber) {
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(image.GetSize(), wxSize(100, 100));
     EXPECT_EQ(image.GetRed(50, 50) + image.GetGreen(99, 99) + image.GetBlue(0, 0), 0);
-    EXPECT_EQ(ScrollArea(view->m_Canvas), wxSize(500, 500));
+    // Sized for the picture, 100 x 100 at 100 %, plus the one pixel of the scroll area.
+    EXPECT_EQ(ScrollArea(view->m_Canvas), wxSize(101, 101));
     EXPECT_FALSE(doc->GetDocumentSaved());
     EXPECT_FALSE(doc->IsModified());
 }
@@ -274,6 +276,51 @@ TEST_F(DocumentWindowTest, ModifiedDocumentClosingCancelledKeepsTheWindow) {
     EXPECT_NE(ViewOf(doc)->m_Canvas, nullptr);
     EXPECT_TRUE(doc->m_Selection.m_Selected);
     EXPECT_EQ(DocManager()->GetDocuments().GetCount(), 1u);
+}
+
+TEST_F(DocumentWindowTest, ExitAsksAboutEveryModifiedImageAndACancelClosesNone) {
+    // The answers given for the first and the second image; the last is always Cancel.
+    const std::vector<int> cases[] = {
+        {wxID_CANCEL}, {wxID_YES, wxID_CANCEL}, {wxID_NO, wxID_CANCEL}};
+    for (const std::vector<int>& answers : cases) {
+        SCOPED_TRACE(testing::Message() << "answers " << answers.size());
+        tmDocument* first = OpenDocument(WriteTempImage(Solid(8, 6, 1, 2, 3), "first.png"));
+        tmDocument* second = OpenDocument(WriteTempImage(Solid(8, 6, 4, 5, 6), "second.png"));
+        ASSERT_TRUE(first && second);
+        first->Modify(true);
+        second->Modify(true);
+        const wxDateTime written = wxFileName(first->GetFilename()).GetModificationTime();
+        std::vector<wxString> asked;
+        size_t next = 0;
+        auto answer = [&](wxMessageDialog& box) {
+            asked.push_back(box.GetMessage());
+            return answers[std::min(next++, answers.size() - 1)];
+        };
+        wxCloseEvent exit(wxEVT_CLOSE_WINDOW, MainFrame()->GetId());
+        exit.SetEventObject(MainFrame());
+        exit.SetCanVeto(true);
+        if (answers.size() == 1) {
+            wxTEST_DIALOG(MainFrame()->ProcessWindowEvent(exit), Drive<wxMessageDialog>(answer));
+        } else {
+            wxTEST_DIALOG(MainFrame()->ProcessWindowEvent(exit), Drive<wxMessageDialog>(answer),
+                          Drive<wxMessageDialog>(answer));
+        }
+        EXPECT_TRUE(exit.GetVeto());
+        ASSERT_EQ(asked.size(), answers.size());
+        EXPECT_EQ(asked[0], "Do you want to save changes to " + first->GetUserReadableName() + "?");
+        if (answers.size() > 1) {
+            EXPECT_EQ(asked[1],
+                      "Do you want to save changes to " + second->GetUserReadableName() + "?");
+        }
+        // Both stay open with their changes; nothing was written on the way to the Cancel.
+        EXPECT_EQ(DocManager()->GetDocuments().GetCount(), 2u);
+        EXPECT_TRUE(first->IsModified());
+        EXPECT_TRUE(second->IsModified());
+        EXPECT_EQ(wxFileName(first->GetFilename()).GetModificationTime(), written);
+        first->Modify(false);
+        second->Modify(false);
+        CloseAllDocuments();
+    }
 }
 
 TEST_F(DocumentWindowTest, RelativePathsBecomeAbsolute) {

@@ -58,8 +58,10 @@ wxImage CanvasPicture(tmDocument* doc) {
     const wxRect area = canvas->VisibleArea();
     return Render(
         [&](wxDC& dc) {
+            // As the canvas draws it: a picture smaller than the window lies centred in it.
+            const wxPoint origin = doc->m_ImageViewer.PictureOrigin();
             dc.SetDeviceOrigin(-area.x, -area.y);
-            ViewOf(doc)->DrawArea(dc, area);
+            ViewOf(doc)->DrawArea(dc, wxRect(area.GetPosition() - origin, area.GetSize()), origin);
         },
         area.GetSize());
 }
@@ -67,14 +69,16 @@ wxImage CanvasPicture(tmDocument* doc) {
 // Device pixel d of the zoomed picture shows image pixel floor(d / zoom).
 void ExpectShows(tmDocument* doc, const wxImage& image, float zoom) {
     const wxImage shown = CanvasPicture(doc);
-    const wxRect area = ViewOf(doc)->m_Canvas->VisibleArea();
+    // The visible part in the picture's own device pixels.
+    wxRect area = ViewOf(doc)->m_Canvas->VisibleArea();
+    area.Offset(-doc->m_ImageViewer.PictureOrigin());
     const int right = std::min(int(image.GetWidth() * zoom), area.GetRight() + 1) - 1;
     const int bottom = std::min(int(image.GetHeight() * zoom), area.GetBottom() + 1) - 1;
     for (wxPoint d :
          {wxPoint(area.x, area.y), wxPoint(area.x + 3, area.y + 2), wxPoint(right, area.y + 1),
           wxPoint(area.x + 5, bottom), wxPoint(right, bottom)}) {
-        d.x = std::min(d.x, right);
-        d.y = std::min(d.y, bottom);
+        d.x = std::clamp(d.x, 0, right);
+        d.y = std::clamp(d.y, 0, bottom);
         const int sx = int(std::floor(d.x / double(zoom)));
         const int sy = int(std::floor(d.y / double(zoom)));
         EXPECT_EQ(At(shown, d.x - area.x, d.y - area.y), At(image, sx, sy))

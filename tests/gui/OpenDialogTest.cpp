@@ -42,6 +42,9 @@ public:
 
 protected:
     int OnInvoked(wxFileDialog* chooser) const override {
+        // A picture is chosen by its look: the chooser shows a preview of the selected file.
+        EXPECT_TRUE(chooser->HasFlag(wxFD_PREVIEW));
+        EXPECT_TRUE(chooser->HasFlag(wxFD_FILE_MUST_EXIST));
         const wxArrayString parts = wxSplit(chooser->GetWildcard(), '|', '\0');
         EXPECT_EQ(parts.size(), 2 * std::size(kRowTexts)) << chooser->GetWildcard();
         for (size_t row = 0; row < std::size(kRowTexts) && 2 * row + 1 < parts.size(); ++row) {

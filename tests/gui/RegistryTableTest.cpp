@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <set>
+#include <wx/accel.h>
 #include <vector>
 #include <wx/docmdi.h>
 #include <wx/image.h>
@@ -133,18 +134,24 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
                                                   "&Tools", "&Help"}));
     EXPECT_EQ(Items(MenuTitled(bar, "&File")),
               (std::vector<wxString>{
-                  Item(wxID_OPEN, "&Open...\tCtrl-O"), Item(wxID_CLOSE, "&Close"),
+                  Item(wxID_OPEN, "&Open...\tCtrl-O"), Item(wxID_CLOSE, "&Close\tCtrl-F4"),
                   Item(wxID_SAVE, "&Save\tCtrl-S"), Item(wxID_SAVEAS, "Save &As..."), "-",
                   Item(wxID_PRINT, "&Print...\tCtrl-P"), Item(wxID_PRINT_SETUP, "Print &Setup..."),
                   Item(wxID_PREVIEW, "Print Pre&view"), "-", Item(wxID_EXIT, "E&xit\tAlt-X")}));
     EXPECT_EQ(Items(MenuTitled(bar, "&Help")), kHelpMenu);
-    // Only the shortcuts the labels name: Ctrl+W stays White Balance's.
+    // Only the shortcuts the labels name, and Ctrl+Q besides for Exit: Ctrl+W stays White
+    // Balance's.
     for (wxMenuItem* item : MenuTitled(bar, "&File")->GetMenuItems()) {
         if (item->IsSeparator())
             continue;
-        EXPECT_EQ(ShortcutsOf(item), item->GetItemLabel().Contains("\t") ? 1 : 0)
+        const int extra = item->GetId() == wxID_EXIT ? 1 : 0;
+        EXPECT_EQ(ShortcutsOf(item), (item->GetItemLabel().Contains("\t") ? 1 : 0) + extra)
             << item->GetItemLabel();
     }
+    const wxVector<wxAcceleratorEntry>& quit = bar->FindItem(wxID_EXIT)->GetExtraAccels();
+    ASSERT_EQ(quit.size(), 1u);
+    EXPECT_EQ(quit[0].GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(quit[0].GetKeyCode(), 'Q');
 
     // Undo and Redo lead the Edit menu; the command processor owns their texts from then on.
     wxMenu* edit = MenuTitled(bar, "&Edit");
@@ -158,9 +165,10 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
     editItems.erase(editItems.begin(), editItems.begin() + 2);
     EXPECT_EQ(editItems, ExpectedCategoryMenu(cAddOnHandler::kEdit));
 
-    // The view's own Fit to Window follows the registry's View items.
+    // The view's own zoom commands follow the registry's View items, after a separator.
     std::vector<wxString> view = ExpectedCategoryMenu(cAddOnHandler::kView);
-    view.push_back(Item(20001, "Fit to &Window\tCtrl-0"));
+    view.insert(view.end(), {"-", Item(20002, "Zoom &In\tCtrl-+"), Item(20003, "Zoom &Out\tCtrl--"),
+                             Item(20001, "Fit to &Window\tCtrl-0")});
     EXPECT_EQ(Items(MenuTitled(bar, "&View")), view);
     EXPECT_EQ(Items(MenuTitled(bar, "&Image")), ExpectedCategoryMenu(cAddOnHandler::kImage));
     EXPECT_EQ(Items(MenuTitled(bar, "&Effect")), ExpectedCategoryMenu(cAddOnHandler::kEffect));

@@ -356,6 +356,8 @@ TEST_F(RenameDialogTest, OkRenamesInTheDirectoryItPreviewedEvenForARelativePath)
     EXPECT_EQ(Entries(sub), (std::set<std::string>{"NEW_1.JPG", "sub"}));
     EXPECT_EQ(Entries(sub + "/sub"), (std::set<std::string>{"IMG_2.JPG"}));
     EXPECT_EQ(Entries(m_Dir), (std::set<std::string>{"IMG_3.JPG", "sub"}));
+    // The program's working folder is where it was, not the renamed one.
+    EXPECT_EQ(wxGetCwd(), wxString(m_Dir));
 }
 
 TEST_F(RenameDialogTest, NoMatchingFileRenamesNothingAndSaysSo) {
@@ -529,6 +531,7 @@ TEST_F(RenameDialogTest, DirectoryButtonChoosesTheDirectoryToList) {
                       Click(dialog, wxID_CANCEL);
                   }),
                   ChooseDirectory(other), ChooseDirectory(""));
+    EXPECT_EQ(wxGetCwd(), wxString(m_Dir));
 }
 
 namespace {

@@ -27,9 +27,11 @@ struct MouseFixture : GuiTest {
         canvas->Raise();
         PumpEvents(100);
     }
-    // Moves the real pointer to a canvas pixel of the unscrolled canvas.
+    // Moves the real pointer to a pixel of the unscrolled canvas, counted from the picture's
+    // top-left corner (a picture smaller than the window is centred in it).
     void MoveTo(int x, int y) {
-        const wxPoint screen = canvas->ClientToScreen(wxPoint(x, y));
+        const wxPoint origin = doc->m_ImageViewer.PictureOrigin();
+        const wxPoint screen = canvas->ClientToScreen(origin + wxPoint(x, y));
         sim.MouseMove(screen);
         PumpEvents(40);
     }
@@ -54,23 +56,65 @@ struct MouseFixture : GuiTest {
 
 using SelectionMouseTest = MouseFixture;
 
-TEST_F(SelectionMouseTest, ClickMapsCanvasPixelsToImagePixelsAtTheZoom) {
+TEST_F(SelectionMouseTest, ADragMapsCanvasPixelsAtTheZoomAndAClickClearsTheSelection) {
     const struct {
         float zoom;
         wxPoint expected;
     } cases[] = {{2.0f, {50, 25}}, {0.5f, {202, 102}}, {1.0f, {101, 51}}};
     for (const auto& c : cases) {
         Open(600, 400, c.zoom);
-        MoveTo(101, 51);
-        Press();
-        Release();
+        DragFromTo({101, 51}, {141, 91});
         const tmSelectionHandler& s = doc->m_Selection;
         EXPECT_TRUE(s.m_Selected) << c.zoom;
         EXPECT_TRUE(s.m_StartNew);
         EXPECT_EQ(wxPoint(s.m_X1, s.m_Y1), c.expected) << c.zoom;
-        EXPECT_EQ(wxPoint(s.m_X2, s.m_Y2), c.expected) << c.zoom;
+        // A click, inside the selection or beside it, selects nothing: never one pixel.
+        for (const wxPoint at : {wxPoint(121, 71), wxPoint(20, 15)}) {
+            DragFromTo({101, 51}, {141, 91});
+            ASSERT_TRUE(s.m_Selected);
+            MoveTo(at.x, at.y);
+            Press();
+            Release();
+            EXPECT_FALSE(s.m_Selected) << c.zoom << " at " << at.x << "," << at.y;
+            EXPECT_FALSE(canvas->HasCapture());
+        }
         CloseAllDocuments();
     }
+}
+
+TEST_F(SelectionMouseTest, APressInsideMovesTheSelectionAndOneOnItsEdgeResizesIt) {
+    Open(300, 200, 2.0f);
+    DragFromTo({100, 80}, {300, 240}); // pixels 50,40 to 150,120
+    const tmSelectionHandler& s = doc->m_Selection;
+    ASSERT_EQ(s.Bounds(), wxRect(wxPoint(50, 40), wxPoint(150, 120)));
+    const struct {
+        wxPoint from, to;
+        wxRect expected;
+    } steps[] = {
+        {{200, 160}, {260, 180}, wxRect(wxPoint(80, 50), wxPoint(180, 130))},   // moved
+        {{362, 200}, {400, 200}, wxRect(wxPoint(80, 50), wxPoint(199, 130))},   // right edge
+        {{163, 103}, {143, 83}, wxRect(wxPoint(70, 40), wxPoint(199, 130))},    // top-left corner
+        {{300, 150}, {900, 900}, wxRect(wxPoint(170, 109), wxPoint(299, 199))}, // held inside
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "from " << step.from.x << "," << step.from.y);
+        DragFromTo(step.from, step.to);
+        EXPECT_TRUE(s.m_Selected);
+        EXPECT_EQ(s.Bounds(), step.expected);
+    }
+    // A press well outside starts a new one.
+    DragFromTo({20, 20}, {60, 50});
+    EXPECT_EQ(s.Bounds(), wxRect(wxPoint(10, 10), wxPoint(30, 25)));
+}
+
+TEST_F(SelectionMouseTest, EscapeClearsTheSelection) {
+    Open(300, 200, 1.0f);
+    DragFromTo({10, 10}, {60, 50});
+    ASSERT_TRUE(doc->m_Selection.m_Selected);
+    canvas->SetFocus();
+    sim.Char(WXK_ESCAPE);
+    PumpEvents(60);
+    EXPECT_FALSE(doc->m_Selection.m_Selected);
 }
 
 TEST_F(SelectionMouseTest, DragUpLeftIsNormalisedOnRelease) {
@@ -88,7 +132,6 @@ TEST_F(SelectionMouseTest, CornersBeyondTheImageAreClamped) {
     // Press beyond the right edge, release below and beyond the window.
     MoveTo(250, 50);
     Press();
-    EXPECT_EQ(doc->m_Selection.m_X1, 199);
     EXPECT_TRUE(canvas->HasCapture());
     const wxSize client = canvas->GetClientSize();
     MoveTo(client.x + 40, client.y + 40);
@@ -132,10 +175,10 @@ TEST_F(SelectionMouseTest, DragSelectsAndCropsExactlyAtEveryZoomScrolledOrNot) {
         wxPoint scroll;
         wxPoint from, to;
     } cases[] = {
-        {0.1f, {0, 0}, {20, 15}, {220, 165}},      {0.25f, {0, 0}, {30, 20}, {230, 170}},
-        {0.25f, {150, 200}, {230, 170}, {30, 20}}, {0.5f, {300, 200}, {40, 30}, {240, 180}},
-        {1.0f, {1000, 700}, {5, 7}, {205, 157}},   {2.0f, {3001, 2003}, {100, 50}, {300, 200}},
-        {4.0f, {0, 0}, {13, 17}, {213, 167}},      {4.0f, {9003, 7001}, {213, 167}, {13, 17}},
+        {0.1f, {0, 0}, {20, 15}, {220, 165}},     {0.25f, {0, 0}, {30, 20}, {230, 170}},
+        {0.5f, {150, 200}, {230, 170}, {30, 20}}, {0.5f, {300, 200}, {40, 30}, {240, 180}},
+        {1.0f, {1000, 700}, {5, 7}, {205, 157}},  {2.0f, {3001, 2003}, {100, 50}, {300, 200}},
+        {4.0f, {0, 0}, {13, 17}, {213, 167}},     {4.0f, {9003, 7001}, {213, 167}, {13, 17}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -162,7 +205,7 @@ TEST_F(SelectionMouseTest, DragSelectsAndCropsExactlyAtEveryZoomScrolledOrNot) {
         MoveTo(canvas->GetClientSize().x + 40, 10);
         const wxImage screen = ScreenPixelsOf(canvas);
         wxRect outline = overlay::DeviceSpan(expected, c.zoom);
-        outline.Offset(-c.scroll.x, -c.scroll.y);
+        outline.Offset(doc->m_ImageViewer.PictureOrigin() - c.scroll);
         for (const wxPoint p : {wxPoint(outline.x + outline.width / 2, outline.y),
                                 wxPoint(outline.x + outline.width / 2, outline.GetBottom()),
                                 wxPoint(outline.x, outline.y + outline.height / 2),
@@ -181,7 +224,8 @@ TEST_F(SelectionMouseTest, DragSelectsAndCropsExactlyAtEveryZoomScrolledOrNot) {
 }
 
 TEST_F(SelectionMouseTest, DraggingBeyondTheWindowScrollsOnlyAsFarAsThePointer) {
-    Open(4000, 3000, 0.25f);
+    // Taller than the window even at 25 %, so that the pixel under the pointer is on the image.
+    Open(2000, 4000, 0.25f);
     const wxSize client = canvas->GetClientSize();
     MoveTo(100, 100);
     Press();

@@ -44,13 +44,15 @@ TEST_F(StatusBarTest, FieldsFollowTheDocumentZoomPointerAndSelection) {
     // The pointer in image pixels, then the size of a dragged rectangle.
     tmCanvas* canvas = ViewOf(wide)->m_Canvas;
     canvas->Scroll(0, 0);
-    PointAt(canvas, wxPoint(30, 20));
-    PointAt(canvas, wxPoint(31, 21));
+    // Counted from the picture's corner: at 25 % it is centred in the window.
+    const wxPoint origin = wide->m_ImageViewer.PictureOrigin();
+    PointAt(canvas, origin + wxPoint(30, 20));
+    PointAt(canvas, origin + wxPoint(31, 21));
     EXPECT_EQ(Fields()[2], "124, 84");
     wxUIActionSimulator sim;
     sim.MouseDown();
     PumpEvents(40);
-    PointAt(canvas, wxPoint(80, 60));
+    PointAt(canvas, origin + wxPoint(80, 60));
     EXPECT_EQ(Fields()[3], "197 " + kTimes + " 157"); // columns 124..320, rows 84..240
     sim.MouseUp();
     PumpEvents(40);

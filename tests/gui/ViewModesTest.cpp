@@ -41,11 +41,14 @@ protected:
                                                         "window."),
                                        wxGetTranslation("Information"), wxOK));
     }
-    // The image point at the centre of the view.
+    // The image point at the centre of the view (a picture smaller than the view is centred
+    // in it).
     static wxPoint2DDouble CentrePoint(tmDocument* doc) {
         const wxRect visible = ViewOf(doc)->m_Canvas->VisibleArea();
+        const wxPoint origin = doc->m_ImageViewer.PictureOrigin();
         const double zoom = doc->m_ImageViewer.GetZoom();
-        return {(visible.x + visible.width / 2) / zoom, (visible.y + visible.height / 2) / zoom};
+        return {(visible.x + visible.width / 2 - origin.x) / zoom,
+                (visible.y + visible.height / 2 - origin.y) / zoom};
     }
     // After a zoom, `before` is at the view's centre again (to a pixel at either zoom), unless
     // the view is held at an edge of the scroll area in that direction.
@@ -105,7 +108,10 @@ TEST_F(ViewModesTest, ViewMenuAndPopupHoldTheZoomsAndFullScreen) {
     wxMenuItem* last = view->FindItemByPosition(view->GetMenuItemCount() - 1);
     EXPECT_EQ(last->GetId(), kFitToWindowId);
     EXPECT_EQ(last->GetItemLabel(), "Fit to &Window\tCtrl-0");
-    EXPECT_EQ(view->FindItemByPosition(view->GetMenuItemCount() - 2)->GetId(),
+    EXPECT_EQ(view->FindItemByPosition(view->GetMenuItemCount() - 2)->GetId(), kZoomOutId);
+    EXPECT_EQ(view->FindItemByPosition(view->GetMenuItemCount() - 3)->GetId(), kZoomInId);
+    EXPECT_TRUE(view->FindItemByPosition(view->GetMenuItemCount() - 4)->IsSeparator());
+    EXPECT_EQ(view->FindItemByPosition(view->GetMenuItemCount() - 5)->GetId(),
               MenuIdOf<tmViewFullScreen>());
     EXPECT_EQ(popup->FindItem(kFitToWindowId), nullptr);
     EXPECT_EQ(MainFrame()->GetAddOnHandler()->GetCount(), addoncatalogue::kCount);
@@ -295,6 +301,35 @@ TEST_F(ViewModesTest, FitToWindowShowsTheWholeImageAtTheLargestZoom) {
         EXPECT_FALSE(doc->GetCommandProcessor()->CanUndo());
         CloseAllDocuments();
     }
+}
+
+TEST_F(ViewModesTest, PlainPlusMinusAndOneKeysZoomTheCanvasStepByStep) {
+    tmDocument* doc = Open(300, 200);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->m_ImageViewer.GetZoom(), 1.0f);
+    ViewOf(doc)->m_Canvas->SetFocus();
+    PumpEvents(30);
+    // Each key as a user types it, without Ctrl; a step is at most a quarter more.
+    const struct {
+        int key;
+        float zoom;
+    } keys[] = {{'+', 1.25f}, {'+', 1.5f}, {'-', 1.25f}, {'1', 1.0f}, {'-', 0.8f},
+                {'-', 0.7f},  {'1', 1.0f}, {'1', 1.0f},  {'-', 0.8f}};
+    wxUIActionSimulator sim;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(testing::Message() << char(k.key) << " to " << k.zoom);
+        const float before = doc->m_ImageViewer.GetZoom();
+        sim.Char(k.key);
+        if (before != k.zoom) {
+            EXPECT_TRUE(WaitUntil([&] { return doc->m_ImageViewer.GetZoom() != before; }, 3000));
+        }
+        PumpEvents(30);
+        EXPECT_EQ(doc->m_ImageViewer.GetZoom(), k.zoom);
+        // The canvas was sized for it: the zoomed picture and a pixel.
+        EXPECT_NEAR(Area(doc).x, 300 * k.zoom + 1, 1);
+        EXPECT_NEAR(Area(doc).y, 200 * k.zoom + 1, 1);
+    }
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(ViewModesTest, FullScreenEnteredFromOneWindowIsLeftFromAnother) {

@@ -54,7 +54,7 @@ cd "$work"
     >"$work/editor.log" 2>&1 &
 editor_pid=$!
 if ! timeout 30 xdotool search --all --sync --onlyvisible --pid "$editor_pid" \
-    --name "^Tavrin Mirova ${version//./\\.}\$" >/dev/null; then
+    --name "Tavrin Mirova ${version//./\\.}\$" >/dev/null; then
     echo "the installed editor showed no window within 30 s; its output:"
     cat "$work/editor.log"
     exit 1

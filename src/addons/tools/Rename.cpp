@@ -69,6 +69,11 @@ tmRenameDlg::tmRenameDlg(wxWindow* parent, const wxString& title)
     ListFiles(false);
 }
 
+tmRenameDlg::~tmRenameDlg() {
+    wxLogNull quiet; // a folder removed meanwhile leaves the working folder where it is
+    wxSetWorkingDirectory(m_StartDirectory);
+}
+
 void tmRenameDlg::CreateControls() {
     SetTitle("Rename");
     SetIcon(wxNullIcon);

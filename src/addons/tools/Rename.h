@@ -7,6 +7,7 @@
 #include "model/addon/cAddOnBase.h"
 
 #include <wx/dialog.h>
+#include <wx/filefn.h>
 
 class wxBitmapButton;
 class wxButton;
@@ -42,6 +43,9 @@ public:
     };
 
     tmRenameDlg(wxWindow* parent, const wxString& title);
+    // Gives the program back the working folder it had: a later Print to File or relative path
+    // must not land in the folder that was renamed.
+    ~tmRenameDlg() override;
 
     // Lists the directory's plain files with "---" as new names or, with `preview`, only the
     // files that would be renamed with their new names. With `preview` it also keeps the plan
@@ -67,6 +71,9 @@ public:
     wxStaticBox* m_Options = nullptr;
 
 private:
+    // The dialog enters the folders it lists (typed paths are relative to the last one).
+    const wxString m_StartDirectory = wxGetCwd();
+
     void CreateControls();
     wxString EnterDirectory();
     // Tells the user why a plan that is not ok cannot be carried out.

@@ -117,7 +117,7 @@ wxImage PictureCache::ZoomedPart(const wxImage& pixels, const wxPoint& origin,
 }
 
 wxRect PictureCache::Draw(wxDC& dc, const wxSize& pictureSize, float zoom, std::uint64_t generation,
-                          const wxRect& area, const PartSource& source) {
+                          const wxRect& area, const PartSource& source, const wxPoint& at) {
     if (pictureSize.x <= 0 || pictureSize.y <= 0 || zoom <= 0)
         return wxRect();
     const wxRect clipped = area.Intersect(wxRect(ZoomedSize(pictureSize.x, pictureSize.y, zoom)));
@@ -140,13 +140,14 @@ wxRect PictureCache::Draw(wxDC& dc, const wxSize& pictureSize, float zoom, std::
         m_BitmapMade = false;
         m_Bitmap = wxBitmap();
     }
-    if (!m_Part.HasAlpha() && !m_Part.HasMask() && DrawFromSurface(dc, clipped.GetPosition()))
+    const wxPoint place = clipped.GetPosition() + at;
+    if (!m_Part.HasAlpha() && !m_Part.HasMask() && DrawFromSurface(dc, place))
         return clipped;
     if (!m_BitmapMade) {
         m_Bitmap = wxBitmap(m_Part, -1);
         m_BitmapMade = true;
     }
-    dc.DrawBitmap(m_Bitmap, clipped.x, clipped.y, true);
+    dc.DrawBitmap(m_Bitmap, place.x, place.y, true);
     return clipped;
 }
 

@@ -28,13 +28,13 @@ public:
     // Gives the zoomed pixels of a device rectangle that lies inside the zoomed picture.
     using PartSource = std::function<wxImage(const wxRect& part)>;
 
-    // Draws, unscaled at its device position, the part of the zoomed picture that lies in
-    // `area` (device pixels of the zoomed picture). The picture has `pictureSize` image pixels;
-    // `source` is asked for the part's pixels unless those kept belong to the same picture
+    // Draws, unscaled at its device position moved by `at`, the part of the zoomed picture that
+    // lies in `area` (device pixels of the zoomed picture). The picture has `pictureSize` image
+    // pixels; `source` is asked for the part's pixels unless those kept belong to the same picture
     // generation, zoom and part. Returns the rectangle drawn: empty when nothing of the picture
     // lies in `area` or the source gave no pixels.
     wxRect Draw(wxDC& dc, const wxSize& pictureSize, float zoom, std::uint64_t generation,
-                const wxRect& area, const PartSource& source);
+                const wxRect& area, const PartSource& source, const wxPoint& at = wxPoint());
 
     // Number of parts asked of a source so far (lets tests see that nothing is rebuilt
     // needlessly).

@@ -5,9 +5,9 @@
 #include <iterator>
 
 float StepZoomLevel(float zoom, int steps) {
-    const float* begin = std::begin(kZoomLevels);
-    const float* end = std::end(kZoomLevels);
-    const int last = int(std::size(kZoomLevels)) - 1;
+    const float* begin = std::begin(kZoomSteps);
+    const float* end = std::end(kZoomSteps);
+    const int last = int(std::size(kZoomSteps)) - 1;
     int index = 0;
     if (steps > 0) {
         // The first level above the zoom counts as one step up.
@@ -17,8 +17,8 @@ float StepZoomLevel(float zoom, int steps) {
     } else {
         return zoom;
     }
-    const float level = kZoomLevels[std::clamp(index, 0, last)];
-    // Beyond the levels (a small image fitted to a large window) a step never goes backwards.
+    const float level = kZoomSteps[std::clamp(index, 0, last)];
+    // Beyond the steps (a small image fitted to a large window) a step never goes backwards.
     return steps > 0 ? std::max(level, zoom) : std::min(level, zoom);
 }
 
@@ -36,4 +36,14 @@ float FitZoom(const wxSize& image, const wxSize& canvas) {
     while (zoom > 0 && !fits(zoom))
         zoom = std::nextafter(zoom, 0.0f);
     return zoom;
+}
+
+float OpeningZoom(const wxSize& image, const wxSize& canvas) {
+    const float fit = FitZoom(image, canvas);
+    return fit > 0 && fit < 1.0f ? fit : 1.0f;
+}
+
+wxPoint CentredOrigin(const wxSize& picture, const wxSize& window) {
+    return wxPoint(std::max(0, (window.x - picture.x) / 2),
+                   std::max(0, (window.y - picture.y) / 2));
 }

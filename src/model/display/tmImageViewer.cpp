@@ -1,6 +1,7 @@
 #include "model/display/tmImageViewer.h"
 
 #include "model/display/CanvasOverlay.h"
+#include "model/display/ZoomSteps.h"
 #include "model/display/tmScrollArea.h"
 #include "model/tmDocument.h"
 
@@ -21,6 +22,7 @@ void tmImageViewer::Init(tmDocument* document, float zoom) {
 }
 
 short tmImageViewer::SetZoom(float zoom) {
+    m_Fit = Fit::kNone;
     if (zoom != m_Zoom) {
         m_Zoom = zoom;
         PictureChanged();
@@ -74,29 +76,87 @@ wxSize tmImageViewer::GetShownSize() const {
     return image.IsOk() ? image.GetSize() : wxSize();
 }
 
+void tmImageViewer::FitToWindow(Fit fit) {
+    m_Fit = fit;
+    UpdateScrollArea();
+}
+
+void tmImageViewer::WindowResized() {
+    if (m_Fit != Fit::kNone)
+        UpdateScrollArea();
+}
+
+wxPoint tmImageViewer::PictureOrigin() const {
+    if (!m_ScrollArea || !m_Document)
+        return wxPoint(0, 0);
+    const wxSize size = GetShownSize();
+    return CentredOrigin(PictureCache::ZoomedSize(size.x, size.y, m_Zoom),
+                         m_ScrollArea->VisibleArea().GetSize());
+}
+
+tmImageViewer::Placement tmImageViewer::GetPlacement() const {
+    Placement placement;
+    placement.zoom = m_Zoom;
+    placement.fit = m_Fit;
+    if (m_ScrollArea)
+        placement.start = m_ScrollArea->VisibleArea().GetPosition();
+    return placement;
+}
+
+void tmImageViewer::SetPlacement(const Placement& placement) {
+    if (placement.zoom != m_Zoom) {
+        m_Zoom = placement.zoom;
+        PictureChanged();
+    }
+    m_Fit = placement.fit;
+    UpdateScrollArea();
+    if (m_ScrollArea && m_Fit == Fit::kNone) {
+        const wxRect visible = m_ScrollArea->VisibleArea();
+        const tmImage& image = m_Document->m_ImageHandler.m_Current;
+        const int W = image.IsOk() ? int(double(image.GetWidth()) * double(m_Zoom)) : 0;
+        const int H = image.IsOk() ? int(double(image.GetHeight()) * double(m_Zoom)) : 0;
+        m_ScrollArea->SetScrollArea(
+            wxSize(W + 1, H + 1),
+            wxPoint(std::clamp(placement.start.x, 0, std::max(0, W + 1 - visible.width)),
+                    std::clamp(placement.start.y, 0, std::max(0, H + 1 - visible.height))));
+    }
+}
+
 void tmImageViewer::UpdateScrollArea() {
     if (!m_Document || !m_ScrollArea)
         return;
     const tmImage& image = m_Document->m_ImageHandler.m_Current;
     const int w = image.IsOk() ? image.GetWidth() : 0;
     const int h = image.IsOk() ? image.GetHeight() : 0;
+    const wxRect visible = m_ScrollArea->VisibleArea();
+    if (m_Fit != Fit::kNone && w > 0 && h > 0) {
+        const wxSize size(w, h);
+        const float zoom = m_Fit == Fit::kWindow ? FitZoom(size, visible.GetSize())
+                                                 : OpeningZoom(size, visible.GetSize());
+        if (zoom > 0 && zoom != m_Zoom) {
+            m_Zoom = zoom;
+            PictureChanged();
+        }
+    }
     const int W = int(double(w) * double(m_Zoom));
     const int H = int(double(h) * double(m_Zoom));
 
     // A changed image starts from its top-left corner again. A zoom change alone keeps the image
-    // point at the anchor (the view's centre unless a caller named another) where it was.
+    // point at the anchor (the view's centre unless a caller named another) where it was; a
+    // picture smaller than the window was centred in it, which moved that point by as much.
     wxPoint start(0, 0);
     const bool sameImage = m_Sized && m_SizedImage == m_ImageGeneration;
     if (sameImage) {
-        const wxRect visible = m_ScrollArea->VisibleArea();
         if (m_SizedZoom == m_Zoom) {
             start = visible.GetPosition();
         } else {
             const wxPoint anchor =
                 m_ZoomAnchor.value_or(wxPoint(visible.width / 2, visible.height / 2));
+            const wxPoint origin =
+                CentredOrigin(PictureCache::ZoomedSize(w, h, m_SizedZoom), visible.GetSize());
             const double scale = double(m_Zoom) / double(m_SizedZoom);
-            start.x = int(std::lround((visible.x + anchor.x) * scale)) - anchor.x;
-            start.y = int(std::lround((visible.y + anchor.y) * scale)) - anchor.y;
+            start.x = int(std::lround((visible.x + anchor.x - origin.x) * scale)) - anchor.x;
+            start.y = int(std::lround((visible.y + anchor.y - origin.y) * scale)) - anchor.y;
         }
         start.x = std::clamp(start.x, 0, std::max(0, W + 1 - visible.width));
         start.y = std::clamp(start.y, 0, std::max(0, H + 1 - visible.height));
@@ -122,7 +182,7 @@ void tmImageViewer::Draw(wxDC& dc) {
     Draw(dc, wxRect(dc.GetSize()));
 }
 
-void tmImageViewer::Draw(wxDC& dc, const wxRect& area) {
+void tmImageViewer::Draw(wxDC& dc, const wxRect& area, const wxPoint& at) {
     const wxSize size = GetShownSize();
     if (size.x <= 0 || size.y <= 0 || m_Zoom <= 0) {
         dc.SetUserScale(m_Zoom, m_Zoom);
@@ -134,11 +194,14 @@ void tmImageViewer::Draw(wxDC& dc, const wxRect& area) {
     wanted.width = std::min(wanted.width, kMaxBitmapSide);
     wanted.height = std::min(wanted.height, kMaxBitmapSide);
     dc.SetUserScale(1.0, 1.0);
-    m_Cache.Draw(dc, size, m_Zoom, m_PictureGeneration, wanted, [&](const wxRect& part) {
-        if (ShowsEffect())
-            return m_Effect.ZoomedPart(m_Zoom, part);
-        return PictureCache::ZoomedPart(GetShownImage(), wxPoint(0, 0), size, m_Zoom, part);
-    });
+    m_Cache.Draw(
+        dc, size, m_Zoom, m_PictureGeneration, wanted,
+        [&](const wxRect& part) {
+            if (ShowsEffect())
+                return m_Effect.ZoomedPart(m_Zoom, part);
+            return PictureCache::ZoomedPart(GetShownImage(), wxPoint(0, 0), size, m_Zoom, part);
+        },
+        at);
 
     // The outline and the crosshair are laid out in device pixels (see CanvasOverlay) and only
     // over the area asked for: a crosshair across a 24-megapixel picture at 400% is long.
@@ -157,7 +220,8 @@ void tmImageViewer::Draw(wxDC& dc, const wxRect& area) {
             dc.SetBrush(*wxBLACK_BRUSH);
             break;
         }
-        dc.DrawRectangle(shape.rect);
+        dc.DrawRectangle(shape.rect.x + at.x, shape.rect.y + at.y, shape.rect.width,
+                         shape.rect.height);
     }
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetUserScale(m_Zoom, m_Zoom);

@@ -22,7 +22,30 @@ public:
 
     void Init(tmDocument* document, float zoom);
     float GetZoom() const { return m_Zoom; }
+    // A zoom the user chose: the view stops following the window's size.
     short SetZoom(float zoom);
+
+    // How the zoom follows the window: not at all once the user chose one, shrinking a picture
+    // too large for it (as a picture opens), or fitting it exactly (Fit to Window).
+    enum class Fit { kNone, kShrink, kWindow };
+    Fit GetFit() const { return m_Fit; }
+    // Fits the picture to the window from now on, until the user chooses a zoom.
+    void FitToWindow(Fit fit);
+    // The window changed size: a fitted picture is fitted again.
+    void WindowResized();
+    // Where the zoomed picture starts in the canvas's scroll area: centred along each side it
+    // is smaller than the window, else at 0. Positions in the picture are scroll-area positions
+    // less this.
+    wxPoint PictureOrigin() const;
+
+    // What the user sees of the picture: zoom, fit and the visible part, to come back to later.
+    struct Placement {
+        float zoom = 1.0f;
+        Fit fit = Fit::kShrink;
+        wxPoint start;
+    };
+    Placement GetPlacement() const;
+    void SetPlacement(const Placement& placement);
 
     void SetPreviewActive(bool on);
     bool IsPreviewActive() const { return m_PreviewOn; }
@@ -44,9 +67,10 @@ public:
     void AttachScrollArea(tmScrollArea* area) { m_ScrollArea = area; }
     tmScrollArea* ScrollArea() const { return m_ScrollArea; }
 
-    // Sizes the canvas's scroll area to the zoomed image. After a change of the image the view
-    // starts at the top-left corner; after a change of the zoom alone it keeps the image point
-    // that was at the view's centre there.
+    // Sizes the canvas's scroll area to the zoomed image, fitting it first while the zoom
+    // follows the window. After a change of the image the view starts at the top-left corner;
+    // after a change of the zoom alone it keeps the image point that was at the view's centre
+    // there.
     void UpdateScrollArea();
     // Changes the zoom keeping the image point under `clientAnchor` (canvas client coordinates)
     // where it is on the screen.
@@ -54,7 +78,8 @@ public:
 
     // Draws the picture, the selection and the crosshair. `area` is the part of the DC to cover,
     // in unscaled logical pixels (a canvas passes what is visible); only that part is converted.
-    void Draw(wxDC& dc, const wxRect& area);
+    // Everything is drawn moved by `at` (a canvas centres a small picture).
+    void Draw(wxDC& dc, const wxRect& area, const wxPoint& at = wxPoint());
     // For printing and other DCs without a scroll position: covers the whole DC.
     void Draw(wxDC& dc);
 
@@ -87,6 +112,8 @@ private:
     std::uint64_t m_SizedImage = 0;
     float m_SizedZoom = 1.0f;
     std::optional<wxPoint> m_ZoomAnchor;
+    // A new document's picture opens shrunk to its window when it is larger.
+    Fit m_Fit = Fit::kShrink;
 
     wxDECLARE_DYNAMIC_CLASS(tmImageViewer);
 };

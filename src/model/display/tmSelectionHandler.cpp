@@ -35,7 +35,17 @@ void tmSelectionHandler::Normalize() {
 }
 
 wxRect tmSelectionHandler::UsableRect(int imageWidth, int imageHeight) const {
-    if (!m_Selected || (m_X1 == m_X2 && m_Y1 == m_Y2))
+    // Equal corners are one pixel: a click no longer selects, so only a drag makes them.
+    if (!m_Selected)
         return wxRect();
     return Bounds().Intersect(wxRect(0, 0, imageWidth, imageHeight));
+}
+
+void tmSelectionHandler::SetBounds(const wxRect& bounds) {
+    m_X1 = bounds.x;
+    m_Y1 = bounds.y;
+    m_X2 = bounds.GetRight();
+    m_Y2 = bounds.GetBottom();
+    m_StartNew = true;
+    m_Selected = true;
 }

@@ -23,6 +23,8 @@ public:
     void EndDrag();
     // Nothing is selected any more; the corners stay where they were.
     void Hide() { m_Selected = false; }
+    // Selects `bounds` (image pixels) at once, as a finished drag would.
+    void SetBounds(const wxRect& bounds);
 
     // The corner a drag started at, and the one it moved.
     wxPoint FirstCorner() const { return wxPoint(m_X1, m_Y1); }
@@ -34,7 +36,7 @@ public:
     void Normalize();
 
     // The selected rectangle clipped to an image of the given size; empty when nothing usable
-    // is selected (no selection, equal corners, or no overlap with the image).
+    // is selected (no selection, or no overlap with the image).
     wxRect UsableRect(int imageWidth, int imageHeight) const;
 
     tmDocument* m_Document = nullptr;

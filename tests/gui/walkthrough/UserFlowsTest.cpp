@@ -104,8 +104,10 @@ protected:
         tmCanvas* canvas = ViewOf(doc)->m_Canvas;
         canvas->Raise();
         PumpEvents(60);
+        // Counted from the picture's top-left corner: a small picture is centred.
+        const wxPoint origin = doc->m_ImageViewer.PictureOrigin();
         auto moveTo = [&](wxPoint p) {
-            m_Mouse.MouseMove(canvas->ClientToScreen(p));
+            m_Mouse.MouseMove(canvas->ClientToScreen(origin + p));
             PumpEvents(40);
         };
         moveTo(from);

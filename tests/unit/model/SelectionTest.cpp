@@ -46,7 +46,7 @@ TEST(Selection, UsableRectIsTheSelectionInsideTheImage) {
         wxRect expected;
     } cases[] = {
         {false, 0, 0, 9, 9, wxRect()},                   // nothing selected
-        {true, 5, 5, 5, 5, wxRect()},                    // a click: equal corners
+        {true, 5, 5, 5, 5, wxRect(5, 5, 1, 1)},          // equal corners: one pixel
         {true, 2, 3, 11, 8, wxRect(2, 3, 10, 6)},        // inside
         {true, 11, 8, 2, 3, wxRect(2, 3, 10, 6)},        // corners in the other order
         {true, 90, 40, 150, 80, wxRect(90, 40, 10, 10)}, // partly outside (image shrank)

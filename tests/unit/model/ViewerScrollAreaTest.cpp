@@ -60,6 +60,8 @@ TEST_F(ViewerScrollAreaTest, AreaIsTheZoomedImagePlusOnePixelFromTheTopLeft) {
 }
 
 TEST_F(ViewerScrollAreaTest, ZoomKeepsTheCentreOrTheNamedPointInPlace) {
+    // The picture would open shrunk to the window; this starts from 100 %.
+    Viewer().SetZoom(1.0f);
     Viewer().UpdateScrollArea();
     // At 200% the image point at the view's centre (25, 20) moves to (50, 40): the view starts
     // half a view before it.

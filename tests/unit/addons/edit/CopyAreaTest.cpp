@@ -11,7 +11,7 @@ TEST(Copy, AreaIsTheSelectionInsideTheImageOrTheWholeImage) {
         bool whole;
     } cases[] = {
         {false, 10, 20, 19, 29, wxRect(0, 0, 640, 480), true}, // nothing selected
-        {true, 30, 30, 30, 30, wxRect(0, 0, 640, 480), true},  // a click: equal corners
+        {true, 30, 30, 30, 30, wxRect(30, 30, 1, 1), false},   // equal corners: one pixel
         {true, 10, 20, 19, 29, wxRect(10, 20, 10, 10), false},
         {true, 19, 29, 10, 20, wxRect(10, 20, 10, 10), false},       // corners in either order
         {true, 600, 400, 900, 700, wxRect(600, 400, 40, 80), false}, // partly outside

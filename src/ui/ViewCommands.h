@@ -1,0 +1,7 @@
+#pragma once
+
+// Commands the document view owns rather than the add-on registry. They take the ids 20001 to
+// 20099 (20000 is the Help menu's Website); the next ones go at the end of this list.
+inline constexpr int kFitToWindowId = 20001; // View > Fit to Window, Ctrl+0
+inline constexpr int kZoomInId = 20002;      // View > Zoom In: +, =, keypad +, with or without Ctrl
+inline constexpr int kZoomOutId = 20003;     // View > Zoom Out: -, keypad -, with or without Ctrl
