@@ -303,6 +303,13 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"tga map starting at entry 65000",
          TgaHeader(1, 8, 2, 24, 2, 1, 65000) + Bytes(6, '\0') + Bytes("\0\1", 2), false, "TGA",
          "starts at entry 65000"},
+        // The reader reads the map before it refuses a depth it does not decode.
+        {"tga map starting at entry 232 with 32-bit indices",
+         TgaHeader(1, 32, 2, 24, 2, 1, 232) + Bytes(6, '\0') + Bytes(8, '\0'), false, "TGA",
+         "starts at entry 232"},
+        {"tga map starting at entry 5 behind 8-bit colours",
+         TgaHeader(2, 8, 2, 24, 2, 1, 5) + Bytes(6, '\0') + Bytes(2, '\0'), false, "TGA",
+         "starts at entry 5"},
         {"tga 16-bit indices into a map without alpha",
          TgaHeader(1, 16, 2, 24, 2, 2) + Bytes(6, '\0') + Bytes(8, '\xFF'), false, "TGA",
          "disagree on transparency"},
