@@ -375,6 +375,8 @@ TEST(LoadGuardTest, RefusesWhatNoReaderSurvivesAndAllowsRealHeaders) {
         {"ani header after a list in another form", Ani("WAVE", "LIST" + Le32(4) + "fram"), false,
          "ANI", "animated cursors"},
         {"riff without an ani header", "RIFF" + Le32(12) + "WAVEdata" + Le32(0), true, "", ""},
+        {"riff with a chunk of 2^32 - 8 bytes", "RIFF" + Le32(12) + "WAVEdata" + Le32(0xFFFFFFF8),
+         true, "", ""},
         // IFF: refused whole, for a reader no rule could make safe
         {"iff 2 x 2", Iff(2, 2, 1), false, "IFF", "IFF pictures are not opened"},
         {"iff without bit planes", Iff(2, 2, 0), false, "IFF", "IFF pictures are not opened"},
