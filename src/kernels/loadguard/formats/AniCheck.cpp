@@ -23,7 +23,9 @@ bool LooksLikeAni(const Fields& f) {
         const bool container = std::memcmp(id, "RIFF", 4) == 0 || std::memcmp(id, "LIST", 4) == 0;
         // The reader pads an odd length in 32 bits, where 2^32 - 1 becomes 0.
         const std::uint32_t padded = length + (length & 1);
-        at += 8 + (container ? 4 : padded);
+        // The step is summed in 64 bits, as the reader's seek is: in 32 bits a length of
+        // 2^32 - 8 would make it 0 and the walk would never end.
+        at += 8 + std::uint64_t(container ? 4 : padded);
     }
 }
 

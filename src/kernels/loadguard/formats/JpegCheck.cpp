@@ -57,8 +57,15 @@ Problem CheckJpeg(const Fields& f, std::uint64_t limit, bool& endsEarly) {
         std::uint32_t length;
         if (!Be16(in, length))
             return ended();
-        if (length < 2)
-            return std::nullopt;
+        if (length < 2) {
+            // libjpeg skips an application segment, a comment or a DNL of such a length as one
+            // of none and reads on right after it; every other segment it refuses.
+            const bool skipped =
+                (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
+            if (!skipped)
+                return std::nullopt;
+            continue;
+        }
         std::uint64_t rest = length - 2;
         if (IsFrameMarker(marker) && !frameSeen) {
             std::uint32_t precision, height, width;

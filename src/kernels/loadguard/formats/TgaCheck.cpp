@@ -109,9 +109,7 @@ Problem CheckTga(const Fields& f, std::uint64_t limit) {
     // The reader looks colour-mapped pixels up in a palette it only has when the file has one.
     if (IsMapped(imageType) && (mapType != 1 || mapLength == 0))
         return std::string("its pixels name colours but it has no colour map");
-    const AlphaWrites writes = ReaderWritesAlpha(imageType, depth);
-    if (writes == AlphaWrites::NotDecoded)
-        return std::nullopt; // the reader refuses it after taking only the size checked above
+    // The reader reads a colour map whatever the image type and depth, before it looks at them.
     const bool mapped = mapType == 1;
     std::uint64_t mapBytes = 0;
     if (mapped) {
@@ -124,6 +122,9 @@ Problem CheckTga(const Fields& f, std::uint64_t limit) {
             return "its colour map starts at entry " + std::to_string(mapStart) + ", not 0";
         mapBytes = std::uint64_t(mapLength) * (mapBits == 15 ? 2 : mapBits / 8);
     }
+    const AlphaWrites writes = ReaderWritesAlpha(imageType, depth);
+    if (writes == AlphaWrites::NotDecoded)
+        return std::nullopt; // the reader refuses it after its size and colour map, checked above
     // The reader makes room for alpha from the header alone and then writes it as the pixels'
     // depth says: writing where there is no room crashes it, room left unwritten reaches the
     // picture uninitialised.
