@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the clipboard-editing and view-mode tests: menu identifiers by add-on class,
 // message-box expectations that check the text, the real clipboard, and a real modal run.
+#include "AddOnMenuId.h"
 #include "GuiTestSupport.h"
 
 #include "model/addon/cAddOnBase.h"
@@ -17,16 +18,6 @@
 #include <wx/testing.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
-
-// The menu identifier of the registered add-on of class T (15000 + its index).
-template <class T> int MenuIdOf() {
-    cAddOnHandler* registry = MainFrame()->GetAddOnHandler();
-    for (int i = 0; i < registry->GetCount(); ++i)
-        if (dynamic_cast<T*>(registry->Get(i)))
-            return kFirstAddOnId + i;
-    ADD_FAILURE() << "add-on not registered";
-    return -1;
-}
 
 // A message box with exactly this text, caption and button/position style, answered with OK.
 class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox> {

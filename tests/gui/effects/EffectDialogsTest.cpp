@@ -2,6 +2,9 @@
 // once through its real modal loop (closed by the close box, and confirmed with OK).
 #include "../GuiTestSupport.h"
 
+#include "../AddOnMenuId.h"
+#include "ControlEvents.h"
+
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/LevelsDialog.h"
 #include "addons/adjust/HueSaturation.h"
@@ -48,15 +51,6 @@
 
 namespace {
 
-template <class AddOn> int MenuIdOf() {
-    cAddOnHandler* registry = GetAddOnRegistry();
-    for (int i = 0; registry && i < registry->GetCount(); ++i)
-        if (dynamic_cast<AddOn*>(registry->Get(i)))
-            return kFirstAddOnId + i;
-    ADD_FAILURE() << "add-on not registered";
-    return -1;
-}
-
 // Answers message boxes with OK and keeps their text; lets every other dialog through.
 class MessageCatcher : public wxModalDialogHook {
 public:
@@ -74,28 +68,6 @@ protected:
     }
     void Exit(wxDialog*) override {}
 };
-
-// What a scroll of the user sends: the slider moves, then its event reaches the dialog.
-void MoveSlider(wxSlider* slider, int value, wxEventType type = wxEVT_SCROLL_THUMBTRACK) {
-    slider->SetValue(value);
-    wxScrollEvent event(type, slider->GetId(), value, wxHORIZONTAL);
-    event.SetEventObject(slider);
-    slider->GetEventHandler()->ProcessEvent(event);
-}
-
-void Toggle(wxCheckBox* box, bool on) {
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetInt(on ? 1 : 0);
-    event.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(event);
-}
-
-void Click(wxWindow* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
 
 template <class T> T* Child(wxWindow* parent, const wxString& name) {
     return dynamic_cast<T*>(wxWindow::FindWindowByName(name, parent));

@@ -3,6 +3,9 @@
 // OK as one undoable step, and closing.
 #include "../GuiTestSupport.h"
 
+#include "../AddOnMenuId.h"
+#include "ControlEvents.h"
+
 #include "addons/adjust/HistogramView.h"
 #include "addons/adjust/LevelsDialog.h"
 #include "addons/effects/Sharpen.h"
@@ -21,15 +24,6 @@
 #include <wx/stattext.h>
 
 namespace {
-
-template <class AddOn> int MenuIdOf() {
-    cAddOnHandler* registry = GetAddOnRegistry();
-    for (int i = 0; registry && i < registry->GetCount(); ++i)
-        if (dynamic_cast<AddOn*>(registry->Get(i)))
-            return kFirstAddOnId + i;
-    ADD_FAILURE() << "add-on not registered";
-    return -1;
-}
 
 template <class Dialog> Dialog* OpenModal() {
     for (wxWindow* window : wxTopLevelWindows)
@@ -64,27 +58,6 @@ template <class Dialog> bool RunRealDialog(int menuId, const std::function<void(
     PumpEvents(100);
     EXPECT_EQ(OpenModal<Dialog>(), nullptr);
     return driven;
-}
-
-void Click(wxWindow* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-void MoveSlider(wxSlider* slider, int value) {
-    slider->SetValue(value);
-    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value, wxHORIZONTAL);
-    scroll.SetEventObject(slider);
-    slider->GetEventHandler()->ProcessEvent(scroll);
-}
-
-void Choose(wxChoice* choice, int item) {
-    choice->SetSelection(item);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetInt(item);
-    event.SetEventObject(choice);
-    choice->GetEventHandler()->ProcessEvent(event);
 }
 
 // A dull picture: red only 60..180, green 80..160, blue 40..200, every value about equally

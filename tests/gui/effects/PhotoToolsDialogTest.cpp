@@ -2,6 +2,9 @@
 // and shortcuts; Auto Levels from its shortcut.
 #include "../GuiTestSupport.h"
 
+#include "../AddOnMenuId.h"
+#include "ControlEvents.h"
+
 #include "addons/adjust/AutoLevels.h"
 #include "addons/adjust/HueSaturation.h"
 #include "addons/adjust/Straighten.h"
@@ -30,36 +33,6 @@ namespace {
 
 using testpictures::SameColours;
 using testpictures::SameImage;
-
-template <class AddOn> int MenuIdOf() {
-    cAddOnHandler* registry = GetAddOnRegistry();
-    for (int i = 0; registry && i < registry->GetCount(); ++i)
-        if (dynamic_cast<AddOn*>(registry->Get(i)))
-            return kFirstAddOnId + i;
-    ADD_FAILURE() << "add-on not registered";
-    return -1;
-}
-
-void MoveSlider(wxSlider* slider, int value) {
-    slider->SetValue(value);
-    wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value, wxHORIZONTAL);
-    event.SetEventObject(slider);
-    slider->GetEventHandler()->ProcessEvent(event);
-}
-
-void Toggle(wxCheckBox* box, bool on) {
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetInt(on ? 1 : 0);
-    event.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(event);
-}
-
-void Click(wxWindow* button) {
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
 
 // A dull, tilted-looking picture: middle tones only, a slanted edge between sky and ground.
 wxImage DullPhoto(int w, int h) {
