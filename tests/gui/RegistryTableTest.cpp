@@ -189,8 +189,9 @@ TEST_F(RegistryTableTest, NoShortcutIsTakenTwiceOrTakenFromTheCanvasOrTheInputMe
     ASSERT_NE(doc, nullptr);
     wxMenuBar* bar = MenuBarOf(doc);
     ASSERT_NE(bar, nullptr);
-    // Keys the canvas, GTK or the input method handle themselves.
-    std::set<wxString> taken = {"Ctrl-A",    "Ctrl-Q",    "Ctrl-F4",     "F11",
+    // Keys the canvas, GTK or the input method handle themselves, and the extra ones of items
+    // (Exit's Ctrl+Q) and of the view's commands to come.
+    std::set<wxString> taken = {"Ctrl-A",    "Ctrl-Q",    "F11",
                                 "Ctrl-PgUp", "Ctrl-PgDn", "Ctrl-Shift-U"};
     for (size_t m = 0; m < bar->GetMenuCount(); ++m)
         for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {

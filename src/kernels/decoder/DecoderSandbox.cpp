@@ -32,12 +32,13 @@ bool ConfineProcess() {
     bool ok = true;
     const rlimit noCore{0, 0};
     ok &= ::setrlimit(RLIMIT_CORE, &noCore) == 0;
-    // A runaway decode is the first thing the kernel should end when memory runs out.
+    // A runaway decode is the first thing the kernel should end when memory runs out. Where /proc
+    // is not mounted there is no way to say so; the limits below still hold.
     const int adj = ::open("/proc/self/oom_score_adj", O_WRONLY | O_CLOEXEC);
     if (adj >= 0) {
         ok &= ::write(adj, "1000", 4) == 4;
         ::close(adj);
-    } else {
+    } else if (errno != ENOENT) {
         ok = false;
     }
     // One arena: the address-space limit then measures the picture, not per-thread reserves.

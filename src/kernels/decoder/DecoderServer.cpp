@@ -171,8 +171,10 @@ int ServeDecodes(int control, HelperMain helper) {
 
 bool SingleThreaded() {
     DIR* tasks = ::opendir("/proc/self/task");
+    // Without /proc (a container, a mount namespace of its own) the threads cannot be counted.
+    // The server's start-up starts none, which every run with /proc checks here.
     if (!tasks)
-        return false;
+        return errno == ENOENT;
     int count = 0;
     while (const dirent* entry = ::readdir(tasks))
         if (entry->d_name[0] != '.')

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <sys/auxv.h>
 #include <unistd.h>
 #include <vector>
 
@@ -128,6 +129,30 @@ std::string UnderValgrind(const std::string& program) {
     return n > 0 ? std::string(path, std::size_t(n)) : program;
 }
 
+// The name the system ran this program by, absolute: what execve was given (the shell has already
+// looked it up in PATH), joined to the folder the program started in. Asked for when the first
+// server starts, before anything could change the working folder.
+const std::string& StartedAs() {
+    static const std::string name = [] {
+        const auto* given = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+        if (!given || !*given)
+            return std::string();
+        if (given[0] == '/')
+            return std::string(given);
+        char folder[4096];
+        return ::getcwd(folder, sizeof folder) ? std::string(folder) + "/" + given : std::string();
+    }();
+    return name;
+}
+
+// Without /proc (a container or a mount namespace of its own) /proc/self/exe names nothing; the
+// program is then started by the name it was started by.
+std::string Reachable(const std::string& program) {
+    if (program != "/proc/self/exe" || ::access(program.c_str(), X_OK) == 0 || StartedAs().empty())
+        return program;
+    return StartedAs();
+}
+
 void Wait(pid_t pid) {
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -184,7 +209,8 @@ public:
 
 private:
     bool StartLocked() {
-        m_Server = m_Spawner.Spawn(ServerUnconfined() ? UnderValgrind(m_Program) : m_Program);
+        m_Server =
+            m_Spawner.Spawn(ServerUnconfined() ? UnderValgrind(m_Program) : Reachable(m_Program));
         return m_Server.control >= 0;
     }
 
