@@ -37,8 +37,11 @@ ASAN_OPTIONS="$common:detect_leaks=1" \
 # Each GUI suite starts its own Xvfb display.
 ASAN_OPTIONS="$common:detect_leaks=0" \
     ctest --output-on-failure -L '^gui$' "$@" </dev/null || status=1
-if find "$reports" -type f -size +0 | grep -q .; then
-    find "$reports" -type f -size +0 -exec cat {} +
+# A report is an error, a runtime error or the rule a report starts with (a helper may die
+# while writing one); the warnings of the tests that ask for impossible amounts of memory on
+# purpose are not.
+if grep -rlE -e 'ERROR|runtime error' -e '^=+$' "$reports" | grep -q .; then
+    grep -rlE -e 'ERROR|runtime error' -e '^=+$' "$reports" | xargs cat
     echo "sanitize: reports above, from the tests or a decoder helper" >&2
     status=1
 fi

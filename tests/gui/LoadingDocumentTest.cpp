@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 
 #include "kernels/decoder/DecoderProcess.h"
+#include "kernels/decoder/DecoderSandbox.h"
 #include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
 #include "ui/tmCanvas.h"
@@ -140,6 +141,9 @@ TEST_F(LoadingDocumentTest, ADecoderThatFailsCostsThatFileAfterOneMessage) {
     ASSERT_NO_FATAL_FAILURE(other.Open());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
+        // Sanitizer builds run their helpers without the system-call filter.
+        if (c.drill == decoder::Drill::ForbiddenCall && decoder::UnderSanitizer())
+            continue;
         const wxString file = WriteTempImage(Striped(20, 10), "failing.png");
         wxString shown;
         {

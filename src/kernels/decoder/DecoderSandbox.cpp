@@ -76,6 +76,12 @@ std::uint64_t AddressSpaceInUse() {
 }
 
 bool EnterSandbox(int channel) {
+    // The sanitizers' runtime needs calls no reader makes, and which ones only shows when it has
+    // something to report (pipes to probe memory, /proc to name the place, a symbolizer to
+    // start). Their build runs without the filter, as it does without the memory limit: it is
+    // there to find faults in the readers, and the plain build's tests check the filter.
+    if (UnderSanitizer())
+        return true;
     scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_KILL_PROCESS);
     if (!filter)
         return false;

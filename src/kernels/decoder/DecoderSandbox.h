@@ -17,7 +17,8 @@ void LimitCpuSeconds(unsigned seconds);
 std::uint64_t AddressSpaceInUse();
 
 // Closes the sandbox: from here on only the system calls a reader needs are allowed, and any
-// other one ends the process. `channel` is the one socket the helper talks through.
+// other one ends the process. `channel` is the one socket the helper talks through. Not in a
+// build with the sanitizers, whose runtime needs more (see there).
 bool EnterSandbox(int channel);
 
 // True in a build with AddressSanitizer.

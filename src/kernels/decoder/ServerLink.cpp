@@ -23,6 +23,10 @@ namespace decoder {
 
 namespace {
 
+// Added to the sanitizers' options of the server and its helpers (see Start).
+constexpr const char* kHelperAsanOptions =
+    ":detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0";
+
 struct Process {
     pid_t pid = -1;
     int control = -1;
@@ -64,11 +68,16 @@ private:
         int pair[2];
         if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
             return {};
-        // An empty environment but for the sanitizers' options.
+        // An empty environment but for the sanitizers' options. In the server and its helpers
+        // the leak checker stays off (a helper ends by design without freeing what the server
+        // set up), and a crash stays a crash the parent can name rather than a report and an
+        // exit status.
         std::vector<std::string> environment;
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
-                environment.push_back(std::string(name) + "=" + value);
+                environment.push_back(
+                    std::string(name) + "=" + value +
+                    (std::strcmp(name, "ASAN_OPTIONS") == 0 ? kHelperAsanOptions : ""));
         std::vector<char*> envp;
         for (std::string& entry : environment)
             envp.push_back(entry.data());

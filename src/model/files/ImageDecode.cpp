@@ -186,12 +186,15 @@ void WarmUpReaders() {
 // forked addr2line, which the sandbox would not allow anyway.
 void QuietAssert(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
 
+// The toolkit stays set up for the helper's whole life. Held (volatile, so the store stays) where
+// the leak checker sees it.
+wxInitializer* volatile g_HelperToolkit = nullptr;
+
 void PrepareHelper() {
     wxSetAssertHandler(QuietAssert);
     // No wxApp of the editor's: a console one needs no display.
     wxApp::SetInitializerFunction(nullptr);
-    static wxInitializer* toolkit = new wxInitializer;
-    (void)toolkit;
+    g_HelperToolkit = new wxInitializer;
     wxInitAllImageHandlers();
     // A time stamp would read the time zone file, which the sandbox does not let it open.
     wxLog::DisableTimestamp();

@@ -149,8 +149,10 @@ TEST(DecoderHelperTest, AFailingHelperCostsOneMessageAndTheNextOpenWorks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.drill));
-        // Without the address-space limit (sanitizer builds) the allocation would never end.
-        if (c.drill == decoder::Drill::Allocate && decoder::UnderSanitizer())
+        // Sanitizer builds go without the address-space limit (the allocation would never end)
+        // and without the system-call filter (the plain build checks it).
+        if ((c.drill == decoder::Drill::Allocate || c.drill == decoder::Drill::ForbiddenCall) &&
+            decoder::UnderSanitizer())
             continue;
         DrillScope drill(c.drill);
         // Short for the helper that hangs; the others end by themselves, and filling the memory
