@@ -143,7 +143,9 @@ std::string UnderValgrind(const std::string& program) {
 // server starts, before anything could change the working folder.
 const std::string& StartedAs() {
     static const std::string name = [] {
-        const auto* given = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+        // The auxiliary vector hands the name's address over as an integer.
+        const auto* given = reinterpret_cast<const char*>( // NOLINT(performance-no-int-to-ptr)
+            ::getauxval(AT_EXECFN));
         if (!given || !*given)
             return std::string();
         if (given[0] == '/')
