@@ -5,6 +5,7 @@
 #include "kernels/decoder/DecoderServer.h"
 #include "kernels/decoder/SocketMessages.h"
 #include "kernels/pixels/Parallel.h"
+#include "kernels/pixels/PixelAlloc.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,11 +31,6 @@ namespace {
 // The server's control socket, where the parent put it.
 constexpr int kControl = 3;
 constexpr std::uint64_t kHeadroom = std::uint64_t(256) << 20;
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23; // Linux 5.14
-#endif
 
 [[noreturn]] void OutOfMemory() {
     ::_exit(kExitOutOfMemory);
@@ -76,13 +72,39 @@ void SetReason(Report& report, const std::string& reason) {
         std::strcpy(report.reason, "it holds no image this program can read");
 }
 
+// One message of exactly `size` bytes from the parent, with no descriptor.
+bool ReceivePlain(void* data, std::size_t size) {
+    Received got;
+    if (ReceiveMessage(g_Channel, data, size, true, got) != Got::Message)
+        return false;
+    const bool clean = got.fdCount == 0;
+    CloseReceived(got);
+    return clean && got.bytes == size && !got.truncated;
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::uint64_t bytes) {
+    for (std::uint64_t done = 0; done < bytes;) {
+        const ssize_t n = ::pwrite(fd, data + done, std::size_t(bytes - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::uint64_t(n);
+    }
+    return true;
+}
+
+// The pixels in the helper's own memory, huge-page backed like the parent's: written through
+// 4 KB pages of a memfd, a 24-megapixel picture cost over a hundred milliseconds of page faults
+// more. The memfd the parent grants is only written when the parent cannot read them here.
 class GrantedPixels : public PixelSink {
 public:
     GrantedPixels(std::uint64_t pixelLimit, std::uint64_t baseline, Drill drill)
         : m_PixelLimit(pixelLimit), m_Baseline(baseline), m_Drill(drill) {}
     ~GrantedPixels() override {
-        if (m_Map)
-            ::munmap(m_Map, m_Bytes);
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+        std::free(m_Pixels);
     }
 
     kernels::ImageBuffer Take(const PictureInfo& info) override {
@@ -105,8 +127,8 @@ public:
         const std::uint64_t pixels = std::uint64_t(info.width) * std::uint64_t(info.height);
         if (bytes == 0 || pixels > m_PixelLimit || !Send(&report, sizeof report))
             return {};
-        // Now that the size is known: the picture held by the reader, its copy in the memfd
-        // and room for the reader's own work.
+        // Now that the size is known: the picture held by the reader, its copy handed over and
+        // room for the reader's own work.
         LimitMemory(m_Baseline + 2 * bytes + kHeadroom, nullptr);
         LimitCpuSeconds(2 * SecondsAllowedFor(pixels));
         Grant grant;
@@ -116,19 +138,13 @@ public:
                 ::close(fd);
             return {};
         }
-        void* map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (map == MAP_FAILED) {
-            ::close(fd);
-            return {};
-        }
-        // Every page made present and writable at once: a fault per page of a large picture costs
-        // far more, above all in a virtual machine. Advice only; older kernels fault as before.
-        ::madvise(map, bytes, kPopulateWrite);
         m_Fd = fd;
-        m_Map = map;
+        m_Pixels = kernels::AllocPixels(std::size_t(bytes));
+        if (!m_Pixels)
+            OutOfMemory();
         m_Bytes = bytes;
         kernels::ImageBuffer buffer;
-        buffer.rgb = static_cast<std::uint8_t*>(map);
+        buffer.rgb = m_Pixels;
         buffer.alpha =
             info.alpha ? buffer.rgb + std::uint64_t(info.width) * info.height * 3 : nullptr;
         buffer.width = info.width;
@@ -136,12 +152,16 @@ public:
         return buffer;
     }
 
-    // Unmaps and seals the memfd so that the parent reads pixels that can no longer change.
-    bool Seal() {
-        if (m_Fd < 0)
+    bool Filled() const { return m_Pixels != nullptr; }
+    std::uint64_t Address() const {
+        return std::uint64_t(reinterpret_cast<std::uintptr_t>(m_Pixels));
+    }
+
+    // Writes the pixels into the memfd and seals it, so that the parent reads pixels that can
+    // no longer change.
+    bool WriteAndSeal() {
+        if (!WriteAll(m_Fd, m_Pixels, m_Bytes))
             return false;
-        ::munmap(m_Map, m_Bytes);
-        m_Map = nullptr;
         if (m_Drill == Drill::Unsealed)
             return true;
         return ::fcntl(m_Fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE) == 0;
@@ -151,7 +171,7 @@ private:
     std::uint64_t m_PixelLimit, m_Baseline;
     Drill m_Drill;
     int m_Fd = -1;
-    void* m_Map = nullptr;
+    std::uint8_t* m_Pixels = nullptr;
     std::uint64_t m_Bytes = 0;
 };
 
@@ -236,7 +256,7 @@ int DecodeOne(const Request& request, int input, int reply) {
     GrantedPixels sink(request.pixelLimit, baseline + inputBytes, drill);
     const DecodeOutcome outcome = g_Decode(data, size, request.pixelLimit, sink);
     Report report;
-    if (!outcome.decoded || !sink.Seal()) {
+    if (!outcome.decoded || !sink.Filled()) {
         report.kind = ReportKind::Refused;
         SetReason(report, outcome.reason);
         Send(&report, sizeof report);
@@ -246,6 +266,7 @@ int DecodeOne(const Request& request, int input, int reply) {
     report.width = 1; // the size was given before; these only keep the record well formed
     report.height = 1;
     report.endsEarly = outcome.endsEarly ? 1 : 0;
+    report.pixelsAt = sink.Address();
     const bool metadataFits = outcome.metadata.size() <= kMaxMetadataBytes;
     report.metadataBytes = metadataFits ? std::uint32_t(outcome.metadata.size()) : 0;
     if (!Send(&report, sizeof report))
@@ -254,6 +275,20 @@ int DecodeOne(const Request& request, int input, int reply) {
         if (!Send(outcome.metadata.data() + at,
                   std::min<std::size_t>(kMetadataChunk, report.metadataBytes - at)))
             return kExitProtocol;
+    // The pixels stay here until the parent has read them or asked for them in the memfd.
+    Handover handover;
+    if (!ReceivePlain(&handover, sizeof handover) || handover.magic != kMagic)
+        return kExitProtocol;
+    if (handover.kind == HandoverKind::ThroughMemfd) {
+        if (!sink.WriteAndSeal())
+            return kExitOutOfMemory;
+        Report sealed;
+        sealed.kind = ReportKind::Filled;
+        sealed.width = 1;
+        sealed.height = 1;
+        if (!Send(&sealed, sizeof sealed))
+            return kExitProtocol;
+    }
     // The caller ends the process with _exit: past the toolkit's and the libraries' clean-ups,
     // which the sandbox would not allow.
     return 0;

@@ -22,7 +22,7 @@ struct PictureInfo {
     std::int32_t resolution[3] = {0, 0, 0}; // x, y, unit (0: none given)
 };
 
-// Where the decoded pixels go: in the helper, the memfd the parent grants; in-process (the
+// Where the decoded pixels go: in the helper, memory the parent reads out of it; in-process (the
 // fuzz target, the benchmark of the old path), plain pixel memory.
 class PixelSink {
 public:

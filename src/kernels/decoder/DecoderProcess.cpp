@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ namespace {
 std::atomic<long long> g_TimeLimitMs{0};
 std::atomic<std::uint32_t> g_Drill{0};
 std::atomic<pid_t> g_LastHelper{-1};
+std::atomic<bool> g_PixelsThroughMemfd{false};
 std::atomic<std::uint64_t> g_ServerCpuMicros{0};
 
 using Clock = std::chrono::steady_clock;
@@ -73,7 +75,9 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    Decoded Run(std::uint64_t pixelLimit, const std::atomic<bool>* cancel) {
+    // `throughMemfd`: the pixels are asked for in the memfd even where the helper's memory
+    // could be read.
+    Decoded Run(std::uint64_t pixelLimit, const std::atomic<bool>* cancel, bool throughMemfd) {
         std::vector<unsigned char> buffer;
         Report size;
         Wait wait = Next(Clock::now() + TimeAllowed(pixelLimit), cancel, buffer, sizeof(Report));
@@ -116,19 +120,21 @@ public:
                 return Malformed();
             metadata.insert(metadata.end(), buffer.begin(), buffer.end());
         }
-        // The helper has answered in full: it ends by itself (Finish).
-        m_Complete = true;
-
-        // Only sealed pixels of the expected size are read: nothing can change them meanwhile.
-        const int seals = ::fcntl(pixels.get(), F_GET_SEALS);
-        const int wanted = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
-        struct stat info;
-        if (seals < 0 || (seals & wanted) != wanted || ::fstat(pixels.get(), &info) != 0 ||
-            std::uint64_t(info.st_size) != bytes)
-            return Stopped("its reply was malformed");
         Decoded result;
-        if (!CopyPixels(pixels.get(), size, result))
+        if (!AllocatePixels(size, result))
             return Stopped("there was no memory for the picture");
+        if (filled.pixelsAt != 0 && !throughMemfd && ReadHelperMemory(filled, size, result)) {
+            Handover read;
+            read.kind = HandoverKind::Read;
+            // The helper has answered in full: it ends by itself (Finish).
+            m_Complete = true;
+            SendMessage(m_Reply.get(), &read, sizeof read);
+        } else {
+            wait =
+                TakeSealedPixels(deadline, cancel, buffer, pixels.get(), pixelLimit, size, result);
+            if (wait != Wait::Message)
+                return Failure(wait);
+        }
         result.outcome = Outcome::Decoded;
         result.info.width = size.width;
         result.info.height = size.height;
@@ -146,7 +152,7 @@ public:
     bool LostBeforeStart() const { return m_Lost && m_Pid < 0; }
 
 private:
-    enum class Wait { Message, Ended, Closed, TimedOut, Cancelled };
+    enum class Wait { Message, Ended, Closed, TimedOut, Cancelled, Malformed };
 
     // The helper's next message into `buffer`; the server's notes are taken in on the way.
     Wait Next(Clock::time_point deadline, const std::atomic<bool>* cancel,
@@ -243,16 +249,77 @@ private:
         m_Reply.Close();
     }
 
-    static bool CopyPixels(int fd, const Report& size, Decoded& result) {
+    static bool AllocatePixels(const Report& size, Decoded& result) {
         const std::size_t colours = std::size_t(size.width) * std::size_t(size.height) * 3;
         // The image takes memory that free() releases, huge-page backed where it is large.
         result.rgb.reset(kernels::AllocPixels(colours));
         if (size.alpha)
             result.alpha.reset(kernels::AllocPixels(colours / 3));
+        return result.rgb && (!size.alpha || result.alpha);
+    }
+
+    // Copies the pixels straight out of the helper's memory: one copy, between huge pages. The
+    // helper waits meanwhile and cannot end or be replaced by another process, since it only
+    // goes on the Handover; the pidfd shows it was still there when the copy ended. Whatever
+    // the helper put at that address is only copied, as any pixel values it could have decoded.
+    bool ReadHelperMemory(const Report& filled, const Report& size, Decoded& result) {
+        if (m_Pid <= 0 || m_Handle.get() < 0 || m_Ended)
+            return false;
+        const std::size_t colours = std::size_t(size.width) * std::size_t(size.height) * 3;
+        if (!ReadRemote(result.rgb.get(), colours, filled.pixelsAt) ||
+            (size.alpha && !ReadRemote(result.alpha.get(), colours / 3, filled.pixelsAt + colours)))
+            return false;
+        pollfd exited{m_Handle.get(), POLLIN, 0};
+        return ::poll(&exited, 1, 0) == 0;
+    }
+
+    bool ReadRemote(std::uint8_t* to, std::size_t size, std::uint64_t from) {
+        for (std::size_t done = 0; done < size;) {
+            const iovec local{to + done, size - done};
+            const iovec remote{reinterpret_cast<void*>(std::uintptr_t(from + done)), size - done};
+            const ssize_t n = ::process_vm_readv(m_Pid, &local, 1, &remote, 1, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += std::size_t(n);
+        }
+        return true;
+    }
+
+    // Where the system forbids reading another process's memory: the helper writes the pixels
+    // into the memfd and seals it; only sealed pixels of the expected size are read, so nothing
+    // can change them meanwhile.
+    Wait TakeSealedPixels(Clock::time_point deadline, const std::atomic<bool>* cancel,
+                          std::vector<unsigned char>& buffer, int memfd, std::uint64_t pixelLimit,
+                          const Report& size, Decoded& result) {
+        Handover through;
+        through.kind = HandoverKind::ThroughMemfd;
+        if (!SendMessage(m_Reply.get(), &through, sizeof through))
+            return Wait::Closed;
+        const Wait wait = Next(deadline, cancel, buffer, sizeof(Report));
+        if (wait != Wait::Message)
+            return wait;
+        Report sealed;
+        if (!ParseHelperReport(buffer.data(), buffer.size(), ReportKind::Filled, pixelLimit,
+                               sealed) ||
+            sealed.kind != ReportKind::Filled || sealed.pixelsAt != 0 || sealed.metadataBytes != 0)
+            return Wait::Malformed;
+        // The helper has answered in full: it ends by itself (Finish).
+        m_Complete = true;
+        const std::uint64_t bytes = PixelBytes(size.width, size.height, size.alpha != 0);
+        const int seals = ::fcntl(memfd, F_GET_SEALS);
+        const int wanted = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+        struct stat info;
+        if (seals < 0 || (seals & wanted) != wanted || ::fstat(memfd, &info) != 0 ||
+            std::uint64_t(info.st_size) != bytes)
+            return Wait::Malformed;
+        const std::size_t colours = std::size_t(size.width) * std::size_t(size.height) * 3;
         // Read, not mapped: one copy in the kernel, without mapping and unmapping every page.
-        return result.rgb && (!size.alpha || result.alpha) &&
-               ReadAt(fd, result.rgb.get(), colours, 0) &&
-               (!size.alpha || ReadAt(fd, result.alpha.get(), colours / 3, off_t(colours)));
+        if (!ReadAt(memfd, result.rgb.get(), colours, 0) ||
+            (size.alpha && !ReadAt(memfd, result.alpha.get(), colours / 3, off_t(colours))))
+            return Wait::Malformed;
+        return Wait::Message;
     }
 
     static bool ReadAt(int fd, std::uint8_t* to, std::size_t size, off_t offset) {
@@ -296,6 +363,8 @@ private:
         }
         case Wait::TimedOut:
             return Stopped("it ran out of time");
+        case Wait::Malformed:
+            return Malformed();
         case Wait::Ended:
             return Stopped(HowItEnded(m_Status));
         default:
@@ -331,7 +400,9 @@ Decoded Run(int input, Input kind, std::uint64_t pixelLimit, const std::atomic<b
         if (!SubmitDecode(request, input, reply, server))
             return Stopped("it could not be started");
         Session session(std::move(reply), server);
-        Decoded result = session.Run(pixelLimit, cancel);
+        // The unsealed drill checks the parent's check of the seals, on the memfd's way.
+        const bool throughMemfd = g_PixelsThroughMemfd || request.drill == Drill::Unsealed;
+        Decoded result = session.Run(pixelLimit, cancel, throughMemfd);
         if (attempt > 0 || !session.LostBeforeStart())
             return result;
     }
@@ -397,6 +468,10 @@ void SetHelperProgram(const std::string& path) {
 
 void SetHelperDrill(Drill drill) {
     g_Drill = std::uint32_t(drill);
+}
+
+void SetHelperPixelsThroughMemfd(bool memfd) {
+    g_PixelsThroughMemfd = memfd;
 }
 
 void SetHelperTimeLimit(std::chrono::milliseconds limit) {

@@ -73,6 +73,9 @@ double DecoderServerCpuSeconds();
 void SetHelperProgram(const std::string& path);
 void SetHelperDrill(Drill drill);
 void SetHelperTimeLimit(std::chrono::milliseconds limit);
+// Tests only: the pixels come through the sealed memfd, as where the system forbids reading the
+// helper's memory.
+void SetHelperPixelsThroughMemfd(bool memfd);
 // Tests only: the running server's pid (-1 when none runs) and the pid of the helper the server
 // last reported started.
 pid_t DecoderServerPid();

@@ -1,9 +1,11 @@
 #pragma once
 // The messages between the program, its decoder server and the helpers the server forks
 // (DecoderProcess.h). Every message is one fixed-size record over a sequenced-packet socket; the
-// pixels travel in a sealed memfd and the camera metadata as a bounded block that the parent
-// parses again with exiv2. The parent trusts nothing a helper sends: ParseHelperReport checks
-// every field.
+// camera metadata travels as a bounded block that the parent parses again with exiv2. The pixels
+// stay in the helper's own memory, where the parent reads them (process_vm_readv) while the
+// helper waits; where the system forbids that read, the helper writes them into a memfd the
+// parent granted and seals it. The parent trusts nothing a helper sends: ParseHelperReport
+// checks every field, and the pixels are only ever copied, never parsed.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,7 +21,7 @@ enum class Drill : std::uint32_t {
     Crash,        // dies on a segmentation fault
     Hang,         // never answers
     Allocate,     // allocates without end
-    Unsealed,     // fills the pixels but leaves the memfd unsealed
+    Unsealed,     // writes the pixels into the memfd but leaves it unsealed
     Oversized,    // reports a picture beyond the pixel limit
     ForbiddenCall // makes a system call the sandbox forbids (openat)
 };
@@ -61,7 +63,10 @@ struct ServerNote {
 enum class ReportKind : std::uint32_t {
     Refused = 1, // the header check or the reader refused it: `reason` says why
     Size = 2,    // the picture's size and properties: the parent answers with the memfd
-    Filled = 3,  // the memfd holds the pixels and is sealed; `metadataBytes` follow in chunks
+    // The pixels are decoded: at `pixelsAt` in the helper's memory, then `metadataBytes` follow in
+    // chunks and the helper waits for a Handover. With `pixelsAt` 0 (the answer to a Handover
+    // that asks for the memfd) the sealed memfd holds them.
+    Filled = 3,
 };
 
 inline constexpr std::size_t kReasonBytes = 240;
@@ -81,6 +86,8 @@ struct Report {
     std::uint8_t mask[4] = {0, 0, 0, 0};
     std::int32_t resolution[3] = {0, 0, 0}; // x, y, unit; unit 0: none given
     std::uint32_t metadataBytes = 0;        // Filled
+    std::uint32_t reserved = 0;             // named, so that no unset padding byte crosses over
+    std::uint64_t pixelsAt = 0;             // Filled: the pixels' address in the helper
     char reason[kReasonBytes] = {};         // Refused: UTF-8, NUL-terminated
 };
 
@@ -91,7 +98,16 @@ struct Grant {
     std::uint64_t bytes = 0;
 };
 
-// Bytes of a picture's pixels in the memfd: the colours, then the alpha plane when it has one.
+// Parent -> helper, after a Filled report with the pixels' address: whether the parent has read
+// them (the helper ends) or needs them in the memfd.
+enum class HandoverKind : std::uint32_t { Read = 1, ThroughMemfd = 2 };
+struct Handover {
+    std::uint32_t magic = kMagic;
+    HandoverKind kind = HandoverKind::Read;
+};
+
+// Bytes of a picture's pixels, in the helper as in the memfd: the colours, then the alpha plane
+// when it has one.
 std::uint64_t PixelBytes(std::int64_t width, std::int64_t height, bool alpha);
 
 // Checks a report of `size` bytes received from the helper. `expected` is the kind the parent

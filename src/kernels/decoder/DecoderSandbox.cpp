@@ -87,11 +87,11 @@ bool EnterSandbox(int channel) {
         return false;
     bool ok = true;
     auto allow = [&](int call) { ok &= ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0; };
-    // Reading the input and the memory a reader works in.
+    // Reading the input and the memory a reader works in; writing the pixels into the memfd.
     for (int call :
          {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(readv), SCMP_SYS(lseek), SCMP_SYS(fstat),
           SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mprotect), SCMP_SYS(madvise), SCMP_SYS(mremap),
-          SCMP_SYS(brk), SCMP_SYS(close), SCMP_SYS(fcntl), SCMP_SYS(write)})
+          SCMP_SYS(brk), SCMP_SYS(close), SCMP_SYS(fcntl), SCMP_SYS(write), SCMP_SYS(pwrite64)})
         allow(call);
     // Threads of the JPEG decoder's bands and of glibc's own housekeeping.
     for (int call : {SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq),

@@ -81,17 +81,23 @@ TEST(DecoderHelperTest, PicturesEqualTheInProcessDecodeToTheBit) {
         {Write(Pattern(64, 48, false), "small.bmp", wxBITMAP_TYPE_BMP)},
         {Write(xpm, "masked.xpm", wxBITMAP_TYPE_XPM)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        OpenedImage opened;
-        ASSERT_TRUE(OpenImageFile(c.path, opened)) << opened.reason;
-        EXPECT_EQ(opened.outcome, decoder::Outcome::Decoded);
-        wxImage here;
-        wxString reason;
-        ASSERT_TRUE(LoadImageGuarded(c.path, here, &reason)) << reason;
-        EXPECT_TRUE(SamePixels(opened.image, here));
-        EXPECT_EQ(opened.image.GetType(), here.GetType());
+    // Read straight from the helper's memory, and through the sealed memfd as where the system
+    // forbids that.
+    for (const bool throughMemfd : {false, true}) {
+        decoder::SetHelperPixelsThroughMemfd(throughMemfd);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path + (throughMemfd ? " through the memfd" : " read directly"));
+            OpenedImage opened;
+            ASSERT_TRUE(OpenImageFile(c.path, opened)) << opened.reason;
+            EXPECT_EQ(opened.outcome, decoder::Outcome::Decoded);
+            wxImage here;
+            wxString reason;
+            ASSERT_TRUE(LoadImageGuarded(c.path, here, &reason)) << reason;
+            EXPECT_TRUE(SamePixels(opened.image, here));
+            EXPECT_EQ(opened.image.GetType(), here.GetType());
+        }
     }
+    decoder::SetHelperPixelsThroughMemfd(false);
 }
 
 TEST(DecoderHelperTest, TheExifOrientationComesBackUpright) {
@@ -339,4 +345,45 @@ TEST(DecoderHelperTest, TheServerIsConfinedAndSingleThreaded) {
     EXPECT_NE(status.find("NoNewPrivs:\t1"), std::string::npos);
     EXPECT_EQ(ReadAll(proc + "/oom_score_adj"), "1000\n");
     EXPECT_EQ(::getpgid(server), server); // its own process group
+}
+
+TEST(DecoderHelperTest, MalformedReportsAreRefusedFieldByField) {
+    decoder::Report good;
+    good.kind = decoder::ReportKind::Filled;
+    good.width = 4;
+    good.height = 3;
+    good.pixelsAt = 0x7f0000001000;
+    decoder::Report out;
+    ASSERT_TRUE(
+        decoder::ParseHelperReport(&good, sizeof good, decoder::ReportKind::Filled, 100, out));
+    EXPECT_EQ(out.pixelsAt, good.pixelsAt);
+
+    const struct {
+        const char* what;
+        void (*spoil)(decoder::Report&);
+        decoder::ReportKind expected;
+    } cases[] = {
+        {"an address in a size report",
+         [](decoder::Report& r) { r.kind = decoder::ReportKind::Size; }, decoder::ReportKind::Size},
+        {"a reserved field set", [](decoder::Report& r) { r.reserved = 1; },
+         decoder::ReportKind::Filled},
+        {"a size beyond the limit", [](decoder::Report& r) { r.width = 101; },
+         decoder::ReportKind::Filled},
+        {"a flag of 2", [](decoder::Report& r) { r.alpha = 2; }, decoder::ReportKind::Filled},
+        {"a wrong magic", [](decoder::Report& r) { r.magic = 0; }, decoder::ReportKind::Filled},
+        {"an unterminated reason",
+         [](decoder::Report& r) { std::memset(r.reason, 'a', sizeof r.reason); },
+         decoder::ReportKind::Filled},
+        {"metadata beyond the bound",
+         [](decoder::Report& r) { r.metadataBytes = decoder::kMaxMetadataBytes + 1; },
+         decoder::ReportKind::Filled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        decoder::Report spoilt = good;
+        c.spoil(spoilt);
+        EXPECT_FALSE(decoder::ParseHelperReport(&spoilt, sizeof spoilt, c.expected, 100, out));
+    }
+    EXPECT_FALSE(
+        decoder::ParseHelperReport(&good, sizeof good - 1, decoder::ReportKind::Filled, 100, out));
 }
