@@ -12,15 +12,37 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 #include <wx/filename.h>
 
 namespace {
 
+// The files made for these benchmarks, removed at the end. Kept as narrow strings: the
+// toolkit's conversions are gone by the time static objects are destroyed.
+struct MadeFiles {
+    std::vector<std::string> paths;
+    ~MadeFiles() {
+        for (const std::string& path : paths)
+            std::remove(path.c_str());
+    }
+};
+
+// A fresh file name ending in `extension`, removed at the end.
+wxString NewFileName(const char* prefix, const char* extension) {
+    static MadeFiles made;
+    const wxString base = wxFileName::CreateTempFileName(prefix);
+    wxRemoveFile(base);
+    const wxString file = base + extension;
+    made.paths.push_back(std::string(file.fn_str()));
+    return file;
+}
+
 const wxString& OpenPhoto() {
     static const wxString path = [] {
-        const wxString file = wxFileName::CreateTempFileName("tm-bench-open") + ".jpg";
+        const wxString file = NewFileName("tm-bench-open", ".jpg");
         wxImage image = BenchPhoto();
         image.SetOption(wxIMAGE_OPTION_QUALITY, 92);
         image.SaveFile(file, wxBITMAP_TYPE_JPEG);
@@ -29,12 +51,16 @@ const wxString& OpenPhoto() {
     return path;
 }
 
-struct RemoveOpenPhoto {
-    ~RemoveOpenPhoto() {
-        if (wxFileExists(OpenPhoto()))
-            wxRemoveFile(OpenPhoto());
-    }
-};
+// A thumbnail-sized PNG: what the helper costs per file beyond the decode itself.
+const wxString& SmallPicture() {
+    static const wxString path = [] {
+        const wxString file = NewFileName("tm-bench-small", ".png");
+        wxImage image(64, 48);
+        image.SaveFile(file, wxBITMAP_TYPE_PNG);
+        return file;
+    }();
+    return path;
+}
 
 double CpuSeconds() {
     rusage self{}, children{};
@@ -64,9 +90,7 @@ bool OpenThroughHelper(const wxString& path, wxImage& image) {
     return true;
 }
 
-template <bool Helper> void BM_Open24MP(benchmark::State& state) {
-    static RemoveOpenPhoto cleanup;
-    const wxString& path = OpenPhoto();
+template <bool Helper> void BM_Open(benchmark::State& state, const wxString& path) {
     if (Helper)
         decoder::StartDecoderServer();
     double cpu = 0;
@@ -96,13 +120,21 @@ template <bool Helper> void BM_Open24MP(benchmark::State& state) {
 }
 
 void BM_Open24MP_InProcess(benchmark::State& state) {
-    BM_Open24MP<false>(state);
+    BM_Open<false>(state, OpenPhoto());
 }
 void BM_Open24MP_Helper(benchmark::State& state) {
-    BM_Open24MP<true>(state);
+    BM_Open<true>(state, OpenPhoto());
+}
+void BM_OpenSmall_InProcess(benchmark::State& state) {
+    BM_Open<false>(state, SmallPicture());
+}
+void BM_OpenSmall_Helper(benchmark::State& state) {
+    BM_Open<true>(state, SmallPicture());
 }
 
 } // namespace
 
 BENCHMARK(BM_Open24MP_InProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_Open24MP_Helper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_OpenSmall_InProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_OpenSmall_Helper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);

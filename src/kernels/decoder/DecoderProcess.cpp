@@ -273,7 +273,20 @@ private:
         return ::poll(&exited, 1, 0) == 0;
     }
 
-    bool ReadRemote(std::uint8_t* to, std::size_t size, std::uint64_t from) {
+    // Split over the cores as a kernel is: a 24-megapixel picture is 72 MB to copy.
+    bool ReadRemote(std::uint8_t* to, std::size_t size, std::uint64_t from) const {
+        constexpr std::size_t kPart = kernels::kHugePageBytes;
+        std::atomic<bool> ok{true};
+        kernels::ParallelFor(
+            (size + kPart - 1) / kPart, 4, [&](std::size_t begin, std::size_t end) {
+                const std::size_t first = begin * kPart, last = std::min(size, end * kPart);
+                if (!ReadRemotePart(to + first, last - first, from + first))
+                    ok = false;
+            });
+        return ok;
+    }
+
+    bool ReadRemotePart(std::uint8_t* to, std::size_t size, std::uint64_t from) const {
         for (std::size_t done = 0; done < size;) {
             const iovec local{to + done, size - done};
             const iovec remote{reinterpret_cast<void*>(std::uintptr_t(from + done)), size - done};

@@ -71,8 +71,9 @@ private:
         // An empty environment but for the sanitizers' options. In the server and its helpers
         // the leak checker stays off (a helper ends by design without freeing what the server
         // set up), and a crash stays a crash the parent can name rather than a report and an
-        // exit status.
-        std::vector<std::string> environment;
+        // exit status. Every library call is bound once at the server's start: bound lazily, each
+        // helper would look up again every function it calls first, a few milliseconds a file.
+        std::vector<std::string> environment{"LD_BIND_NOW=1"};
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
                 environment.push_back(
