@@ -469,6 +469,8 @@ void StartDecoderServer() {
 
 void StopDecoderServer() {
     StopServer();
+    // Reaped, the server's time is in this process's own count of its children now.
+    g_ServerCpuMicros = 0;
 }
 
 double DecoderServerCpuSeconds() {

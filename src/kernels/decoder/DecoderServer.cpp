@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ public:
         m_Signals = ::signalfd(-1, &child, SFD_CLOEXEC | SFD_NONBLOCK);
         if (m_Signals < 0)
             return kExitProtocol;
+        PrepareSpare();
         for (;;) {
             pollfd watch[2] = {{m_Control, POLLIN, 0}, {m_Signals, POLLIN, 0}};
             if (::poll(watch, 2, -1) < 0) {
@@ -70,6 +72,12 @@ public:
         // The parent is done or gone: nothing started here outlives it.
         for (const auto& [pid, reply] : m_Live)
             ::kill(pid, SIGKILL);
+        if (m_Spare.pid > 0) {
+            ::kill(m_Spare.pid, SIGKILL);
+            ::waitpid(m_Spare.pid, nullptr, 0);
+            ::close(m_Spare.link);
+            m_Spare = Spare();
+        }
         while (!m_Live.empty() && Reap(0)) {
         }
         return 0;
@@ -94,23 +102,20 @@ private:
         return true;
     }
 
+    // The helper for the next request is forked ahead and waits for it: the fork, and what the
+    // fork makes the kernel copy, are then off the way of the file the user is waiting for.
     void Start(const Request& request, int input, int reply) {
-        const pid_t server = ::getpid();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            // The helper keeps its input and its reply socket, nothing else of the server's.
-            ::close(m_Control);
-            ::close(m_Signals);
-            for (const auto& [other, socket] : m_Live)
-                ::close(socket);
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            // A fork does not inherit this one; without it a helper would outlive its server.
-            if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != server)
-                ::_exit(kExitProtocol);
-            ::_exit(m_Helper(request, input, reply));
+        pid_t pid = -1;
+        if (m_Spare.pid > 0) {
+            const int fds[2] = {input, reply};
+            if (SendMessage(m_Spare.link, &request, sizeof request, fds, 2, false))
+                pid = m_Spare.pid;
+            // A spare that cannot take its request has died: its end is reaped as any other.
+            ::close(m_Spare.link);
+            m_Spare = Spare();
         }
+        if (pid < 0)
+            pid = Fork([&] { return m_Helper(request, input, reply); });
         ::close(input);
         if (pid < 0) {
             ::close(reply);
@@ -127,6 +132,56 @@ private:
         if (handle >= 0)
             ::close(handle);
         m_Live[pid] = reply;
+        PrepareSpare();
+    }
+
+    void PrepareSpare() {
+        if (m_Spare.pid > 0)
+            return;
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+            return;
+        const int link = pair[1];
+        const pid_t pid = Fork([this, link] {
+            Request request;
+            Received got;
+            const Got outcome = ReceiveMessage(link, &request, sizeof request, true, got);
+            ::close(link);
+            // Anything but a whole request with its two descriptors: the server has gone.
+            if (outcome != Got::Message || got.bytes != sizeof request || got.truncated ||
+                got.fdCount != 2)
+                return kExitProtocol;
+            return m_Helper(request, got.fds[0], got.fds[1]);
+        });
+        ::close(pair[1]);
+        if (pid < 0) {
+            ::close(pair[0]);
+            return;
+        }
+        m_Spare.pid = pid;
+        m_Spare.link = pair[0];
+    }
+
+    // Forks a helper, which keeps nothing of the server's but what `run` is given, and ends
+    // with what `run` returns.
+    template <typename Run> pid_t Fork(const Run& run) {
+        const pid_t server = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid != 0)
+            return pid;
+        ::close(m_Control);
+        ::close(m_Signals);
+        for (const auto& [other, socket] : m_Live)
+            ::close(socket);
+        if (m_Spare.link >= 0)
+            ::close(m_Spare.link);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A fork does not inherit this one; without it a helper would outlive its server.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != server)
+            ::_exit(kExitProtocol);
+        ::_exit(run());
     }
 
     // Reaps ended helpers and tells each one's parent how it ended. False when there was none.
@@ -140,6 +195,10 @@ private:
             if (pid <= 0)
                 return any;
             any = true;
+            if (pid == m_Spare.pid) {
+                ::close(m_Spare.link);
+                m_Spare = Spare();
+            }
             const auto found = m_Live.find(pid);
             if (found == m_Live.end())
                 continue;
@@ -160,6 +219,12 @@ private:
     HelperMain m_Helper;
     int m_Signals = -1;
     std::map<pid_t, int> m_Live; // helpers not yet reaped, with the server's end of their reply
+    // The helper forked ahead for the next request, and the server's end of its link.
+    struct Spare {
+        pid_t pid = -1;
+        int link = -1;
+    };
+    Spare m_Spare;
 };
 
 } // namespace

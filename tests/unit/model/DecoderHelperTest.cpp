@@ -332,8 +332,9 @@ TEST(DecoderHelperTest, TheServerIsConfinedAndSingleThreaded) {
     for (size_t at = 0; at < environment.size();) {
         const size_t end = environment.find('\0', at);
         const std::string entry = environment.substr(at, end - at);
+        // Nothing of the caller's environment: the sanitizers' options, and eager binding.
         EXPECT_TRUE(entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("UBSAN_OPTIONS=", 0) == 0 ||
-                    entry.rfind("LSAN_OPTIONS=", 0) == 0)
+                    entry.rfind("LSAN_OPTIONS=", 0) == 0 || entry == "LD_BIND_NOW=1")
             << entry;
         at = end == std::string::npos ? environment.size() : end + 1;
     }
