@@ -73,6 +73,7 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close\tCtrl-F4"));
     file->Append(wxID_SAVE, wxGetTranslation("&Save\tCtrl-S"));
     AppendWithoutStockShortcut(file, wxID_SAVEAS, wxGetTranslation("Save &As..."));
+    AppendWithoutStockShortcut(file, wxID_REVERT, wxGetTranslation("&Revert"));
     file->AppendSeparator();
     file->Append(wxID_PRINT, wxGetTranslation("&Print...\tCtrl-P"));
     AppendWithoutStockShortcut(file, wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));
