@@ -214,11 +214,15 @@ void tmFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void tmFrame::EnterFullScreen(int leaveCommandId) {
+    if (GetDocumentManager())
+        m_FullScreenViews.Enter(*GetDocumentManager());
     m_FullScreen.Enter(leaveCommandId);
 }
 
 void tmFrame::LeaveFullScreen() {
     m_FullScreen.Leave();
+    if (GetDocumentManager())
+        m_FullScreenViews.Leave(*GetDocumentManager());
 }
 
 void tmFrame::ShowWhileSaving(const wxDocument& document, const wxString& file,
