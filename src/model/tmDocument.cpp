@@ -157,19 +157,27 @@ wxCommandProcessor* tmDocument::OnCreateCommandProcessor() {
     return new tmDocCommandProcessor(this);
 }
 
-bool tmDocument::DoOpenDocument(const wxString& file) {
-    // Read from the file itself, by its content whatever its extension. A file that holds no
-    // image the program can read still opens, without a picture, after one message.
+bool tmDocument::ReadImageFile(const wxString& file, OpenedImage& opened, bool& ok) {
     // The decoder helper works on a worker thread while this one keeps the windows painted;
-    // the image is made here from the pixels it returns. A read the user stopped fails the open
-    // without a message: the framework then removes the half-made window.
+    // the image is made here from the pixels it returns.
     decoder::Decoded decoded;
     if (!ReadWhileResponsive(file, [&](const std::atomic<bool>* cancel) {
             decoded = DecodeImageFile(file, cancel);
         }))
         return false;
+    ok = FinishOpen(decoded, opened);
+    return true;
+}
+
+bool tmDocument::DoOpenDocument(const wxString& file) {
+    // Read from the file itself, by its content whatever its extension. A file that holds no
+    // image the program can read still opens, without a picture, after one message. A read the
+    // user stopped fails the open without a message: the framework then removes the half-made
+    // window.
     OpenedImage opened;
-    const bool ok = FinishOpen(decoded, opened);
+    bool ok = false;
+    if (!ReadImageFile(file, opened, ok))
+        return false;
     tmImage loaded;
     const wxString& why = opened.reason;
     const wxString& notice = opened.notice;
@@ -292,6 +300,49 @@ bool tmDocument::ReadWhileResponsive(
     else
         load();
     return !m_CancelLoad;
+}
+
+bool tmDocument::CanRevert() const {
+    return !m_SaveRunning && !m_LoadRunning && GetDocumentSaved() && !GetFilename().empty();
+}
+
+bool tmDocument::Revert() {
+    if (!CanRevert())
+        return false;
+    if (IsModified() &&
+        wxMessageBox(wxString::Format(wxGetTranslation("Discard the changes to %s and reload it "
+                                                       "from its file?"),
+                                      GetUserReadableName()),
+                     wxGetTranslation("Revert"),
+                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE,
+                     GetDocumentWindow()) != wxYES)
+        return false;
+    const wxString file = GetFilename();
+    OpenedImage opened;
+    bool ok = false;
+    if (!ReadImageFile(file, opened, ok))
+        return false;
+    if (!ok) {
+        // The edited picture is all the user has now: it stays, changes and all.
+        wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be reverted: %s. "
+                                                       "Its changes are kept."),
+                                      wxFileName(file).GetFullName(), opened.reason),
+                     wxGetTranslation("Revert"), wxOK | wxCENTRE, GetDocumentWindow());
+        return false;
+    }
+    m_CameraMetadata = opened.metadata;
+    // The commands go before their records, so that the two lists never disagree.
+    GetCommandProcessor()->ClearCommands();
+    GetCommandProcessor()->SetMenuStrings();
+    m_CommandHandler.Clear();
+    m_Selection.Hide();
+    m_ImageHandler.SetLoaded(opened.image);
+    if (auto* processor = dynamic_cast<tmDocCommandProcessor*>(GetCommandProcessor()))
+        processor->MarkSavedHere();
+    Modify(false);
+    m_ImageViewer.FitToWindow(tmImageViewer::Fit::kShrink);
+    UpdateAllViews();
+    return true;
 }
 
 bool tmDocument::Save() {

@@ -2,6 +2,7 @@
 #include "kernels/metadata/CameraMetadata.h"
 #include "model/display/tmImageViewer.h"
 #include "model/display/tmPointer.h"
+#include "model/files/OpenImage.h"
 #include "model/display/tmSelectionHandler.h"
 #include "model/image/tmImageHandler.h"
 #include "model/records/tmCommandHandler.h"
@@ -33,6 +34,14 @@ public:
     bool SaveAs() override;
     bool Close() override;
     bool IsSaving() const { return m_SaveRunning; }
+
+    // Reloads the picture from its file as it was last opened or saved, through the decoder
+    // like an open; the changes and their undo history go, and the picture is fitted again.
+    // Asks first only when there are unsaved changes. A file that cannot be read any more
+    // leaves the picture and its changes as they are. False when nothing was reverted.
+    bool Revert() override;
+    // Whether there is a file to revert to and nothing is being read or written.
+    bool CanRevert() const;
 
     // While its file is being read the document's commands are disabled as during a save, and
     // Close stops the read instead of waiting for it: the open then fails, and the framework
@@ -68,6 +77,8 @@ private:
     // usable; `read` gets the flag that asks it to stop. False when the user cancelled.
     bool ReadWhileResponsive(const wxString& file,
                              const std::function<void(const std::atomic<bool>* cancel)>& read);
+    // Decodes `file` for an open or a revert; false when the user stopped the read.
+    bool ReadImageFile(const wxString& file, OpenedImage& opened, bool& ok);
 
     bool m_SaveRunning = false;
     bool m_CloseWhenSaved = false;

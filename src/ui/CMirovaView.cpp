@@ -19,6 +19,7 @@ wxBEGIN_EVENT_TABLE(CMirovaView, wxView)
     EVT_MENU(kZoomInId, CMirovaView::OnZoomStep)
     EVT_MENU(kZoomOutId, CMirovaView::OnZoomStep)
     EVT_MENU_RANGE(kFirstAddOnId, kLastAddOnId, CMirovaView::OnAddOnMenu)
+    EVT_UPDATE_UI(wxID_REVERT, CMirovaView::OnUpdateRevert)
 wxEND_EVENT_TABLE()
 
 wxString MainTitleFor(const wxString& tab) {
@@ -138,6 +139,11 @@ void CMirovaView::OnZoomStep(wxCommandEvent& event) {
     viewer.UpdateScrollArea();
     doc->UpdateAllViews(nullptr, nullptr);
     m_Canvas->TrackPointer();
+}
+
+void CMirovaView::OnUpdateRevert(wxUpdateUIEvent& event) {
+    const tmDocument* doc = GetImageDocument();
+    event.Enable(doc && doc->CanRevert());
 }
 
 bool CMirovaView::OnClose(bool deleteWindow) {

@@ -48,6 +48,9 @@ private:
     void OnFitToWindow(wxCommandEvent& event);
     // Zoom In and Out: one step, keeping the point at the view's centre.
     void OnZoomStep(wxCommandEvent& event);
+    // Revert is there for an image with a file, changed or not (a file changed by another
+    // program is read again).
+    void OnUpdateRevert(wxUpdateUIEvent& event);
 
     tmChildFrameMaker m_MakeChildFrame = nullptr;
 

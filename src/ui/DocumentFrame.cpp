@@ -1,5 +1,6 @@
 #include "ui/DocumentFrame.h"
 
+#include "addons/zoom/FullScreen.h"
 #include "addons/zoom/Zoom.h"
 #include "base/Pictures.h"
 #include "model/addon/cAddOnHandler.h"
@@ -24,13 +25,17 @@ void AppendWithoutStockShortcut(wxMenu* menu, int id, const wxString& label) {
     menu->Append(kNeutralId, label)->SetId(id);
 }
 
-// Zoom In and Out with every key a user tries for them, Fit to Window, and 1 for 100 %.
+// Zoom In and Out with every key a user tries for them, Fit to Window, 1 for 100 % and F11 for
+// Full Screen (whose label keeps naming Ctrl-F).
 void AppendZoomCommands(wxMenu* view, cAddOnHandler& registry) {
     for (wxMenuItem* item : view->GetMenuItems()) {
         const int index = item->GetId() - kFirstAddOnId;
-        if (index >= 0 && index < registry.GetCount() &&
-            dynamic_cast<tmView100Procent*>(registry.Get(index)))
+        if (index < 0 || index >= registry.GetCount())
+            continue;
+        if (dynamic_cast<tmView100Procent*>(registry.Get(index)))
             item->AddExtraAccel(wxAcceleratorEntry(wxACCEL_NORMAL, '1', item->GetId()));
+        else if (dynamic_cast<tmViewFullScreen*>(registry.Get(index)))
+            item->AddExtraAccel(wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F11, item->GetId()));
     }
     view->AppendSeparator();
     wxMenuItem* in = view->Append(kZoomInId, wxGetTranslation("Zoom &In\tCtrl-+"));
@@ -73,6 +78,7 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close\tCtrl-F4"));
     file->Append(wxID_SAVE, wxGetTranslation("&Save\tCtrl-S"));
     AppendWithoutStockShortcut(file, wxID_SAVEAS, wxGetTranslation("Save &As..."));
+    AppendWithoutStockShortcut(file, wxID_REVERT, wxGetTranslation("&Revert"));
     file->AppendSeparator();
     file->Append(wxID_PRINT, wxGetTranslation("&Print...\tCtrl-P"));
     AppendWithoutStockShortcut(file, wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));

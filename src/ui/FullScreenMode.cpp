@@ -1,5 +1,7 @@
 #include "ui/FullScreenMode.h"
 
+#include "ui/NotebookTabs.h"
+
 #include <wx/aui/aui.h>
 #include <wx/mdi.h>
 #include <wx/menu.h>
@@ -47,6 +49,8 @@ void AddAccelerators(wxMenuBar* bar, std::vector<wxAcceleratorEntry>& entries) {
                 entries.emplace_back(accel->GetFlags(), accel->GetKeyCode(), item->GetId());
                 delete accel;
             }
+            for (const wxAcceleratorEntry& extra : item->GetExtraAccels())
+                entries.emplace_back(extra.GetFlags(), extra.GetKeyCode(), item->GetId());
         }
     }
 }
@@ -92,15 +96,20 @@ void tmFullScreenMode::Enter(int leaveCommandId) {
         }
     }
     m_Docking.Update();
+    m_TabsWereShown = notebooktabs::TabsShown(m_Frame);
+    notebooktabs::ShowTabs(m_Frame, false);
 
     InstallMenuAccelerators(m_Frame, leaveCommandId);
     HideMenuBars(m_Frame);
     m_Frame.Bind(wxEVT_IDLE, &tmFullScreenMode::KeepMenuBarsHidden, this);
+    m_Notice.ShowOnce(&m_Frame);
 }
 
 void tmFullScreenMode::Leave() {
+    m_Notice.Hide();
     m_Frame.Unbind(wxEVT_IDLE, &tmFullScreenMode::KeepMenuBarsHidden, this);
     m_Frame.ShowFullScreen(false, wxFULLSCREEN_ALL);
+    notebooktabs::ShowTabs(m_Frame, m_TabsWereShown);
     m_Frame.SetAcceleratorTable(m_Accelerators);
 
     for (const wxString& name : m_HiddenToolBarPanes) {

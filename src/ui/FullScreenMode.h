@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/FullScreenNotice.h"
+
 #include <vector>
 #include <wx/accel.h>
 #include <wx/string.h>
@@ -7,9 +9,10 @@ class wxAuiManager;
 class wxIdleEvent;
 class wxMDIParentFrame;
 
-// Full-screen display of the main window. The frame's own full screen leaves the menu bars and
-// the docked tool bar showing on GTK, so those are hidden here too, and the menu shortcuts are
-// kept working without a menu bar.
+// Full-screen display of the main window. The frame's own full screen leaves the menu bars, the
+// docked tool bar and the document tabs showing on GTK, so those are hidden here too, and the
+// menu shortcuts are kept working without a menu bar. The first time in a run a notice tells
+// how to leave.
 class tmFullScreenMode {
 public:
     tmFullScreenMode(wxMDIParentFrame& frame, wxAuiManager& docking);
@@ -17,6 +20,8 @@ public:
     // `leaveCommandId` is the command that leads back; Escape sends it as well.
     void Enter(int leaveCommandId);
     void Leave();
+
+    tmFullScreenNotice& Notice() { return m_Notice; }
 
 private:
     void KeepMenuBarsHidden(wxIdleEvent& event);
@@ -26,4 +31,6 @@ private:
     // What full screen took away, to give it back on the way out.
     wxAcceleratorTable m_Accelerators;
     std::vector<wxString> m_HiddenToolBarPanes;
+    bool m_TabsWereShown = true;
+    tmFullScreenNotice m_Notice;
 };

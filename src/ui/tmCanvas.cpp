@@ -28,7 +28,8 @@ tmCanvas::tmCanvas(CMirovaView* view, wxWindow* parent, const wxPoint& pos, cons
     : wxScrolledWindow(parent, wxID_ANY, pos, size, 0, "panel"), m_View(view) {
     // Every pixel is painted in OnDraw, the background around the picture included.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetBackgroundColour(BackgroundColour());
+    SetBackgroundColour(tmViewFullScreen::s_FullScreen ? FullScreenBackgroundColour()
+                                                       : BackgroundColour());
 }
 
 wxRect tmCanvas::VisibleArea() const {

@@ -18,6 +18,8 @@ public:
     static constexpr int kLinePixels = 40;
     // Around a picture smaller than the window: a neutral grey that changes no colour's look.
     static wxColour BackgroundColour() { return wxColour(96, 96, 96); }
+    // In full screen nothing but the picture is lit.
+    static wxColour FullScreenBackgroundColour() { return *wxBLACK; }
 
     tmCanvas(CMirovaView* view, wxWindow* parent, const wxPoint& pos, const wxSize& size);
 

@@ -5,6 +5,7 @@
 #include "model/tmDocument.h"
 #include "ui/DocumentStatus.h"
 #include "ui/LoadProgress.h"
+#include "ui/NotebookTabs.h"
 #include "ui/SaveErrorBox.h"
 #include "ui/SaveProgress.h"
 #include "ui/tmFileDropTarget.h"
@@ -55,6 +56,13 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
     const int widths[kStatusFields] = {-1, 110, 60, 100, 110};
     SetStatusWidths(kStatusFields, widths);
     m_AuiManager.Update();
+    // A tab closes as File > Close closes its document, asking about unsaved changes.
+    notebooktabs::CloseTabsByMouse(*this, [this](wxMDIChildFrame* child) {
+        auto* frame = dynamic_cast<wxDocMDIChildFrame*>(child);
+        wxDocument* doc = frame ? frame->GetDocument() : nullptr;
+        if (doc && GetDocumentManager())
+            GetDocumentManager()->CloseDocument(doc);
+    });
     Bind(wxEVT_CLOSE_WINDOW, &tmFrame::OnCloseWindow, this);
     m_ExitAfterSave.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (AnyDocumentBusy(false))
@@ -206,11 +214,15 @@ void tmFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void tmFrame::EnterFullScreen(int leaveCommandId) {
+    if (GetDocumentManager())
+        m_FullScreenViews.Enter(*GetDocumentManager());
     m_FullScreen.Enter(leaveCommandId);
 }
 
 void tmFrame::LeaveFullScreen() {
     m_FullScreen.Leave();
+    if (GetDocumentManager())
+        m_FullScreenViews.Leave(*GetDocumentManager());
 }
 
 void tmFrame::ShowWhileSaving(const wxDocument& document, const wxString& file,

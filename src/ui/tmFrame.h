@@ -4,6 +4,7 @@
 #include "model/files/tmLoadFeedback.h"
 #include "model/files/tmSaveFeedback.h"
 #include "ui/FullScreenMode.h"
+#include "ui/FullScreenViews.h"
 #include "ui/tmMainWindow.h"
 
 #include <memory>
@@ -40,6 +41,7 @@ public:
     tmDocument* CreateNewDocument() override;
     void EnterFullScreen(int leaveCommandId) override;
     void LeaveFullScreen() override;
+    tmFullScreenNotice& FullScreenNotice() { return m_FullScreen.Notice(); }
 
     void ShowWhileSaving(const wxDocument& document, const wxString& file,
                          const std::function<void()>& save) override;
@@ -65,6 +67,7 @@ private:
 
     std::unique_ptr<wxMenu> m_PopupMenu;
     tmFullScreenMode m_FullScreen;
+    tmFullScreenViews m_FullScreenViews;
     // Exit asked for while a document was being saved or read: the window closes once none is.
     wxTimer m_ExitAfterSave;
     // Documents the user chose not to save during the exit under way.

@@ -37,7 +37,7 @@ TEST_F(AddOnHostTest, TheMainWindowIsTheHostAndHoldsEveryDocumentWindow) {
     EXPECT_EQ(doc->m_ImageViewer.ScrollArea(), static_cast<tmScrollArea*>(ViewOf(doc)->m_Canvas));
 }
 
-TEST_F(AddOnHostTest, WithoutAHostPasteAsNewOpensNothingAndFullScreenOnlyTellsHowBack) {
+TEST_F(AddOnHostTest, WithoutAHostPasteAsNewOpensNothingAndFullScreenDoesNothing) {
     tmDocument* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
     SetAddOnHost(nullptr);
@@ -46,12 +46,8 @@ TEST_F(AddOnHostTest, WithoutAHostPasteAsNewOpensNothingAndFullScreenOnlyTellsHo
     ChooseMenu(MenuIdOf<tmPasteAsNew>());
     EXPECT_EQ(DocManager()->GetDocuments().GetCount(), before);
 
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmViewFullScreen>()),
-                  ExpectMessageBox(wxGetTranslation("Press Control-F to restore the normal "
-                                                    "window."),
-                                   wxGetTranslation("Information"), wxOK));
-    EXPECT_TRUE(tmViewFullScreen::s_FullScreen);
-    EXPECT_FALSE(MainFrame()->IsFullScreen());
+    // No box either (the harness fails any): without a main window there is nothing to show,
+    // and a full-screen flag alone would keep Escape from clearing the selection.
     ChooseMenu(MenuIdOf<tmViewFullScreen>());
     EXPECT_FALSE(tmViewFullScreen::s_FullScreen);
     EXPECT_FALSE(MainFrame()->IsFullScreen());

@@ -135,9 +135,10 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
     EXPECT_EQ(Items(MenuTitled(bar, "&File")),
               (std::vector<wxString>{
                   Item(wxID_OPEN, "&Open...\tCtrl-O"), Item(wxID_CLOSE, "&Close\tCtrl-F4"),
-                  Item(wxID_SAVE, "&Save\tCtrl-S"), Item(wxID_SAVEAS, "Save &As..."), "-",
-                  Item(wxID_PRINT, "&Print...\tCtrl-P"), Item(wxID_PRINT_SETUP, "Print &Setup..."),
-                  Item(wxID_PREVIEW, "Print Pre&view"), "-", Item(wxID_EXIT, "E&xit\tAlt-X")}));
+                  Item(wxID_SAVE, "&Save\tCtrl-S"), Item(wxID_SAVEAS, "Save &As..."),
+                  Item(wxID_REVERT, "&Revert"), "-", Item(wxID_PRINT, "&Print...\tCtrl-P"),
+                  Item(wxID_PRINT_SETUP, "Print &Setup..."), Item(wxID_PREVIEW, "Print Pre&view"),
+                  "-", Item(wxID_EXIT, "E&xit\tAlt-X")}));
     EXPECT_EQ(Items(MenuTitled(bar, "&Help")), kHelpMenu);
     // Only the shortcuts the labels name, and Ctrl+Q besides for Exit: Ctrl+W stays White
     // Balance's.

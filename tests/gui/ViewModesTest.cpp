@@ -35,12 +35,6 @@ protected:
         return doc;
     }
     static wxSize Area(tmDocument* doc) { return ScrollAreaOf(ViewOf(doc)->m_Canvas); }
-    static void ExpectFullScreenNotice(const std::function<void()>& action) {
-        wxTEST_DIALOG(action(),
-                      ExpectMessageBox(wxGetTranslation("Press Control-F to restore the normal "
-                                                        "window."),
-                                       wxGetTranslation("Information"), wxOK));
-    }
     // The image point at the centre of the view (a picture smaller than the view is centred
     // in it).
     static wxPoint2DDouble CentrePoint(tmDocument* doc) {
@@ -225,7 +219,7 @@ TEST_F(ViewModesTest, FullScreenHidesMenuBarsAndToolBarUntilChosenAgain) {
     ASSERT_TRUE(ToolBarPane().IsShown());
     ASSERT_TRUE(MainFrame()->GetStatusBar()->IsShown());
 
-    ExpectFullScreenNotice([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); });
+    ChooseMenu(MenuIdOf<tmViewFullScreen>());
     EXPECT_TRUE(tmViewFullScreen::s_FullScreen);
     EXPECT_TRUE(MainFrame()->IsFullScreen());
     PumpEvents(200); // the MDI parent re-shows menu bars at idle time: they must stay hidden
@@ -235,7 +229,7 @@ TEST_F(ViewModesTest, FullScreenHidesMenuBarsAndToolBarUntilChosenAgain) {
     EXPECT_FALSE(ToolBarPane().window->IsShown());
     EXPECT_FALSE(MainFrame()->GetStatusBar()->IsShown());
 
-    ChooseMenu(MenuIdOf<tmViewFullScreen>()); // no notice on the way back
+    ChooseMenu(MenuIdOf<tmViewFullScreen>());
     EXPECT_FALSE(tmViewFullScreen::s_FullScreen);
     EXPECT_FALSE(MainFrame()->IsFullScreen());
     PumpEvents(200);
@@ -256,7 +250,7 @@ TEST_F(ViewModesTest, ControlFOrEscapeLeavesFullScreenEvenWithTheMenuBarsHidden)
     } keys[] = {{'f', wxMOD_CONTROL}, {WXK_ESCAPE, wxMOD_NONE}};
     for (const auto& k : keys) {
         SCOPED_TRACE(k.key);
-        ExpectFullScreenNotice([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); });
+        ChooseMenu(MenuIdOf<tmViewFullScreen>());
         PumpEvents(200);
         tmCanvas* canvas = ViewOf(doc)->m_Canvas;
         wxUIActionSimulator sim;
@@ -336,7 +330,7 @@ TEST_F(ViewModesTest, FullScreenEnteredFromOneWindowIsLeftFromAnother) {
     tmDocument* first = Open(300, 200, "first.png");
     tmDocument* second = Open(640, 480);
     ASSERT_TRUE(first && second);
-    ExpectFullScreenNotice([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); });
+    ChooseMenu(MenuIdOf<tmViewFullScreen>());
     ViewOf(first)->m_Frame->Activate(); // switching windows in full screen shows no menu bar
     PumpEvents(200);
     for (wxMenuBar* bar : {ViewOf(first)->m_Frame->GetMenuBar(),
@@ -346,13 +340,4 @@ TEST_F(ViewModesTest, FullScreenEnteredFromOneWindowIsLeftFromAnother) {
     PumpEvents(200);
     EXPECT_FALSE(MainFrame()->IsFullScreen());
     EXPECT_TRUE(DocumentMenuBar()->IsShown());
-}
-
-TEST_F(ViewModesTest, FullScreenNoticeClosesThroughTheRealModalLoop) {
-    ASSERT_NE(Open(64, 48), nullptr);
-    EXPECT_EQ(RunWithRealMessageBox([] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); }),
-              wxGetTranslation("Press Control-F to restore the normal window."));
-    EXPECT_TRUE(MainFrame()->IsFullScreen());
-    ChooseMenu(MenuIdOf<tmViewFullScreen>());
-    EXPECT_FALSE(MainFrame()->IsFullScreen());
 }

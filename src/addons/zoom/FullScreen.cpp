@@ -2,11 +2,6 @@
 
 #include "model/addon/cAddOnHandler.h"
 #include "model/addon/tmAddOnHost.h"
-#include "model/image/tmImageHandler.h"
-#include "model/tmDocument.h"
-
-#include <wx/intl.h>
-#include <wx/msgdlg.h>
 
 bool tmViewFullScreen::s_FullScreen = false;
 
@@ -14,19 +9,17 @@ tmViewFullScreen::tmViewFullScreen() {
     Init("Full Screen\tCtrl-F", "Show full screen window.", true);
 }
 
-short tmViewFullScreen::Execute(tmImageHandler* images) {
+short tmViewFullScreen::Execute(tmImageHandler*) {
+    // Without a main window there is no full screen: the flag would only keep Escape from the
+    // canvas.
+    tmAddOnHost* host = GetAddOnHost();
+    if (!host)
+        return 0;
+    // Set before the host acts, so that the windows it shows see the mode they are in.
     s_FullScreen = !s_FullScreen;
-    if (tmAddOnHost* host = GetAddOnHost()) {
-        if (s_FullScreen)
-            host->EnterFullScreen(kFirstAddOnId + m_Index);
-        else
-            host->LeaveFullScreen();
-    }
-    if (s_FullScreen) {
-        wxMessageBox(wxGetTranslation("Press Control-F to restore the normal window."),
-                     wxGetTranslation("Information"), wxOK,
-                     images && images->m_Document ? images->m_Document->GetDocumentWindow()
-                                                  : nullptr);
-    }
+    if (s_FullScreen)
+        host->EnterFullScreen(kFirstAddOnId + m_Index);
+    else
+        host->LeaveFullScreen();
     return 0;
 }

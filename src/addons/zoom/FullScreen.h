@@ -1,8 +1,9 @@
 #pragma once
 #include "model/addon/cAddOnBase.h"
 
-// Switches the main window between normal and full-screen display. Entering tells the user how
-// to get back; running it again (menu, popup menu or Ctrl-F) restores the normal window.
+// Switches the main window between normal and full-screen display. Running it again (menu,
+// popup menu, Ctrl-F or F11; Escape in full screen) restores the normal window. A program
+// without a main window has no full screen.
 class tmViewFullScreen : public cAddOnBase {
 public:
     tmViewFullScreen();

@@ -10,10 +10,12 @@ public:
     // A new document with its window, as File > New makes it but without asking which kind;
     // null when none could be made.
     virtual tmDocument* CreateNewDocument() = 0;
-    // Shows the main window full screen, without menu bars and tool bar; the command
-    // `leaveCommandId` (and Escape, which sends it) keeps working and leads back.
+    // Shows the main window full screen, without menu bars, tool bar, status bar and tabs, the
+    // pictures fitted on black; the command `leaveCommandId` (and Escape, which sends it) keeps
+    // working and leads back. The first time a notice that goes by itself says so.
     virtual void EnterFullScreen(int leaveCommandId) = 0;
-    // Shows the main window as it was before EnterFullScreen.
+    // Shows the main window as it was before EnterFullScreen, each picture at its zoom and
+    // scroll position of then.
     virtual void LeaveFullScreen() = 0;
 
 protected:

@@ -269,10 +269,14 @@ TEST_F(WalkthroughTest, MessageBoxesShowTheirCaptionsAndTexts) {
               "Error: No bitmap data in the clipboard!");
     EXPECT_EQ(MessageBoxShot("message-about", [] { ChooseMenu(wxID_ABOUT); }).BeforeFirst('\n'),
               "Tavrin Mirova version 0.4.0");
-    EXPECT_EQ(
-        MessageBoxShot("message-full-screen", [] { ChooseMenu(MenuIdOf<tmViewFullScreen>()); }),
-        "Press Control-F to restore the normal window.");
+    // Full screen shows no box: its way back is a notice that goes by itself.
+    MainFrame()->FullScreenNotice().Forget();
+    ChooseMenu(MenuIdOf<tmViewFullScreen>());
+    PumpEvents(300);
+    EXPECT_TRUE(MainFrame()->FullScreenNotice().IsShown());
+    Shoot("full-screen-with-notice");
     ChooseMenu(MenuIdOf<tmViewFullScreen>()); // back to windows
+    PumpEvents(300);
     Shoot("main-window-after-full-screen");
 }
 
