@@ -188,3 +188,31 @@ TEST_F(SelectionRatioTest, ThirdsShowWhileTheSelectionIsDrawnMovedOrResizedOnly)
     // The picture was drawn from the kept bitmap all along.
     EXPECT_EQ(doc->m_ImageViewer.GetCache().BuildCount(), builds);
 }
+
+TEST_F(SelectionRatioTest, GripsKeepTheRatioAndMovingKeepsTheSize) {
+    ASSERT_NE(Open("grips.png"), nullptr);
+    ChooseMenu(kFirstRatioId + 2); // 1:1
+    DragFromTo({100, 100}, {200, 160});
+    const tmSelectionHandler& s = doc->m_Selection;
+    const wxRect drawn = s.Bounds();
+    EXPECT_EQ(drawn.GetTopLeft(), wxPoint(100, 100));
+    EXPECT_EQ(drawn.width, drawn.height);
+    // The right edge: wider, and as much taller about the same middle.
+    DragFromTo({drawn.GetRight(), drawn.y + drawn.height / 2},
+               {drawn.GetRight() + 40, drawn.y + drawn.height / 2 + 25});
+    const wxRect widened = s.Bounds();
+    EXPECT_EQ(widened.x, drawn.x);
+    EXPECT_EQ(widened.width, drawn.width + 40);
+    EXPECT_EQ(widened.height, widened.width);
+    EXPECT_NEAR(widened.y + widened.height / 2.0, drawn.y + drawn.height / 2.0, 1.0);
+    // The top-left corner, towards the bottom-right one.
+    DragFromTo(widened.GetTopLeft(), widened.GetTopLeft() + wxPoint(30, 10));
+    const wxRect shrunk = s.Bounds();
+    EXPECT_EQ(shrunk.GetBottomRight(), widened.GetBottomRight());
+    EXPECT_EQ(shrunk.width, shrunk.height);
+    EXPECT_LT(shrunk.width, widened.width);
+    // Moved by its inside: the same size elsewhere.
+    const wxPoint middle(shrunk.x + shrunk.width / 2, shrunk.y + shrunk.height / 2);
+    DragFromTo(middle, middle + wxPoint(-60, 45));
+    EXPECT_EQ(s.Bounds(), wxRect(shrunk.GetTopLeft() + wxPoint(-60, 45), shrunk.GetSize()));
+}
