@@ -7,6 +7,7 @@
 #include "model/tmDocument.h"
 #include "ui/DocumentStatus.h"
 #include "ui/ImagePrintout.h"
+#include "ui/SelectionCommands.h"
 #include "ui/tmCanvas.h"
 #include "ui/tmMainWindow.h"
 
@@ -20,6 +21,8 @@ wxBEGIN_EVENT_TABLE(CMirovaView, wxView)
     EVT_MENU(kZoomOutId, CMirovaView::OnZoomStep)
     EVT_MENU_RANGE(kFirstAddOnId, kLastAddOnId, CMirovaView::OnAddOnMenu)
     EVT_UPDATE_UI(wxID_REVERT, CMirovaView::OnUpdateRevert)
+    EVT_MENU_RANGE(kFirstRatioId, kLastRatioId, CMirovaView::OnSelectionRatio)
+    EVT_MENU(kSelectAllId, CMirovaView::OnSelectAll)
 wxEND_EVENT_TABLE()
 
 wxString MainTitleFor(const wxString& tab) {
@@ -193,4 +196,12 @@ void CMirovaView::OnAddOnMenu(wxCommandEvent& event) {
     doc->m_ImageViewer.SetPreviewActive(false);
     doc->m_ImageViewer.UpdateScrollArea();
     doc->UpdateAllViews(nullptr, nullptr);
+}
+
+void CMirovaView::OnSelectionRatio(wxCommandEvent& event) {
+    ChooseSelectionRatio(GetDocumentManager(), event.GetId() - kFirstRatioId);
+}
+
+void CMirovaView::OnSelectAll(wxCommandEvent&) {
+    SelectAll(GetImageDocument());
 }

@@ -46,6 +46,9 @@ private:
     void ShowTitle() const;
     void OnAddOnMenu(wxCommandEvent& event);
     void OnFitToWindow(wxCommandEvent& event);
+    // Edit > Selection Ratio: the ratio every document window's selections keep from now on.
+    void OnSelectionRatio(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
     // Zoom In and Out: one step, keeping the point at the view's centre.
     void OnZoomStep(wxCommandEvent& event);
     // Revert is there for an image with a file, changed or not (a file changed by another

@@ -5,6 +5,7 @@
 #include "base/Pictures.h"
 #include "model/addon/cAddOnHandler.h"
 #include "ui/CMirovaView.h"
+#include "ui/SelectionCommands.h"
 #include "ui/tmFrame.h"
 
 #include <utility>
@@ -98,6 +99,10 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     edit->Insert(1, wxID_REDO, wxGetTranslation("&Redo\tCtrl-Y"));
     doc->GetCommandProcessor()->SetEditMenu(edit);
     doc->GetCommandProcessor()->SetMenuStrings();
+    // The view's own selection commands follow the registry's.
+    edit->AppendSeparator();
+    edit->Append(kSelectAllId, wxGetTranslation("Select &All\tCtrl-A"));
+    edit->AppendSubMenu(CreateSelectionRatioMenu(), wxGetTranslation("Selection &Ratio"));
 
     wxMenu* viewMenu = registry.CreateMenu(cAddOnHandler::kView);
     if (viewMenu)

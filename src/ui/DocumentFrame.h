@@ -4,8 +4,8 @@
 class cAddOnHandler;
 
 // Makes the window of a document, a tab of `mainFrame`, with its menu bar: File, then the
-// registry's Edit (after Undo and Redo), View (ending in Fit to Window), Image, Effect and Tools
-// menus, then Help. Never returns null.
+// registry's Edit (after Undo and Redo, before Select All and Selection Ratio), View (ending in Fit
+// to Window), Image, Effect and Tools menus, then Help. Never returns null.
 wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* mainFrame,
                                         cAddOnHandler& registry);
 

@@ -2,18 +2,18 @@
 
 #include "kernels/pixels/Resample.h"
 #include "model/image/ImageBuffers.h"
+#include "model/print/PageLayout.h"
 #include "model/tmDocument.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <wx/dc.h>
 
 namespace {
 // Bitmaps handed to the printer stay well below the 32767-pixel limit of X drawables and keep
 // each conversion small.
 constexpr int kTile = 2048;
+constexpr double kMMPerInch = 25.4;
 } // namespace
 
 tmImagePrintout::tmImagePrintout(tmDocument* document, const wxPageSetupDialogData& pageSetup,
@@ -33,34 +33,35 @@ wxRect tmImagePrintout::FitCentred(const wxSize& image, const wxRect& box) {
     return wxRect(box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h);
 }
 
-wxRect tmImagePrintout::PrintableBox(const wxSize& image) {
+wxRect tmImagePrintout::PrintableBox() {
     wxDC* dc = GetDC();
-    // The toolkit places the margins in whole logical units; the picture's size is multiplied
-    // up so that one logical unit is at most about a device pixel and the box comes out exact.
+    int pageWidth = 0, pageHeight = 0;
+    GetPageSizePixels(&pageWidth, &pageHeight);
+    if (!dc || pageWidth <= 0 || pageHeight <= 0)
+        return wxRect();
+    print::PageGeometry page;
+    page.paper = GetPaperRectPixels();
+    page.printable = wxSize(pageWidth, pageHeight);
+    int ppiX = 0, ppiY = 0;
+    GetPPIPrinter(&ppiX, &ppiY);
+    page.pixelsPerMMX = ppiX / kMMPerInch;
+    page.pixelsPerMMY = ppiY / kMMPerInch;
+    const wxPoint minTopLeft = m_PageSetup.GetMinMarginTopLeft();
+    const wxPoint minBottomRight = m_PageSetup.GetMinMarginBottomRight();
+    page.minimum = {double(minTopLeft.x), double(minTopLeft.y), double(minBottomRight.x),
+                    double(minBottomRight.y)};
+    const wxRect area = print::PictureArea(page);
+    if (area.IsEmpty())
+        return wxRect();
+    // A preview draws the page smaller, into a DC of its own size.
     const wxSize device = dc->GetSize();
-    const std::int64_t shortSide = std::max(1, std::min(image.x, image.y));
-    const std::int64_t longSide = std::max(1, std::max(image.x, image.y));
-    const std::int64_t wanted = std::max(device.x, device.y) / shortSide + 1;
-    const std::int64_t factor = std::clamp<std::int64_t>(wanted, 1, INT_MAX / longSide);
-    const wxSize fine(int(image.x * factor), int(image.y * factor));
-
-    int mmWidth = 0, mmHeight = 0;
-    GetPageSizeMM(&mmWidth, &mmHeight);
-    wxRect logical;
-    if (mmWidth > 0 && mmHeight > 0) {
-        FitThisSizeToPageMargins(fine, m_PageSetup);
-        logical = GetLogicalPageMarginsRect(m_PageSetup);
-    } else {
-        // Without the paper's size in millimetres the margins cannot be placed.
-        FitThisSizeToPage(fine);
-        logical = GetLogicalPageRect();
-    }
-    const wxPoint topLeft(dc->LogicalToDeviceX(logical.x), dc->LogicalToDeviceY(logical.y));
-    const wxPoint bottomRight(dc->LogicalToDeviceX(logical.x + logical.width),
-                              dc->LogicalToDeviceY(logical.y + logical.height));
-    wxRect box(topLeft, wxSize(bottomRight.x - topLeft.x, bottomRight.y - topLeft.y));
-    // Margins smaller than the printer's own unprintable edge would cut the picture.
-    return box.Intersect(wxRect(device));
+    const double sx = double(device.x) / pageWidth;
+    const double sy = double(device.y) / pageHeight;
+    const int x0 = int(std::lround(area.x * sx));
+    const int y0 = int(std::lround(area.y * sy));
+    const int x1 = int(std::lround((area.x + area.width) * sx));
+    const int y1 = int(std::lround((area.y + area.height) * sy));
+    return wxRect(x0, y0, x1 - x0, y1 - y0).Intersect(wxRect(device));
 }
 
 bool tmImagePrintout::OnPrintPage(int page) {
@@ -70,7 +71,7 @@ bool tmImagePrintout::OnPrintPage(int page) {
     const wxImage& image = m_Document->m_ImageHandler.m_Current;
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return true; // an empty page, as the window shows no picture
-    const wxRect place = FitCentred(image.GetSize(), PrintableBox(image.GetSize()));
+    const wxRect place = FitCentred(image.GetSize(), PrintableBox());
     if (place.IsEmpty())
         return true;
 

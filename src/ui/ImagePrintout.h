@@ -4,9 +4,9 @@
 
 class tmDocument;
 
-// One page with the document's whole picture, as large as the page margins (and the printer's
-// printable area) allow, centred, its proportions kept. Only the picture is printed: the
-// selection and the crosshair belong to the screen.
+// One page with the document's whole picture, as large as the margins allow (10 mm, or the
+// printer's minimum where larger; see print::PictureArea), centred, its proportions kept. Only the
+// picture is printed: the selection and the crosshair belong to the screen.
 class tmImagePrintout : public wxPrintout {
 public:
     tmImagePrintout(tmDocument* document, const wxPageSetupDialogData& pageSetup,
@@ -22,7 +22,7 @@ public:
 
 private:
     // The part of the page the picture may cover, in the DC's device pixels.
-    wxRect PrintableBox(const wxSize& image);
+    wxRect PrintableBox();
 
     tmDocument* m_Document;
     wxPageSetupDialogData m_PageSetup;

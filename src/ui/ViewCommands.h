@@ -5,3 +5,6 @@
 inline constexpr int kFitToWindowId = 20001; // View > Fit to Window, Ctrl+0
 inline constexpr int kZoomInId = 20002;      // View > Zoom In: +, =, keypad +, with or without Ctrl
 inline constexpr int kZoomOutId = 20003;     // View > Zoom Out: -, keypad -, with or without Ctrl
+inline constexpr int kFirstRatioId = 20004;  // Edit > Selection Ratio: one item per ratio::kChoices
+inline constexpr int kLastRatioId = 20014;   // entry, in order, Free first
+inline constexpr int kSelectAllId = 20015;   // Edit > Select All, Ctrl+A

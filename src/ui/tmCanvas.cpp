@@ -4,6 +4,7 @@
 #include "model/display/CanvasOverlay.h"
 #include "model/display/PictureCache.h"
 #include "model/display/SelectionGrip.h"
+#include "model/display/SelectionRatio.h"
 #include "model/display/ZoomSteps.h"
 #include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
@@ -289,10 +290,15 @@ void tmCanvas::OnWheel(wxMouseEvent& event) {
 void tmCanvas::OnCaptureLost(wxMouseCaptureLostEvent&) {
     // Another window took the mouse mid-drag: end the drag where it stands.
     m_Gesture = Gesture::kNone;
-    if (tmDocument* doc = Document(); doc && doc->m_Selection.IsDragging()) {
+    tmDocument* doc = Document();
+    if (!doc)
+        return;
+    const bool inHand = doc->m_Selection.m_InHand;
+    doc->m_Selection.m_InHand = false;
+    if (doc->m_Selection.IsDragging())
         doc->m_Selection.EndDrag();
+    if (inHand)
         Refresh(false, nullptr);
-    }
 }
 
 void tmCanvas::OnMouseEvent(wxMouseEvent& event) {
@@ -448,6 +454,17 @@ bool tmCanvas::MoveCrosshair(const wxMouseEvent& event, const wxPoint& pixel, tm
     return changed;
 }
 
+namespace {
+
+// The corner opposite `anchor` of a new selection dragged to `pointer` at the chosen ratio.
+wxPoint RatioCorner(const wxPoint& anchor, const wxPoint& pointer, ratio::Ratio held,
+                    const wxSize& imageSize) {
+    const wxRect r = ratio::DrawFrom(anchor, pointer, held, imageSize);
+    return wxPoint(r.x == anchor.x ? r.GetRight() : r.x, r.y == anchor.y ? r.GetBottom() : r.y);
+}
+
+} // namespace
+
 bool tmCanvas::DragSelection(const wxMouseEvent& event, const wxPoint& pixel,
                              const wxSize& imageSize, tmSelectionHandler& selection,
                              tmPointer& pointer) {
@@ -478,18 +495,29 @@ bool tmCanvas::DragSelection(const wxMouseEvent& event, const wxPoint& pixel,
                                 std::clamp(m_PressPixel.y, 0, imageSize.y - 1));
             m_Gesture = Gesture::kNew;
         }
-        if (m_Gesture == Gesture::kNew)
-            selection.DragTo(inside.x, inside.y);
-        else if (m_Gesture == Gesture::kEdit && m_Dragged)
-            selection.SetBounds(grip::Drag(m_PressBounds, m_Held, pixel - m_PressPixel, imageSize));
+        const ratio::Ratio held = ratio::RatioOf(ratio::Chosen(), imageSize);
+        if (m_Gesture == Gesture::kNew) {
+            const wxPoint corner = RatioCorner(selection.FirstCorner(), pixel, held, imageSize);
+            selection.DragTo(corner.x, corner.y);
+        } else if (m_Gesture == Gesture::kEdit && m_Dragged) {
+            selection.SetBounds(
+                ratio::Resize(m_PressBounds, m_Held, pixel - m_PressPixel, held, imageSize));
+        }
+        selection.m_InHand =
+            m_Gesture == Gesture::kNew || (m_Gesture == Gesture::kEdit && m_Dragged);
         changed = true;
     }
     if (event.LeftUp() && m_Gesture != Gesture::kNone) {
         pointer.SetPosition(inside.x, inside.y);
-        if (m_Gesture == Gesture::kNew && selection.IsDragging())
-            selection.EndDrag(inside.x, inside.y);
-        else if (!m_Dragged)
+        if (m_Gesture == Gesture::kNew && selection.IsDragging()) {
+            const wxPoint corner =
+                RatioCorner(selection.FirstCorner(), pixel,
+                            ratio::RatioOf(ratio::Chosen(), imageSize), imageSize);
+            selection.EndDrag(corner.x, corner.y);
+        } else if (!m_Dragged) {
             selection.Hide(); // a click without a drag selects nothing
+        }
+        selection.m_InHand = false;
         m_Gesture = Gesture::kNone;
         if (HasCapture())
             ReleaseMouse();

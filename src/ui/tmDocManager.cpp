@@ -17,6 +17,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 namespace {
 class InMemoryFileHistory : public wxFileHistory {
@@ -26,6 +27,26 @@ public:
     }
 };
 } // namespace
+
+// Ahead of the toolkit's own handlers of these commands, which print on an unturned page.
+wxBEGIN_EVENT_TABLE(tmDocManager, wxDocManager)
+    EVT_MENU(wxID_PRINT, tmDocManager::OnPrintPicture)
+    EVT_MENU(wxID_PREVIEW, tmDocManager::OnPreviewPicture)
+    EVT_MENU(wxID_PRINT_SETUP, tmDocManager::OnPrintSetup)
+wxEND_EVENT_TABLE()
+
+void tmDocManager::OnPrintPicture(wxCommandEvent&) {
+    m_Print.Print(GetAnyUsableView());
+}
+
+void tmDocManager::OnPreviewPicture(wxCommandEvent&) {
+    wxBusyCursor busy;
+    m_Print.Preview(GetAnyUsableView(), wxTheApp->GetTopWindow());
+}
+
+void tmDocManager::OnPrintSetup(wxCommandEvent&) {
+    m_Print.Setup(GetAnyUsableView(), wxTheApp->GetTopWindow());
+}
 
 wxFileHistory* tmDocManager::OnCreateFileHistory() {
     return new InMemoryFileHistory;

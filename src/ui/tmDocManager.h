@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/PrintCommands.h"
+
 #include <wx/arrstr.h>
 #include <vector>
 #include <wx/docview.h>
@@ -10,7 +12,10 @@ class tmDocManager : public wxDocManager {
 public:
     // Initialised here rather than by the base constructor, which could not yet reach our
     // OnCreateFileHistory.
-    tmDocManager() : wxDocManager(0, false) { Initialize(); }
+    tmDocManager() : wxDocManager(0, false), m_Print(m_pageSetupDialogData) { Initialize(); }
+
+    // Print, Print Preview and Print Setup of the picture in front.
+    tmPrintCommands& PrintCommands() { return m_Print; }
 
     wxFileHistory* OnCreateFileHistory() override;
 
@@ -49,7 +54,14 @@ protected:
                                       bool sort = false) override;
 
 private:
+    void OnPrintPicture(wxCommandEvent& event);
+    void OnPreviewPicture(wxCommandEvent& event);
+    void OnPrintSetup(wxCommandEvent& event);
+
     wxDocTemplate* m_ChosenTemplate = nullptr;
+    tmPrintCommands m_Print;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 // "*.jpeg;*.jpg" -> "*.jpeg;*.jpg;*.JPEG;*.JPG": the patterns, then their upper-case forms.

@@ -164,7 +164,23 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
     EXPECT_TRUE(edit->FindItemByPosition(0)->GetItemLabelText().StartsWith("Undo"));
     EXPECT_TRUE(edit->FindItemByPosition(1)->GetItemLabelText().StartsWith("Redo"));
     editItems.erase(editItems.begin(), editItems.begin() + 2);
+    // The view's selection commands follow the registry's Edit items, after a separator.
+    ASSERT_GE(editItems.size(), 3u);
+    const std::vector<wxString> selection(editItems.end() - 3, editItems.end());
+    editItems.resize(editItems.size() - 3);
     EXPECT_EQ(editItems, ExpectedCategoryMenu(cAddOnHandler::kEdit));
+    EXPECT_EQ(selection[0], "-");
+    EXPECT_EQ(selection[1], Item(20015, "Select &All\tCtrl-A"));
+    wxMenuItem* ratios = edit->FindItemByPosition(edit->GetMenuItemCount() - 1);
+    EXPECT_EQ(ratios->GetItemLabel(), "Selection &Ratio");
+    ASSERT_TRUE(ratios->IsSubMenu());
+    EXPECT_EQ(Items(ratios->GetSubMenu()),
+              (std::vector<wxString>{Item(20004, "Free"), Item(20005, "Original"),
+                                     Item(20006, "1:1"), Item(20007, "3:2"), Item(20008, "2:3"),
+                                     Item(20009, "4:3"), Item(20010, "3:4"), Item(20011, "16:9"),
+                                     Item(20012, "9:16"), Item(20013, "4:5"), Item(20014, "5:4")}));
+    for (wxMenuItem* item : ratios->GetSubMenu()->GetMenuItems())
+        EXPECT_EQ(item->GetKind(), wxITEM_RADIO) << item->GetItemLabel();
 
     // The view's own zoom commands follow the registry's View items, after a separator.
     std::vector<wxString> view = ExpectedCategoryMenu(cAddOnHandler::kView);
@@ -191,18 +207,23 @@ TEST_F(RegistryTableTest, NoShortcutIsTakenTwiceOrTakenFromTheCanvasOrTheInputMe
     wxMenuBar* bar = MenuBarOf(doc);
     ASSERT_NE(bar, nullptr);
     // Keys the canvas, GTK or the input method handle themselves, and the extra ones of items
-    // (Exit's Ctrl+Q) and of the view's commands to come.
-    std::set<wxString> taken = {"Ctrl-A",    "Ctrl-Q",    "F11",
-                                "Ctrl-PgUp", "Ctrl-PgDn", "Ctrl-Shift-U"};
+    // (Exit's Ctrl+Q).
+    std::set<wxString> taken = {"Ctrl-Q", "F11", "Ctrl-PgUp", "Ctrl-PgDn", "Ctrl-Shift-U"};
+    // Submenus' items too.
+    std::vector<wxMenu*> menus;
     for (size_t m = 0; m < bar->GetMenuCount(); ++m)
-        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+        menus.push_back(bar->GetMenu(m));
+    for (size_t m = 0; m < menus.size(); ++m)
+        for (wxMenuItem* item : menus[m]->GetMenuItems()) {
+            if (item->IsSubMenu())
+                menus.push_back(item->GetSubMenu());
             const wxString shortcut = item->GetItemLabel().AfterFirst('\t');
             if (item->IsSeparator() || shortcut.empty())
                 continue;
             EXPECT_TRUE(taken.insert(shortcut).second)
                 << shortcut << " of " << item->GetItemLabel() << " is taken already";
         }
-    for (const char* added : {"Ctrl-Shift-L", "Ctrl-H", "Ctrl-R"})
+    for (const char* added : {"Ctrl-Shift-L", "Ctrl-H", "Ctrl-R", "Ctrl-A"})
         EXPECT_EQ(taken.count(added), 1u) << added;
 }
 

@@ -15,8 +15,30 @@ constexpr int kDash = 4;
 
 struct Lines {
     std::vector<wxRect> outline;
+    // Each line of thirds as a dark line with a light one beside it, so that it shows on
+    // every picture.
+    std::vector<wxRect> thirdsDark, thirdsLight;
     wxRect horizontal, vertical;
 };
+
+// The thirds of a selection whose outline covers `r`, inside the outline.
+void AddThirds(const wxRect& r, const wxRect& clip, Lines& lines) {
+    // Too small for two lines of two pixels between the outline's edges.
+    if (r.width < 6 || r.height < 6)
+        return;
+    const auto add = [&](const wxRect& dark, const wxRect& light) {
+        if (const wxRect shown = dark.Intersect(clip); !shown.IsEmpty())
+            lines.thirdsDark.push_back(shown);
+        if (const wxRect shown = light.Intersect(clip); !shown.IsEmpty())
+            lines.thirdsLight.push_back(shown);
+    };
+    for (int k = 1; k <= 2; ++k) {
+        const int x = r.x + r.width * k / 3;
+        add(wxRect(x, r.y + 1, 1, r.height - 2), wxRect(x + 1, r.y + 1, 1, r.height - 2));
+        const int y = r.y + r.height * k / 3;
+        add(wxRect(r.x + 1, y, r.width - 2, 1), wxRect(r.x + 1, y + 1, r.width - 2, 1));
+    }
+}
 
 Lines Layout(const tmSelectionHandler& selection, const tmPointer& pointer, const wxSize& imageSize,
              float zoom, const wxRect& clip) {
@@ -33,6 +55,8 @@ Lines Layout(const tmSelectionHandler& selection, const tmPointer& pointer, cons
             if (!shown.IsEmpty())
                 lines.outline.push_back(shown);
         }
+        if (selection.m_InHand)
+            AddThirds(r, clip, lines);
     }
     if (pointer.IsVisible()) {
         const wxRect cell = DeviceSpan(wxRect(pointer.m_X, pointer.m_Y, 1, 1), zoom);
@@ -94,6 +118,10 @@ std::vector<Shape> Shapes(const tmSelectionHandler& selection, const tmPointer& 
     std::vector<Shape> shapes;
     for (const wxRect& edge : lines.outline)
         shapes.push_back({edge, Colour::kRed});
+    for (const wxRect& line : lines.thirdsDark)
+        shapes.push_back({line, Colour::kBlack});
+    for (const wxRect& line : lines.thirdsLight)
+        shapes.push_back({line, Colour::kWhite});
     for (const wxRect& line : {lines.horizontal, lines.vertical})
         if (!line.IsEmpty())
             shapes.push_back({line, Colour::kWhite});
@@ -106,6 +134,8 @@ std::vector<wxRect> Extents(const tmSelectionHandler& selection, const tmPointer
                             const wxSize& imageSize, float zoom, const wxRect& clip) {
     Lines lines = Layout(selection, pointer, imageSize, zoom, clip);
     std::vector<wxRect> extents = std::move(lines.outline);
+    extents.insert(extents.end(), lines.thirdsDark.begin(), lines.thirdsDark.end());
+    extents.insert(extents.end(), lines.thirdsLight.begin(), lines.thirdsLight.end());
     for (const wxRect& line : {lines.horizontal, lines.vertical})
         if (!line.IsEmpty())
             extents.push_back(line);

@@ -29,7 +29,8 @@ int FirstDevicePixel(int x, float zoom);
 wxRect DeviceSpan(const wxRect& imagePixels, float zoom);
 
 // Filled rectangles to draw, in order, clipped to `clip`: the red outline of the selection on
-// its border pixels, then the crosshair as white lines overdrawn with black dashes through the
+// its border pixels, while the mouse holds the selection the lines of its thirds (each black
+// with white beside it), then the crosshair as white lines overdrawn with black dashes through the
 // middle of the pointer's pixel.
 std::vector<Shape> Shapes(const tmSelectionHandler& selection, const tmPointer& pointer,
                           const wxSize& imageSize, float zoom, const wxRect& clip);

@@ -40,6 +40,8 @@ public:
     wxRect UsableRect(int imageWidth, int imageHeight) const;
 
     tmDocument* m_Document = nullptr;
+    // The mouse holds the selection (drawing, moving or resizing it): its thirds show.
+    bool m_InHand = false;
     bool m_StartNew = true;
     bool m_Selected = false;
     int m_X1 = 0, m_Y1 = 0;

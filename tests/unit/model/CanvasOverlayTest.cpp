@@ -74,3 +74,44 @@ TEST(CanvasOverlay, CrosshairCrossesThePointersPixelAndStopsAtTheClip) {
     EXPECT_EQ(overlay::Extents(none, pointer, wxSize(50, 30), 4.0f, clip),
               (std::vector<wxRect>{wxRect(8, 21, 100, 1), wxRect(41, 0, 1, 60)}));
 }
+
+TEST(CanvasOverlay, ThirdsShowOnlyWhileTheMouseHoldsTheSelection) {
+    tmSelectionHandler selection;
+    selection.SetBounds(wxRect(10, 20, 30, 15)); // at 200 %: device 20..79 by 40..69
+    tmPointer pointer;
+    const wxRect everything(0, 0, 400, 300);
+    const auto ofColour = [](const std::vector<overlay::Shape>& shapes, overlay::Colour colour) {
+        std::vector<wxRect> rects;
+        for (const overlay::Shape& s : shapes)
+            if (s.colour == colour)
+                rects.push_back(s.rect);
+        return rects;
+    };
+    const auto held = overlay::Shapes(selection, pointer, wxSize(100, 80), 2.0f, everything);
+    EXPECT_TRUE(ofColour(held, overlay::Colour::kBlack).empty());
+    EXPECT_TRUE(ofColour(held, overlay::Colour::kWhite).empty());
+
+    selection.m_InHand = true;
+    const auto shapes = overlay::Shapes(selection, pointer, wxSize(100, 80), 2.0f, everything);
+    // Inside the outline, at a third and two thirds each way: dark, with light beside it.
+    EXPECT_EQ(ofColour(shapes, overlay::Colour::kBlack),
+              (std::vector<wxRect>{wxRect(40, 41, 1, 28), wxRect(21, 50, 58, 1),
+                                   wxRect(60, 41, 1, 28), wxRect(21, 60, 58, 1)}));
+    EXPECT_EQ(ofColour(shapes, overlay::Colour::kWhite),
+              (std::vector<wxRect>{wxRect(41, 41, 1, 28), wxRect(21, 51, 58, 1),
+                                   wxRect(61, 41, 1, 28), wxRect(21, 61, 58, 1)}));
+    // Repainting covers them, and a clip cuts them.
+    const auto extents = overlay::Extents(selection, pointer, wxSize(100, 80), 2.0f, everything);
+    for (const overlay::Shape& s : shapes) {
+        bool covered = false;
+        for (const wxRect& r : extents)
+            covered = covered || r.Contains(s.rect);
+        EXPECT_TRUE(covered) << s.rect.x << "," << s.rect.y;
+    }
+    const wxRect clip(0, 0, 45, 55);
+    for (const overlay::Shape& s : overlay::Shapes(selection, pointer, wxSize(100, 80), 2.0f, clip))
+        EXPECT_TRUE(clip.Contains(s.rect));
+    // Hidden, the selection shows nothing at all.
+    selection.Hide();
+    EXPECT_TRUE(overlay::Shapes(selection, pointer, wxSize(100, 80), 2.0f, everything).empty());
+}
