@@ -254,10 +254,9 @@ void MoveSlider(wxSlider* slider, int value) {
 
 void BM_SliderStep24MP(benchmark::State& state) {
     const auto which = SliderDialog(state.range(0));
-    const char* labels[] = {"Brightness and Contrast", "White Balance\tCtrl-W",
-                            "Levels\tCtrl-L",          "Sharpen",
-                            "Hue/Saturation\tCtrl-H",  "Rotate/Straighten\tCtrl-R",
-                            "Sharpen"};
+    const char* labels[] = {
+        "Brightness and Contrast", "White Balance\tCtrl-W",     "Levels\tCtrl-L", "Sharpen",
+        "Hue/Saturation\tCtrl-H",  "Rotate/Straighten\tCtrl-R", "Sharpen"};
     cAddOnBase* addOn = AddOnNamed(labels[which]);
     if (!addOn) {
         state.SkipWithError("add-on not registered");

@@ -1,0 +1,105 @@
+#include "kernels/pixels/SharpenRows.h"
+
+#include "kernels/pixels/Simd.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kernels {
+namespace detail {
+
+namespace {
+
+// Copies pixels first - r .. last + r of the row into `padded`, the end pixels standing in for
+// those beyond the row's ends.
+void PadRun(const uint8_t* row, size_t w, size_t first, size_t last, size_t r, uint8_t* padded) {
+    // Positions in padded k = 0 .. n + 2r - 1 hold row pixel clamp(first - r + k).
+    const size_t n = last - first + 1 + 2 * r;
+    const size_t before = r > first ? r - first : 0;             // left of pixel 0
+    const size_t after = last + r >= w ? last + r - (w - 1) : 0; // right of pixel w - 1
+    for (size_t k = 0; k < before; ++k)
+        std::memcpy(padded + k * 3, row, 3);
+    std::memcpy(padded + before * 3, row + (first + before - r) * 3, (n - before - after) * 3);
+    for (size_t k = n - after; k < n; ++k)
+        std::memcpy(padded + k * 3, row + (w - 1) * 3, 3);
+}
+
+#if defined(__SSE2__)
+// One pixel's three channels in one vector; the fourth lane carries a byte of the next pixel
+// along and is never kept (a 4-byte store is overwritten by the next pixel's own, and the last
+// pixel is stored with 3 bytes). The same float steps as RoundedMean, lane by lane.
+TM_ALWAYS_INLINE __m128i Widen4(const uint8_t* p) {
+    uint32_t u;
+    std::memcpy(&u, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(u)), zero), zero);
+}
+
+TM_ALWAYS_INLINE uint32_t Mean4(__m128i sum, __m128i half, __m128 inv) {
+    const __m128 f =
+        _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(sum, half)), _mm_set1_ps(0.5f)), inv);
+    const __m128i q = _mm_cvttps_epi32(f);
+    const __m128i w16 = _mm_packs_epi32(q, q);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w16, w16)));
+}
+#endif
+
+} // namespace
+
+TM_KERNEL_CLONES void BoxRowRun(const uint8_t* row, size_t w, size_t first, size_t last, int radius,
+                                uint8_t* out, uint8_t* padded) {
+    const size_t n = last - first + 1;
+    if (radius == 0) {
+        std::memcpy(out + first * 3, row + first * 3, n * 3);
+        return;
+    }
+    const size_t r = size_t(radius);
+    PadRun(row, w, first, last, r, padded);
+    const uint8_t* __restrict p = padded;
+    uint8_t* __restrict d = out + first * 3;
+#if defined(__SSE2__)
+    const __m128 inv = _mm_set1_ps(1.0f / float(2 * r + 1));
+    const __m128i half = _mm_set1_epi32(radius);
+    __m128i sum = _mm_setzero_si128();
+    for (size_t k = 0; k < 2 * r + 1; ++k)
+        sum = _mm_add_epi32(sum, Widen4(p + k * 3));
+    uint32_t q = Mean4(sum, half, inv);
+    for (size_t x = 1; x < n; ++x) {
+        std::memcpy(d + (x - 1) * 3, &q, 4);
+        sum =
+            _mm_add_epi32(sum, _mm_sub_epi32(Widen4(p + (x + 2 * r) * 3), Widen4(p + (x - 1) * 3)));
+        q = Mean4(sum, half, inv);
+    }
+    std::memcpy(d + (n - 1) * 3, &q, 3);
+#else
+    const RoundedMean mean(radius);
+    const size_t span = (2 * r + 1) * 3;
+    int32_t sum[3] = {0, 0, 0};
+    for (size_t k = 0; k < 2 * r + 1; ++k)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += p[k * 3 + size_t(c)];
+    for (int c = 0; c < 3; ++c)
+        d[c] = mean(sum[c]);
+    for (size_t i = 3; i < n * 3; i += 3)
+        for (size_t c = 0; c < 3; ++c) {
+            sum[c] += int32_t(p[i + c + span - 3]) - p[i + c - 3];
+            d[i + c] = mean(sum[c]);
+        }
+#endif
+}
+
+void BuildPushTable(int amount, int threshold, int16_t push[511]) {
+    for (int d = -255; d <= 255; ++d) {
+        const int scaled = amount * std::abs(d);
+        const int q = (scaled + 50) / 100;
+        push[d + 255] = int16_t(std::abs(d) < threshold ? 0 : (d < 0 ? -q : q));
+    }
+}
+
+} // namespace detail
+} // namespace kernels
