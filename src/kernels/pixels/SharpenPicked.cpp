@@ -78,6 +78,32 @@ std::vector<int> SortedDistinct(const int* at, int count) {
     return sorted;
 }
 
+// One row pass over the runs of `along`, from `in` into `out` (full rows of w pixels). Short
+// runs, mostly lone picked pixels, sum their windows directly: padding a window to run the
+// vector pass over one pixel costs more than the pixel.
+void RowRuns(const uint8_t* in, size_t w, const Runs& along, int radius, uint8_t* out,
+             uint8_t* padded) {
+    constexpr int kShortRun = 4;
+    const RoundedMean mean(radius);
+    const int last = int(w) - 1;
+    for (const Run& run : along) {
+        if (run.last - run.first >= kShortRun) {
+            BoxRowRun(in, w, size_t(run.first), size_t(run.last), radius, out, padded);
+            continue;
+        }
+        for (int x = run.first; x <= run.last; ++x) {
+            int32_t sum[3] = {0, 0, 0};
+            for (int k = x - radius; k <= x + radius; ++k) {
+                const uint8_t* p = in + size_t(std::clamp(k, 0, last)) * 3;
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += p[c];
+            }
+            for (int c = 0; c < 3; ++c)
+                out[size_t(x) * 3 + size_t(c)] = mean(sum[c]);
+        }
+    }
+}
+
 // The rows a column stage holds, one compact row each, in order: row y of the picture is compact
 // row Index()[y] (-1 where the stage holds none).
 struct Stage {
@@ -185,19 +211,21 @@ bool UnsharpMaskPicked(const ConstImageBuffer& src, const int* columns, int colu
         std::vector<uint8_t> a(srcRowBytes), b(srcRowBytes);
         for (size_t k = begin; k < end; ++k) {
             const int y = rowsToDo[k];
-            const uint8_t* in = src.rgb + size_t(y) * srcRowBytes;
-            for (const Run& run : along0)
-                BoxRowRun(in, size_t(w), size_t(run.first), size_t(run.last), r0, a.data(),
-                          padded.data());
-            for (const Run& run : along1)
-                BoxRowRun(a.data(), size_t(w), size_t(run.first), size_t(run.last), r1, b.data(),
-                          padded.data());
-            for (const Run& run : along2)
-                BoxRowRun(b.data(), size_t(w), size_t(run.first), size_t(run.last), r2, a.data(),
-                          padded.data());
+            // A pass of radius 0 leaves a row as it is: the next one reads its input.
+            const uint8_t* row = src.rgb + size_t(y) * srcRowBytes;
+            uint8_t* spare[2] = {a.data(), b.data()};
+            const int radius[3] = {r0, r1, r2};
+            const Runs* along[3] = {&along0, &along1, &along2};
+            for (int pass = 0; pass < 3; ++pass) {
+                if (radius[pass] == 0)
+                    continue;
+                uint8_t* to = spare[0] == row ? spare[1] : spare[0];
+                RowRuns(row, size_t(w), *along[pass], radius[pass], to, padded.data());
+                row = to;
+            }
             uint8_t* __restrict out = even.get() + size_t(down0.index[size_t(y)]) * rowBytes;
             for (size_t i = 0; i < nx; ++i)
-                std::memcpy(out + i * 3, a.data() + size_t(xs[i]) * 3, 3);
+                std::memcpy(out + i * 3, row + size_t(xs[i]) * 3, 3);
         }
     });
 
