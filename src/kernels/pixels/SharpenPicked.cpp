@@ -191,8 +191,8 @@ bool UnsharpMaskPicked(const ConstImageBuffer& src, const int* columns, int colu
     const Stage down0(Grown(down1.runs, r0, h), h);
 
     const size_t nx = xs.size(), rowBytes = nx * 3;
-    // Stages 0 and 2 share one buffer, 1 and 3 the other: each holds no more rows than the one
-    // before it.
+    // Two buffers taken in turn: the first holds the most rows of any stage, the second the most
+    // of any stage after the first.
     Pixels even(AllocPixels(down0.count * rowBytes));
     Pixels odd(AllocPixels(down1.count * rowBytes));
     if (!even || !odd)
@@ -236,10 +236,21 @@ bool UnsharpMaskPicked(const ConstImageBuffer& src, const int* columns, int colu
             ColumnRuns(from, in, to, out, rowBytes, h, radius, b0, b1);
         });
     };
-    columnPass(even.get(), down0, odd.get(), down1, r0);
-    columnPass(odd.get(), down1, even.get(), down2, r1);
-    columnPass(even.get(), down2, odd.get(), down3, r2);
-    const uint8_t* blur = odd.get();
+    // As along the rows, a pass of radius 0 is skipped and the next reads what it would read.
+    uint8_t* held = even.get();
+    const Stage* heldRows = &down0;
+    const Stage* stages[3] = {&down1, &down2, &down3};
+    const int radius[3] = {r0, r1, r2};
+    for (int pass = 0; pass < 3; ++pass) {
+        if (radius[pass] == 0)
+            continue;
+        uint8_t* to = held == even.get() ? odd.get() : even.get();
+        columnPass(held, *heldRows, to, *stages[pass], radius[pass]);
+        held = to;
+        heldRows = stages[pass];
+    }
+    const uint8_t* blur = held;
+    const Stage& blurRows = *heldRows;
 
     int16_t push[511];
     detail::BuildPushTable(amount, threshold, push);
@@ -251,7 +262,7 @@ bool UnsharpMaskPicked(const ConstImageBuffer& src, const int* columns, int colu
         for (size_t j = begin; j < end; ++j) {
             const int y = rows[j];
             const uint8_t* in = src.rgb + size_t(y) * srcRowBytes;
-            const uint8_t* blurRow = blur + size_t(down3.index[size_t(y)]) * rowBytes;
+            const uint8_t* blurRow = blur + size_t(blurRows.index[size_t(y)]) * rowBytes;
             uint8_t* out = dst.rgb + j * size_t(columnCount) * 3;
             for (size_t i = 0; i < size_t(columnCount); ++i) {
                 const uint8_t* p = in + size_t(columns[i]) * 3;
