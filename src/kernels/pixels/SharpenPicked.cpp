@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kernels {
 
 namespace {
@@ -84,7 +88,12 @@ std::vector<int> SortedDistinct(const int* at, int count) {
 void RowRuns(const uint8_t* in, size_t w, const Runs& along, int radius, uint8_t* out,
              uint8_t* padded) {
     constexpr int kShortRun = 4;
+#if defined(__SSE2__)
+    const __m128 inv = _mm_set1_ps(1.0f / float(2 * radius + 1));
+    const __m128i half = _mm_set1_epi32(radius);
+#else
     const RoundedMean mean(radius);
+#endif
     const int last = int(w) - 1;
     for (const Run& run : along) {
         if (run.last - run.first >= kShortRun) {
@@ -92,6 +101,18 @@ void RowRuns(const uint8_t* in, size_t w, const Runs& along, int radius, uint8_t
             continue;
         }
         for (int x = run.first; x <= run.last; ++x) {
+#if defined(__SSE2__)
+            // The three channels in the lanes of one vector, as the vector pass sums them.
+            __m128i sum = _mm_setzero_si128();
+            for (int k = x - radius; k <= x + radius; ++k) {
+                const int at = std::clamp(k, 0, last);
+                // Four bytes but for the row's last pixel, whose fourth would lie past the row.
+                sum = _mm_add_epi32(sum, at < last ? detail::Widen4(in + size_t(at) * 3)
+                                                   : detail::Load3(in + size_t(at) * 3));
+            }
+            const uint32_t q = detail::Mean4(sum, half, inv);
+            std::memcpy(out + size_t(x) * 3, &q, 3);
+#else
             int32_t sum[3] = {0, 0, 0};
             for (int k = x - radius; k <= x + radius; ++k) {
                 const uint8_t* p = in + size_t(std::clamp(k, 0, last)) * 3;
@@ -100,6 +121,7 @@ void RowRuns(const uint8_t* in, size_t w, const Runs& along, int radius, uint8_t
             }
             for (int c = 0; c < 3; ++c)
                 out[size_t(x) * 3 + size_t(c)] = mean(sum[c]);
+#endif
         }
     }
 }

@@ -29,26 +29,6 @@ void PadRun(const uint8_t* row, size_t w, size_t first, size_t last, size_t r, u
         std::memcpy(padded + k * 3, row + (w - 1) * 3, 3);
 }
 
-#if defined(__SSE2__)
-// One pixel's three channels in one vector; the fourth lane carries a byte of the next pixel
-// along and is never kept (a 4-byte store is overwritten by the next pixel's own, and the last
-// pixel is stored with 3 bytes). The same float steps as RoundedMean, lane by lane.
-TM_ALWAYS_INLINE __m128i Widen4(const uint8_t* p) {
-    uint32_t u;
-    std::memcpy(&u, p, 4);
-    const __m128i zero = _mm_setzero_si128();
-    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(u)), zero), zero);
-}
-
-TM_ALWAYS_INLINE uint32_t Mean4(__m128i sum, __m128i half, __m128 inv) {
-    const __m128 f =
-        _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(sum, half)), _mm_set1_ps(0.5f)), inv);
-    const __m128i q = _mm_cvttps_epi32(f);
-    const __m128i w16 = _mm_packs_epi32(q, q);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w16, w16)));
-}
-#endif
-
 } // namespace
 
 TM_KERNEL_CLONES void BoxRowRun(const uint8_t* row, size_t w, size_t first, size_t last, int radius,
