@@ -17,6 +17,7 @@
 #include "kernels/pixels/PointOps.h"
 #include "kernels/pixels/Resample.h"
 #include "kernels/pixels/Sharpen.h"
+#include "kernels/pixels/SharpenPicked.h"
 #include "kernels/pixels/RotateAngle.h"
 #include "PhotoToolLoops.h"
 #include "ReferenceLoops.h"
@@ -347,8 +348,63 @@ void ReferenceRotateAngle(benchmark::State& state) {
     });
 }
 
+// The pixels a preview on a 1280 x 900 canvas picks: at zoom 1 a block of the photo, at the zoom
+// that fits the photo (21.3%) one pixel in about every fifth row and column.
+struct Picks {
+    std::vector<int> columns, rows;
+};
+Picks PreviewPicks(int fitZoom, int width, int height) {
+    const double zoom = fitZoom ? 1280.0 / width : 1.0;
+    const int shownW = std::min(1280, int(width * zoom)),
+              shownH = std::min(900, int(height * zoom));
+    const int startX = fitZoom ? 0 : (width - shownW) / 2,
+              startY = fitZoom ? 0 : (height - shownH) / 2;
+    Picks picks;
+    for (int d = 0; d < shownW; ++d)
+        picks.columns.push_back(std::min(width - 1, startX + int(d / zoom)));
+    for (int d = 0; d < shownH; ++d)
+        picks.rows.push_back(std::min(height - 1, startY + int(d / zoom)));
+    return picks;
+}
+
+// What a Sharpen slider step computes. Arguments: threads, radius in tenths, and 1 for the fit
+// zoom (0 for zoom 1).
+void KernelSharpenPreview(benchmark::State& state) {
+    const int radius = int(state.range(1));
+    const Picks picks = PreviewPicks(int(state.range(2)), kW, kH);
+    const int cw = int(picks.columns.size()), rh = int(picks.rows.size());
+    Run(state, size_t(cw) * size_t(rh) * 3, [&](uint8_t* d) {
+        kernels::UnsharpMaskPicked(Source(), picks.columns.data(), cw, picks.rows.data(), rh, 150,
+                                   radius, 2, kernels::ImageBuffer{d, nullptr, cw, rh});
+    });
+}
+
+// What a Rotate/Straighten slider step computes (3.5 degrees, cropped). Arguments: threads and
+// 1 for the fit zoom.
+void KernelRotatePreview(benchmark::State& state) {
+    const kernels::RotationPlan& plan = StraightenPlan();
+    const Picks picks = PreviewPicks(int(state.range(1)), plan.width, plan.height);
+    const int cw = int(picks.columns.size()), rh = int(picks.rows.size());
+    Run(state, size_t(cw) * size_t(rh) * 3, [&](uint8_t* d) {
+        kernels::RotatePicked(Source(), plan, picks.columns.data(), cw, picks.rows.data(), rh, {},
+                              kernels::ImageBuffer{d, nullptr, cw, rh});
+    });
+}
+
 } // namespace
 
+BENCHMARK(KernelSharpenPreview)
+    ->ArgsProduct({{1, 0}, {10, 200}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(KernelRotatePreview)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(KernelAutoLevels)->Apply(Threads);
 BENCHMARK(KernelHueSaturation)->Apply(Threads);
 BENCHMARK(KernelRotateAngle)->Apply(Threads);

@@ -8,9 +8,11 @@
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/effects/Sharpen.h"
 #include "app/tmApp.h"
+#include "kernels/decoder/DecoderHelper.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/display/ZoomSteps.h"
+#include "model/files/ImageDecode.h"
 #include "model/records/UndoCheckpoints.h"
 #include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
@@ -230,22 +232,31 @@ void BM_BrightnessContrastStep24MP(benchmark::State& state) {
 // through the dialog's preview step to the canvas repainted and the X server done drawing it.
 // Arguments: the dialog (0 brightness and contrast, 1 white balance, 2 levels, 3 sharpen, 4 hue
 // and saturation (its saturation slider), 5 rotate/straighten (its angle slider, in tenths of a
-// degree)) and the zoom in percent, 0 for the zoom that fits the photo to the window; the view
-// shows the middle of the photo.
+// degree), 6 sharpen with a radius of 20 instead of 1) and the zoom in percent, 0 for the zoom
+// that fits the photo to the window; the view shows the middle of the photo.
 enum SliderDialog {
     kToneDialog,
     kBalanceDialog,
     kLevelsDialog,
     kSharpenDialog,
     kHueSaturationDialog,
-    kStraightenDialog
+    kStraightenDialog,
+    kWideSharpenDialog
 };
+
+// Moves a slider as a user's drag does.
+void MoveSlider(wxSlider* slider, int value) {
+    slider->SetValue(value);
+    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value, wxHORIZONTAL);
+    scroll.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(scroll);
+}
 
 void BM_SliderStep24MP(benchmark::State& state) {
     const auto which = SliderDialog(state.range(0));
-    const char* labels[] = {"Brightness and Contrast", "White Balance\tCtrl-W",
-                            "Levels\tCtrl-L",          "Sharpen",
-                            "Hue/Saturation\tCtrl-H",  "Rotate/Straighten\tCtrl-R"};
+    const char* labels[] = {
+        "Brightness and Contrast", "White Balance\tCtrl-W",     "Levels\tCtrl-L", "Sharpen",
+        "Hue/Saturation\tCtrl-H",  "Rotate/Straighten\tCtrl-R", "Sharpen"};
     cAddOnBase* addOn = AddOnNamed(labels[which]);
     if (!addOn) {
         state.SkipWithError("add-on not registered");
@@ -299,7 +310,8 @@ void BM_SliderStep24MP(benchmark::State& state) {
             dialog.reset(d);
             break;
         }
-        case kSharpenDialog: {
+        case kSharpenDialog:
+        case kWideSharpenDialog: {
             auto* d = new tmSharpenDialog(canvas, "Sharpen");
             slider = d->RowOf("A").slider;
             offset = 100;
@@ -308,6 +320,8 @@ void BM_SliderStep24MP(benchmark::State& state) {
         }
         }
         dialog->SetData(addOn, parameters, &doc->m_ImageHandler);
+        if (which == kWideSharpenDialog)
+            MoveSlider(static_cast<tmSharpenDialog*>(dialog.get())->RowOf("R").slider, 200);
         while (dialog->IsPreviewPending())
             wxTheApp->ProcessPendingEvents();
         canvas->Refresh(false);
@@ -318,10 +332,7 @@ void BM_SliderStep24MP(benchmark::State& state) {
             // Back and forth over 40 values, so no two neighbouring steps look alike.
             const int value = offset + ((step / 40) % 2 ? 40 - step % 40 : step % 40);
             ++step;
-            slider->SetValue(value);
-            wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value, wxHORIZONTAL);
-            scroll.SetEventObject(slider);
-            slider->GetEventHandler()->ProcessEvent(scroll);
+            MoveSlider(slider, value);
             // The preview waits for the next quiet moment of the event loop.
             while (dialog->IsPreviewPending())
                 wxTheApp->ProcessPendingEvents();
@@ -437,7 +448,7 @@ BENCHMARK(BM_BrightnessContrastStep24MP)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SliderStep24MP)
     ->ArgsProduct({{kToneDialog, kBalanceDialog, kLevelsDialog, kSharpenDialog,
-                    kHueSaturationDialog, kStraightenDialog},
+                    kHueSaturationDialog, kStraightenDialog, kWideSharpenDialog},
                    {100, 25, 0}})
     ->ArgNames({"dialog", "zoom"})
     ->Unit(benchmark::kMillisecond)
@@ -468,10 +479,15 @@ BENCHMARK(BM_FullRepaint)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    // The editor's decoder helpers are this program started again in the hidden mode.
+    if (decoder::IsHelperInvocation(argc, argv))
+        return RunImageDecoderHelper(argc, argv);
     benchmark::Initialize(&argc, argv);
     wxApp::SetInstance(new tmApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
+    // An editor of its own, never handing the photo to an editor someone else runs.
+    char newInstance[] = "--new-instance";
+    int wxArgc = 2;
+    char* wxArgv[] = {argv[0], newInstance, nullptr};
     if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "Cannot start the application (DISPLAY and the id_ID locale?)\n");
         return 1;
@@ -483,8 +499,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CloseAll();
-    wxRemoveFile(PhotoPath());
+    // The sideways copy first: made now, it would copy the photo.
     wxRemoveFile(SidewaysPhotoPath());
+    wxRemoveFile(PhotoPath());
     GetMainFrame()->Destroy();
     Pump();
     wxTheApp->OnExit();

@@ -2,6 +2,8 @@
 
 #include "addons/common/PixelRules.h"
 #include "kernels/pixels/Sharpen.h"
+#include "kernels/pixels/SharpenPicked.h"
+#include "model/image/ImageBuffers.h"
 
 #include <wx/slider.h>
 
@@ -64,6 +66,30 @@ short tmSharpen::Apply(tmImage* image, tmCommandBase* record) {
 int tmSharpen::Reach(const tmCommandBase* record) const {
     auto* sharpen = dynamic_cast<const tmSharpenCmd*>(record);
     return sharpen ? kernels::GaussianBoxRadii(sharpen->m_Radius).Reach() : kWholeImage;
+}
+
+wxSize tmSharpen::PickedResultSize(const tmCommandBase* record, const wxSize& size) const {
+    return dynamic_cast<const tmSharpenCmd*>(record) ? size : wxSize();
+}
+
+bool tmSharpen::ApplyPicked(const tmImage& source, const tmCommandBase* record,
+                            const std::vector<int>& columns, const std::vector<int>& rows,
+                            tmImage& out) const {
+    const auto* sharpen = dynamic_cast<const tmSharpenCmd*>(record);
+    if (!sharpen || !HasPixels(source) || columns.empty() || rows.empty())
+        return false;
+    const kernels::ConstImageBuffer src = ReadBuffer(source);
+    out = NewImage(int(columns.size()), int(rows.size()), src.alpha != nullptr);
+    if (!out.IsOk())
+        return false;
+    const kernels::ImageBuffer dst{out.GetData(), src.alpha ? out.GetAlpha() : nullptr,
+                                   int(columns.size()), int(rows.size())};
+    if (!kernels::UnsharpMaskPicked(src, columns.data(), int(columns.size()), rows.data(),
+                                    int(rows.size()), sharpen->m_Amount, sharpen->m_Radius,
+                                    sharpen->m_Threshold, dst))
+        return false;
+    CopyImageProperties(source, out);
+    return true;
 }
 
 short tmSharpen::Execute(tmImageHandler* images) {

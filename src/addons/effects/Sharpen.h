@@ -20,6 +20,12 @@ public:
     short Execute(tmImageHandler* images) override;
     // The reach of the three box blurs along a row and a column.
     int Reach(const tmCommandBase* record) const override;
+    // A preview at a small zoom shows a sparse grid of pixels: it computes just those
+    // (kernels::UnsharpMaskPicked), equal to the same pixels of Apply.
+    wxSize PickedResultSize(const tmCommandBase* record, const wxSize& size) const override;
+    bool ApplyPicked(const tmImage& source, const tmCommandBase* record,
+                     const std::vector<int>& columns, const std::vector<int>& rows,
+                     tmImage& out) const override;
 
     std::unique_ptr<tmCommandBase> NewRecord() const override;
     // Amount in percent, radius in tenths, threshold.

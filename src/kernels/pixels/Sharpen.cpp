@@ -1,8 +1,8 @@
 #include "kernels/pixels/Sharpen.h"
 
-#include "kernels/pixels/BoxBlurDivide.h"
 #include "kernels/pixels/Parallel.h"
 #include "kernels/pixels/PixelAlloc.h"
+#include "kernels/pixels/SharpenRows.h"
 #include "kernels/pixels/Simd.h"
 
 #include <algorithm>
@@ -12,15 +12,13 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kernels {
 
 namespace {
 
-using detail::FloatDivider;
+using detail::BoxRowRun;
+using detail::BuildPushTable;
+using detail::RoundedMean;
 
 constexpr size_t kMinRowsPerPart = 32;
 // Bytes of a row that a column pass sums at a time: the 32-bit sums stay in L1.
@@ -30,86 +28,6 @@ struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
 };
 using Pixels = std::unique_ptr<uint8_t, FreeDeleter>;
-
-// The box mean rounded to nearest: the window size is odd, so no sum falls halfway.
-struct RoundedMean {
-    FloatDivider div;
-    int32_t half;
-    explicit RoundedMean(int radius) : div(2 * radius + 1), half(radius) {}
-    uint8_t operator()(int32_t sum) const { return div(sum + half); }
-};
-
-// Copies the row into `padded` with its end pixels repeated r times beyond each end.
-void PadRow(const uint8_t* src, size_t w, size_t r, uint8_t* padded) {
-    for (size_t k = 0; k < r; ++k) {
-        std::memcpy(padded + k * 3, src, 3);
-        std::memcpy(padded + (r + w + k) * 3, src + (w - 1) * 3, 3);
-    }
-    std::memcpy(padded + r * 3, src, w * 3);
-}
-
-#if defined(__SSE2__)
-// One pixel's three channels in one vector; the fourth lane carries a byte of the next pixel
-// along and is never kept (a 4-byte store is overwritten by the next pixel's own, and the last
-// pixel is stored with 3 bytes). The same float steps as RoundedMean, lane by lane.
-TM_ALWAYS_INLINE __m128i Widen4(const uint8_t* p) {
-    uint32_t u;
-    std::memcpy(&u, p, 4);
-    const __m128i zero = _mm_setzero_si128();
-    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(u)), zero), zero);
-}
-
-TM_ALWAYS_INLINE uint32_t Mean4(__m128i sum, __m128i half, __m128 inv) {
-    const __m128 f =
-        _mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(sum, half)), _mm_set1_ps(0.5f)), inv);
-    const __m128i q = _mm_cvttps_epi32(f);
-    const __m128i w16 = _mm_packs_epi32(q, q);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w16, w16)));
-}
-#endif
-
-// One box pass along a row of w RGB pixels from `src` to `dst`, through `padded`, which holds
-// (w + 2r) pixels and one byte more.
-TM_KERNEL_CLONES void RowPass(const uint8_t* src, uint8_t* dst, size_t w, int radius,
-                              uint8_t* padded) {
-    if (radius == 0) {
-        std::memcpy(dst, src, w * 3);
-        return;
-    }
-    const size_t r = size_t(radius);
-    PadRow(src, w, r, padded);
-    const uint8_t* __restrict p = padded;
-    uint8_t* __restrict d = dst;
-#if defined(__SSE2__)
-    const __m128 inv = _mm_set1_ps(1.0f / float(2 * r + 1));
-    const __m128i half = _mm_set1_epi32(radius);
-    __m128i sum = _mm_setzero_si128();
-    for (size_t k = 0; k < 2 * r + 1; ++k)
-        sum = _mm_add_epi32(sum, Widen4(p + k * 3));
-    uint32_t q = Mean4(sum, half, inv);
-    for (size_t x = 1; x < w; ++x) {
-        std::memcpy(d + (x - 1) * 3, &q, 4);
-        sum =
-            _mm_add_epi32(sum, _mm_sub_epi32(Widen4(p + (x + 2 * r) * 3), Widen4(p + (x - 1) * 3)));
-        q = Mean4(sum, half, inv);
-    }
-    std::memcpy(d + (w - 1) * 3, &q, 3);
-#else
-    const RoundedMean mean(radius);
-    const size_t span = (2 * r + 1) * 3;
-    int32_t sum[3] = {0, 0, 0};
-    for (size_t k = 0; k < 2 * r + 1; ++k)
-        for (int c = 0; c < 3; ++c)
-            sum[c] += p[k * 3 + size_t(c)];
-    for (int c = 0; c < 3; ++c)
-        d[c] = mean(sum[c]);
-    for (size_t i = 3; i < w * 3; i += 3)
-        for (size_t c = 0; c < 3; ++c) {
-            sum[c] += int32_t(p[i + c + span - 3]) - p[i + c - 3];
-            d[i + c] = mean(sum[c]);
-        }
-#endif
-}
 
 // One box pass down the columns of bytes [b0, b1) of h rows of rowBytes bytes. `put(y, b, n,
 // means)` receives the n means of row y starting at byte b.
@@ -174,15 +92,6 @@ TM_KERNEL_CLONES void ColumnPush(const uint8_t* blur, const uint8_t* src, uint8_
                });
 }
 
-// What in - blur = d adds to a value, for d + 255 in 0..510.
-void BuildPushTable(int amount, int threshold, int16_t push[511]) {
-    for (int d = -255; d <= 255; ++d) {
-        const int scaled = amount * std::abs(d);
-        const int q = (scaled + 50) / 100;
-        push[d + 255] = int16_t(std::abs(d) < threshold ? 0 : (d < 0 ? -q : q));
-    }
-}
-
 } // namespace
 
 BoxRadii GaussianBoxRadii(int sigmaTenths) {
@@ -221,9 +130,11 @@ bool UnsharpMask(const ConstImageBuffer& src, const ImageBuffer& dst, int amount
         std::vector<uint8_t> padded((w + 2 * size_t(maxRadius)) * 3 + 1);
         std::vector<uint8_t> a(rowBytes), b(rowBytes);
         for (size_t y = y0; y < y1; ++y) {
-            RowPass(src.rgb + y * rowBytes, a.data(), w, radii.radius[0], padded.data());
-            RowPass(a.data(), b.data(), w, radii.radius[1], padded.data());
-            RowPass(b.data(), blur.get() + y * rowBytes, w, radii.radius[2], padded.data());
+            BoxRowRun(src.rgb + y * rowBytes, w, 0, w - 1, radii.radius[0], a.data(),
+                      padded.data());
+            BoxRowRun(a.data(), w, 0, w - 1, radii.radius[1], b.data(), padded.data());
+            BoxRowRun(b.data(), w, 0, w - 1, radii.radius[2], blur.get() + y * rowBytes,
+                      padded.data());
         }
     });
 

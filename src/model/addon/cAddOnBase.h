@@ -37,10 +37,12 @@ public:
     static constexpr int kWholeImage = -1;
     virtual int Reach(const tmCommandBase* record) const;
 
-    // For an add-on whose result has a size of its own: the size of Apply's result on a picture
-    // of `size`, and that result's pixels at the given columns and rows alone (result pixel
-    // (columns[i], rows[j]) into (i, j) of `out`), so that a preview computes only what is on
-    // view. The defaults (an empty size, false) let the preview compute the whole result.
+    // For an add-on whose result has a size of its own, or that reaches far enough that a
+    // preview at a small zoom would compute most of the picture: the size of Apply's result on a
+    // picture of `size`, and that result's pixels at the given columns and rows alone (result
+    // pixel (columns[i], rows[j]) into (i, j) of `out`), so that a preview computes only what is
+    // on view. The defaults (an empty size, false) let the preview compute the whole result, or
+    // the part on view with its reach.
     virtual wxSize PickedResultSize(const tmCommandBase* record, const wxSize& size) const;
     virtual bool ApplyPicked(const tmImage& source, const tmCommandBase* record,
                              const std::vector<int>& columns, const std::vector<int>& rows,

@@ -25,9 +25,7 @@ void PreviewPicture::Set(const tmImage& source, cAddOnBase* addOn,
     m_AddOn = addOn;
     m_Record = std::move(copy);
     m_Reach = addOn->Reach(m_Record.get());
-    m_PickedSize = m_Reach == cAddOnBase::kWholeImage
-                       ? addOn->PickedResultSize(m_Record.get(), source.GetSize())
-                       : wxSize();
+    m_PickedSize = addOn->PickedResultSize(m_Record.get(), source.GetSize());
     m_Full = tmImage();
 }
 

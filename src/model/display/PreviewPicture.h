@@ -12,8 +12,9 @@ class tmAddOnCommandExtend;
 // most a screenful of it: so the effect runs on the pixels on view (an effect that looks only
 // at each pixel itself) or on the part on view with the margin the effect reaches into (a
 // blur). Each pixel shown equals that pixel of the full Apply, since Apply itself computes it
-// from the same source pixels. An effect that reaches further is computed in full, once,
-// unless it can compute just the pixels on view of its result (a turn by any angle).
+// from the same source pixels. An effect that can compute just the pixels on view of its result
+// does so (a turn by any angle, a sharpen, whose reach at a small zoom spans most of the
+// picture); one that reaches further and cannot is computed in full, once.
 class PreviewPicture {
 public:
     PreviewPicture();

@@ -60,24 +60,30 @@ wxImage Turned(const wxImage& img, const RotationPlan& plan, Background bg = {})
 } // namespace
 
 TEST(RotateAngle, EveryPixelEqualsTheBicubicFormula) {
-    const wxImage img = kt::RandomImage(23, 14, true, 9);
-    const Background bg{255, 255, 255, 0};
-    for (double angle : {0.1, -0.1, 3.7, -12.5, 30.0, 44.9, 45.0, -45.0, 60.3, 135.0, -179.9})
-        for (bool expand : {false, true})
-            for (int threads : {1, 2}) {
-                SetThreadCount(threads);
-                const RotationPlan plan = PlanRotation(23, 14, angle, expand);
-                const wxImage out = Turned(img, plan, bg);
-                for (int y = 0; y < plan.height; ++y)
-                    for (int x = 0; x < plan.width; ++x)
-                        for (int ch = 0; ch < 4; ++ch) {
-                            const int got = ch == 3 ? out.GetAlpha()[y * plan.width + x]
+    // Pictures without alpha take four pixels at a time where the processor allows: a row
+    // width that is no multiple of four and a background of three different values show a lane
+    // or a channel taken for another.
+    for (const bool alpha : {true, false})
+        for (double angle : {0.1, -0.1, 3.7, -12.5, 30.0, 44.9, 45.0, -45.0, 60.3, 135.0, -179.9})
+            for (bool expand : {false, true})
+                for (int threads : {1, 2}) {
+                    SetThreadCount(threads);
+                    const wxImage img = kt::RandomImage(23, 14, alpha, 9);
+                    const Background bg =
+                        alpha ? Background{255, 255, 255, 0} : Background{10, 200, 77, 0};
+                    const RotationPlan plan = PlanRotation(23, 14, angle, expand);
+                    const wxImage out = Turned(img, plan, bg);
+                    for (int y = 0; y < plan.height; ++y)
+                        for (int x = 0; x < plan.width; ++x)
+                            for (int ch = 0; ch < (alpha ? 4 : 3); ++ch) {
+                                const int got = ch == 3
+                                                    ? out.GetAlpha()[y * plan.width + x]
                                                     : out.GetData()[(y * plan.width + x) * 3 + ch];
-                            ASSERT_EQ(got, FormulaPixel(img, plan, x, y, ch, bg))
-                                << angle << (expand ? " expanded" : " cropped") << " at " << x
-                                << "," << y << " channel " << ch;
-                        }
-            }
+                                ASSERT_EQ(got, FormulaPixel(img, plan, x, y, ch, bg))
+                                    << angle << (expand ? " expanded" : " cropped") << " at " << x
+                                    << "," << y << " channel " << ch << (alpha ? " alpha" : "");
+                            }
+                }
     SetThreadCount(0);
 }
 

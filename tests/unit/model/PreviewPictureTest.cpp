@@ -2,9 +2,11 @@
 // be that pixel of the add-on's full Apply, at every zoom and wherever the part lies.
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/Resize.h"
+#include "addons/adjust/Straighten.h"
 #include "addons/adjust/Threshold.h"
 #include "addons/adjust/WhiteBalance.h"
 #include "addons/effects/Blur.h"
+#include "addons/effects/Sharpen.h"
 #include "kernels/pixels/PointOps.h"
 #include "model/display/PictureCache.h"
 #include "model/display/PreviewPicture.h"
@@ -84,6 +86,15 @@ std::vector<Effect> Effects() {
             return std::unique_ptr<tmAddOnCommandExtend>(std::move(record));
         };
     };
+    auto sharpen = [](int amount, int radiusTenths, int threshold) {
+        return [=] {
+            auto record = std::make_unique<tmSharpenCmd>();
+            record->m_Amount = amount;
+            record->m_Radius = radiusTenths;
+            record->m_Threshold = threshold;
+            return std::unique_ptr<tmAddOnCommandExtend>(std::move(record));
+        };
+    };
     auto resize = [] {
         auto record = std::make_unique<tmResizeCmd>();
         record->m_Width = 70;
@@ -102,6 +113,11 @@ std::vector<Effect> Effects() {
         {"blur 6", make(tmBlur()), blur(6)},
         // Wider than many of the parts below, and reaching past the picture's edges.
         {"blur 23", make(tmBlur()), blur(23)},
+        // Computed at the pixels on view alone; at radius 20 the blur reaches past every edge.
+        {"sharpen 0.1", make(tmSharpen()), sharpen(200, 1, 0)},
+        {"sharpen 1.0", make(tmSharpen()), sharpen(150, 10, 0)},
+        {"sharpen 1.0 threshold 9", make(tmSharpen()), sharpen(150, 10, 9)},
+        {"sharpen 20.0 threshold 15", make(tmSharpen()), sharpen(300, 200, 15)},
         // Changes the size: computed in full.
         {"resize 70x90", make(tmResize()), resize},
     };
@@ -180,4 +196,61 @@ TEST(PreviewPictureTest, ANewRecordOrSourceIsPreviewedAndTheRecordIsCopied) {
     preview.Clear();
     EXPECT_FALSE(preview.IsSet());
     EXPECT_FALSE(preview.ZoomedPart(1.0f, part).IsOk());
+}
+
+// The effects that compute only the pixels on view (a sharpen, a turn) on a picture larger than
+// the view: a window the size of a small canvas at the zooms a user meets (fit-like ones below
+// one, 1:1 and enlarged), scrolled to each corner and the middle, every pixel that of the full
+// Apply.
+TEST(PreviewPictureTest, PickedPixelsOfAScrolledViewEqualThoseOfTheFullApply) {
+    const tmImage source = Noisy(301, 217, Extra::kAlpha);
+    auto sharpen = [](int amount, int radiusTenths, int threshold) {
+        auto record = std::make_unique<tmSharpenCmd>();
+        record->m_Amount = amount;
+        record->m_Radius = radiusTenths;
+        record->m_Threshold = threshold;
+        return record;
+    };
+    auto turn = [](int hundredths, bool expand) {
+        auto record = std::make_unique<tmStraightenCmd>();
+        record->m_Hundredths = hundredths;
+        record->m_Expand = expand;
+        return record;
+    };
+    tmSharpen sharpenAddOn;
+    tmStraighten turnAddOn;
+    struct Case {
+        const char* name;
+        cAddOnBase* addOn;
+        std::unique_ptr<tmAddOnCommandExtend> record;
+    };
+    Case cases[] = {{"sharpen 0.1", &sharpenAddOn, sharpen(250, 1, 0)},
+                    {"sharpen 0.1 threshold 20", &sharpenAddOn, sharpen(250, 1, 20)},
+                    {"sharpen 1.0", &sharpenAddOn, sharpen(120, 10, 0)},
+                    {"sharpen 1.0 threshold 6", &sharpenAddOn, sharpen(120, 10, 6)},
+                    {"sharpen 20.0", &sharpenAddOn, sharpen(400, 200, 0)},
+                    {"sharpen 20.0 threshold 30", &sharpenAddOn, sharpen(400, 200, 30)},
+                    {"turn 3.5", &turnAddOn, turn(350, false)},
+                    {"turn -33.33 expanded", &turnAddOn, turn(-3333, true)}};
+    for (const Case& c : cases) {
+        tmImage full = source;
+        c.addOn->Apply(&full, c.record.get());
+        PreviewPicture preview;
+        preview.Set(source, c.addOn, *c.record);
+        ASSERT_EQ(preview.GetSize(), full.GetSize()) << c.name;
+        for (float zoom : {0.2f, 0.33f, 1.0f, 2.0f}) {
+            const wxSize zoomed = PictureCache::ZoomedSize(full.GetWidth(), full.GetHeight(), zoom);
+            const wxSize view(std::min(90, zoomed.x), std::min(70, zoomed.y));
+            const int right = zoomed.x - view.x, bottom = zoomed.y - view.y;
+            for (const wxPoint& scroll : {wxPoint(0, 0), wxPoint(right, bottom), wxPoint(right, 0),
+                                          wxPoint(0, bottom), wxPoint(right / 2, bottom / 3)}) {
+                const wxRect part(scroll, view);
+                const wxImage expected =
+                    PictureCache::ZoomedPart(full, wxPoint(0, 0), full.GetSize(), zoom, part);
+                EXPECT_TRUE(SamePixelsAndMask(expected, preview.ZoomedPart(zoom, part)))
+                    << c.name << ", zoom " << zoom << ", scrolled to " << scroll.x << ","
+                    << scroll.y;
+            }
+        }
+    }
 }
