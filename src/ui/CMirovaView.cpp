@@ -6,6 +6,7 @@
 #include "model/display/ZoomSteps.h"
 #include "model/tmDocument.h"
 #include "ui/DocumentStatus.h"
+#include "ui/FolderStepping.h"
 #include "ui/ImagePrintout.h"
 #include "ui/tmCanvas.h"
 #include "ui/tmMainWindow.h"
@@ -19,6 +20,12 @@ wxBEGIN_EVENT_TABLE(CMirovaView, wxView)
     EVT_MENU(kZoomInId, CMirovaView::OnZoomStep)
     EVT_MENU(kZoomOutId, CMirovaView::OnZoomStep)
     EVT_MENU_RANGE(kFirstAddOnId, kLastAddOnId, CMirovaView::OnAddOnMenu)
+    EVT_MENU(kNextImageId, CMirovaView::OnFolderCommand)
+    EVT_MENU(kPreviousImageId, CMirovaView::OnFolderCommand)
+    EVT_MENU(kMoveToTrashId, CMirovaView::OnFolderCommand)
+    EVT_UPDATE_UI(kNextImageId, CMirovaView::OnUpdateFolderCommand)
+    EVT_UPDATE_UI(kPreviousImageId, CMirovaView::OnUpdateFolderCommand)
+    EVT_UPDATE_UI(kMoveToTrashId, CMirovaView::OnUpdateFolderCommand)
 wxEND_EVENT_TABLE()
 
 wxString MainTitleFor(const wxString& tab) {
@@ -187,4 +194,16 @@ void CMirovaView::OnAddOnMenu(wxCommandEvent& event) {
     doc->m_ImageViewer.SetPreviewActive(false);
     doc->m_ImageViewer.UpdateScrollArea();
     doc->UpdateAllViews(nullptr, nullptr);
+}
+
+void CMirovaView::OnFolderCommand(wxCommandEvent& event) {
+    // Each may replace or close this view's document: nothing of it is used after.
+    if (event.GetId() == kMoveToTrashId)
+        MoveShownFileToTrash(*this);
+    else
+        StepThroughFolder(*this, event.GetId() == kNextImageId);
+}
+
+void CMirovaView::OnUpdateFolderCommand(wxUpdateUIEvent& event) {
+    event.Enable(CanStepFromFile(*this));
 }

@@ -48,6 +48,9 @@ private:
     void OnFitToWindow(wxCommandEvent& event);
     // Zoom In and Out: one step, keeping the point at the view's centre.
     void OnZoomStep(wxCommandEvent& event);
+    // Next Image, Previous Image and Move to Trash (see FolderStepping.h).
+    void OnFolderCommand(wxCommandEvent& event);
+    void OnUpdateFolderCommand(wxUpdateUIEvent& event);
 
     tmChildFrameMaker m_MakeChildFrame = nullptr;
 

@@ -48,6 +48,16 @@ void AppendZoomCommands(wxMenu* view, cAddOnHandler& registry) {
     view->Append(kFitToWindowId, wxGetTranslation("Fit to &Window\tCtrl-0"));
 }
 
+// Next and Previous Image on the keys image viewers use: Space and BackSpace (the canvas passes
+// those plain keys on, see tmCanvas::OnChar), and Alt with the arrows as in a browser.
+void AppendFolderSteps(wxMenu* view) {
+    view->AppendSeparator();
+    view->Append(kNextImageId, wxGetTranslation("&Next Image\tSpace"))
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_ALT, WXK_RIGHT, kNextImageId));
+    view->Append(kPreviousImageId, wxGetTranslation("&Previous Image\tBack"))
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_ALT, WXK_LEFT, kPreviousImageId));
+}
+
 } // namespace
 
 wxPoint TakeNextChildFramePosition() {
@@ -73,6 +83,7 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     AppendWithoutStockShortcut(file, wxID_CLOSE, wxGetTranslation("&Close\tCtrl-F4"));
     file->Append(wxID_SAVE, wxGetTranslation("&Save\tCtrl-S"));
     AppendWithoutStockShortcut(file, wxID_SAVEAS, wxGetTranslation("Save &As..."));
+    file->Append(kMoveToTrashId, wxGetTranslation("Move to &Trash\tDel"));
     file->AppendSeparator();
     file->Append(wxID_PRINT, wxGetTranslation("&Print...\tCtrl-P"));
     AppendWithoutStockShortcut(file, wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));
@@ -94,8 +105,10 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     doc->GetCommandProcessor()->SetMenuStrings();
 
     wxMenu* viewMenu = registry.CreateMenu(cAddOnHandler::kView);
-    if (viewMenu)
+    if (viewMenu) {
         AppendZoomCommands(viewMenu, registry);
+        AppendFolderSteps(viewMenu);
+    }
     wxMenu* effect = registry.CreateMenu(cAddOnHandler::kEffect);
     wxMenu* image = registry.CreateMenu(cAddOnHandler::kImage);
     wxMenu* tools = registry.CreateMenu(cAddOnHandler::kTools);

@@ -5,3 +5,8 @@
 inline constexpr int kFitToWindowId = 20001; // View > Fit to Window, Ctrl+0
 inline constexpr int kZoomInId = 20002;      // View > Zoom In: +, =, keypad +, with or without Ctrl
 inline constexpr int kZoomOutId = 20003;     // View > Zoom Out: -, keypad -, with or without Ctrl
+
+// Stepping through the photos of the shown file's folder, and moving the shown file to the trash.
+inline constexpr int kNextImageId = 20040;     // View > Next Image: Space, Alt+Right
+inline constexpr int kPreviousImageId = 20041; // View > Previous Image: BackSpace, Alt+Left
+inline constexpr int kMoveToTrashId = 20042;   // File > Move to Trash: Delete

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -80,7 +81,8 @@ void tmCanvas::OnDraw(wxDC& dc) {
 
 void tmCanvas::OnChar(wxKeyEvent& event) {
     // GTK's input method takes printable keys without Ctrl before the menus' accelerators see
-    // them: the plain keys the menus name (+, -, 1 for the zooms) are looked up here.
+    // them: the plain keys the menus name (+, -, 1 for the zooms, Space for the next image) are
+    // looked up here.
     const int modifiers = event.GetModifiers();
     if (modifiers != wxMOD_NONE && modifiers != wxMOD_SHIFT) {
         event.Skip();
@@ -92,7 +94,11 @@ void tmCanvas::OnChar(wxKeyEvent& event) {
     const int code = event.GetKeyCode();
     for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
         for (const wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
-            for (const wxAcceleratorEntry& accel : item->GetExtraAccels()) {
+            std::vector<wxAcceleratorEntry> accels(item->GetExtraAccels().begin(),
+                                                   item->GetExtraAccels().end());
+            if (const std::unique_ptr<wxAcceleratorEntry> named(item->GetAccel()); named)
+                accels.push_back(*named);
+            for (const wxAcceleratorEntry& accel : accels) {
                 const int key = accel.GetKeyCode();
                 if (accel.GetFlags() != wxACCEL_NORMAL || (wxChar(key) != unicode && key != code) ||
                     !item->IsEnabled())
@@ -194,6 +200,11 @@ void tmCanvas::OnSize(wxSizeEvent& event) {
 }
 
 void tmCanvas::OnKeyDown(wxKeyEvent& event) {
+    // Alt with an arrow steps through the folder (a menu accelerator), it does not scroll.
+    if (event.AltDown()) {
+        event.Skip();
+        return;
+    }
     const wxSize client = GetClientSize();
     const int page = std::max(kLinePixels, client.y - kLinePixels);
     switch (event.GetKeyCode()) {
