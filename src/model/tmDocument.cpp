@@ -389,6 +389,8 @@ bool tmDocument::ReplaceWithFile(const wxString& file) {
         processor->MarkSavedHere();
     GetCommandProcessor()->SetMenuStrings();
     m_Selection.Hide();
+    // Its pixel may lie outside the new picture; the next mouse motion shows it again.
+    m_Pointer.SetVisible(false);
     m_ImageViewer.FitToWindow(tmImageViewer::Fit::kShrink);
     Modify(false);
     SetDocumentSaved(true);
