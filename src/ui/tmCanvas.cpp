@@ -107,8 +107,8 @@ bool tmCanvas::SendMenuShortcut(int flags, int code, wxChar unicode) {
                 wxCommandEvent command(wxEVT_MENU, item->GetId());
                 command.SetEventObject(this);
                 // The command may close this canvas's document: nothing of it is used after.
-                GetEventHandler()->ProcessEvent(command);
-                return true;
+                // Unhandled here, the key goes on to the menus' accelerators.
+                return GetEventHandler()->ProcessEvent(command);
             }
         }
     }
