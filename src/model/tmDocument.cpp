@@ -423,6 +423,33 @@ void tmDocument::MarkAsOnlyInMemory() {
         Modify(true);
 }
 
+bool tmDocument::ReplaceWithFile(const wxString& file) {
+    if (m_SaveRunning || m_LoadRunning)
+        return false;
+    // A file without camera data must not inherit the previous one's on its next save.
+    const CameraMetadata previous = m_CameraMetadata;
+    m_CameraMetadata = CameraMetadata();
+    if (!DoOpenDocument(file)) {
+        m_CameraMetadata = previous;
+        return false;
+    }
+    // The records and the undo steps belonged to the picture before.
+    GetCommandProcessor()->ClearCommands();
+    m_CommandHandler.Clear();
+    if (auto* processor = dynamic_cast<tmDocCommandProcessor*>(GetCommandProcessor()))
+        processor->MarkSavedHere();
+    GetCommandProcessor()->SetMenuStrings();
+    m_Selection.Hide();
+    // Its pixel may lie outside the new picture; the next mouse motion shows it again.
+    m_Pointer.SetVisible(false);
+    m_ImageViewer.FitToWindow(tmImageViewer::Fit::kShrink);
+    Modify(false);
+    SetDocumentSaved(true);
+    SetFilename(file, true);
+    UpdateAllViews(nullptr, nullptr);
+    return true;
+}
+
 bool tmDocument::OnNewDocument() {
     tmImage blank;
     if (!blank.Create(100, 100, true))

@@ -53,6 +53,12 @@ public:
     // modified until its first save, whatever is undone, so closing it asks first.
     void MarkAsOnlyInMemory();
 
+    // Takes the picture of another file in place of this one, as opening it would (same read,
+    // same message when it cannot be read), with an empty undo history, named after the file
+    // and fitted as on open. Unsaved changes are dropped: ask first. False when the read was
+    // stopped or could not start; the document then stays as it was.
+    bool ReplaceWithFile(const wxString& file);
+
     tmImageHandler m_ImageHandler;
     tmCommandHandler m_CommandHandler;
     tmImageViewer m_ImageViewer;

@@ -6,6 +6,7 @@
 #include "model/display/ZoomSteps.h"
 #include "model/tmDocument.h"
 #include "ui/DocumentStatus.h"
+#include "ui/FolderStepping.h"
 #include "ui/ImagePrintout.h"
 #include "ui/SelectionCommands.h"
 #include "ui/tmCanvas.h"
@@ -23,6 +24,12 @@ wxBEGIN_EVENT_TABLE(CMirovaView, wxView)
     EVT_UPDATE_UI(wxID_REVERT, CMirovaView::OnUpdateRevert)
     EVT_MENU_RANGE(kFirstRatioId, kLastRatioId, CMirovaView::OnSelectionRatio)
     EVT_MENU(kSelectAllId, CMirovaView::OnSelectAll)
+    EVT_MENU(kNextImageId, CMirovaView::OnFolderCommand)
+    EVT_MENU(kPreviousImageId, CMirovaView::OnFolderCommand)
+    EVT_MENU(kMoveToTrashId, CMirovaView::OnFolderCommand)
+    EVT_UPDATE_UI(kNextImageId, CMirovaView::OnUpdateFolderCommand)
+    EVT_UPDATE_UI(kPreviousImageId, CMirovaView::OnUpdateFolderCommand)
+    EVT_UPDATE_UI(kMoveToTrashId, CMirovaView::OnUpdateFolderCommand)
 wxEND_EVENT_TABLE()
 
 wxString MainTitleFor(const wxString& tab) {
@@ -204,4 +211,16 @@ void CMirovaView::OnSelectionRatio(wxCommandEvent& event) {
 
 void CMirovaView::OnSelectAll(wxCommandEvent&) {
     SelectAll(GetImageDocument());
+}
+
+void CMirovaView::OnFolderCommand(wxCommandEvent& event) {
+    // Each may replace or close this view's document: nothing of it is used after.
+    if (event.GetId() == kMoveToTrashId)
+        MoveShownFileToTrash(*this);
+    else
+        StepThroughFolder(*this, event.GetId() == kNextImageId);
+}
+
+void CMirovaView::OnUpdateFolderCommand(wxUpdateUIEvent& event) {
+    event.Enable(CanStepFromFile(*this));
 }

@@ -54,6 +54,9 @@ private:
     // Revert is there for an image with a file, changed or not (a file changed by another
     // program is read again).
     void OnUpdateRevert(wxUpdateUIEvent& event);
+    // Next Image, Previous Image and Move to Trash (see FolderStepping.h).
+    void OnFolderCommand(wxCommandEvent& event);
+    void OnUpdateFolderCommand(wxUpdateUIEvent& event);
 
     tmChildFrameMaker m_MakeChildFrame = nullptr;
 

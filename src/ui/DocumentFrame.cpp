@@ -54,6 +54,16 @@ void AppendZoomCommands(wxMenu* view, cAddOnHandler& registry) {
     view->Append(kFitToWindowId, wxGetTranslation("Fit to &Window\tCtrl-0"));
 }
 
+// Next and Previous Image on the keys image viewers use: Space and BackSpace (the canvas passes
+// those plain keys on, see tmCanvas::OnChar), and Alt with the arrows as in a browser.
+void AppendFolderSteps(wxMenu* view) {
+    view->AppendSeparator();
+    view->Append(kNextImageId, wxGetTranslation("&Next Image\tSpace"))
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_ALT, WXK_RIGHT, kNextImageId));
+    view->Append(kPreviousImageId, wxGetTranslation("&Previous Image\tBack"))
+        ->AddExtraAccel(wxAcceleratorEntry(wxACCEL_ALT, WXK_LEFT, kPreviousImageId));
+}
+
 } // namespace
 
 wxPoint TakeNextChildFramePosition() {
@@ -80,6 +90,7 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     file->Append(wxID_SAVE, wxGetTranslation("&Save\tCtrl-S"));
     AppendWithoutStockShortcut(file, wxID_SAVEAS, wxGetTranslation("Save &As..."));
     AppendWithoutStockShortcut(file, wxID_REVERT, wxGetTranslation("&Revert"));
+    file->Append(kMoveToTrashId, wxGetTranslation("Move to &Trash\tDel"));
     file->AppendSeparator();
     file->Append(wxID_PRINT, wxGetTranslation("&Print...\tCtrl-P"));
     AppendWithoutStockShortcut(file, wxID_PRINT_SETUP, wxGetTranslation("Print &Setup..."));
@@ -105,8 +116,10 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     edit->AppendSubMenu(CreateSelectionRatioMenu(), wxGetTranslation("Selection &Ratio"));
 
     wxMenu* viewMenu = registry.CreateMenu(cAddOnHandler::kView);
-    if (viewMenu)
+    if (viewMenu) {
         AppendZoomCommands(viewMenu, registry);
+        AppendFolderSteps(viewMenu);
+    }
     wxMenu* effect = registry.CreateMenu(cAddOnHandler::kEffect);
     wxMenu* image = registry.CreateMenu(cAddOnHandler::kImage);
     wxMenu* tools = registry.CreateMenu(cAddOnHandler::kTools);

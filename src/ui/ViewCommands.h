@@ -8,3 +8,8 @@ inline constexpr int kZoomOutId = 20003;     // View > Zoom Out: -, keypad -, wi
 inline constexpr int kFirstRatioId = 20004;  // Edit > Selection Ratio: one item per ratio::kChoices
 inline constexpr int kLastRatioId = 20014;   // entry, in order, Free first
 inline constexpr int kSelectAllId = 20015;   // Edit > Select All, Ctrl+A
+
+// Stepping through the photos of the shown file's folder, and moving the shown file to the trash.
+inline constexpr int kNextImageId = 20040;     // View > Next Image: Space, Alt+Right
+inline constexpr int kPreviousImageId = 20041; // View > Previous Image: BackSpace, Alt+Left
+inline constexpr int kMoveToTrashId = 20042;   // File > Move to Trash: Delete

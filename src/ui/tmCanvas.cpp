@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
@@ -82,32 +83,38 @@ void tmCanvas::OnDraw(wxDC& dc) {
 
 void tmCanvas::OnChar(wxKeyEvent& event) {
     // GTK's input method takes printable keys without Ctrl before the menus' accelerators see
-    // them: the plain keys the menus name (+, -, 1 for the zooms) are looked up here.
+    // them: the plain keys the menus name (+, -, 1 for the zooms, Space for the next image) are
+    // looked up here.
     const int modifiers = event.GetModifiers();
-    if (modifiers != wxMOD_NONE && modifiers != wxMOD_SHIFT) {
+    if ((modifiers != wxMOD_NONE && modifiers != wxMOD_SHIFT) ||
+        !SendMenuShortcut(wxACCEL_NORMAL, event.GetKeyCode(), event.GetUnicodeKey()))
         event.Skip();
-        return;
-    }
+}
+
+bool tmCanvas::SendMenuShortcut(int flags, int code, wxChar unicode) {
     const wxFrame* frame = m_View ? wxDynamicCast(m_View->GetFrame(), wxFrame) : nullptr;
     const wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
-    const wxChar unicode = event.GetUnicodeKey();
-    const int code = event.GetKeyCode();
     for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i) {
         for (const wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
-            for (const wxAcceleratorEntry& accel : item->GetExtraAccels()) {
+            std::vector<wxAcceleratorEntry> accels(item->GetExtraAccels().begin(),
+                                                   item->GetExtraAccels().end());
+            if (const std::unique_ptr<wxAcceleratorEntry> named(item->GetAccel()); named)
+                accels.push_back(*named);
+            for (const wxAcceleratorEntry& accel : accels) {
                 const int key = accel.GetKeyCode();
-                if (accel.GetFlags() != wxACCEL_NORMAL || (wxChar(key) != unicode && key != code) ||
+                if (accel.GetFlags() != flags ||
+                    (key != code && (unicode == WXK_NONE || wxChar(key) != unicode)) ||
                     !item->IsEnabled())
                     continue;
                 wxCommandEvent command(wxEVT_MENU, item->GetId());
                 command.SetEventObject(this);
                 // The command may close this canvas's document: nothing of it is used after.
-                GetEventHandler()->ProcessEvent(command);
-                return;
+                // Unhandled here, the key goes on to the menus' accelerators.
+                return GetEventHandler()->ProcessEvent(command);
             }
         }
     }
-    event.Skip();
+    return false;
 }
 
 tmDocument* tmCanvas::Document() const {
@@ -196,6 +203,17 @@ void tmCanvas::OnSize(wxSizeEvent& event) {
 }
 
 void tmCanvas::OnKeyDown(wxKeyEvent& event) {
+    // Alt with an arrow steps through the folder. Sent from here: GTK's notebook of document
+    // windows takes these keys for moving its tabs before the menus' accelerators see them.
+    if (event.AltDown()) {
+        const int code = event.GetKeyCode();
+        const bool arrow =
+            code == WXK_LEFT || code == WXK_RIGHT || code == WXK_UP || code == WXK_DOWN;
+        if (!arrow || event.GetModifiers() != wxMOD_ALT ||
+            !SendMenuShortcut(wxACCEL_ALT, code, WXK_NONE))
+            event.Skip();
+        return;
+    }
     const wxSize client = GetClientSize();
     const int page = std::max(kLinePixels, client.y - kLinePixels);
     switch (event.GetKeyCode()) {

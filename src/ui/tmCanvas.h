@@ -43,6 +43,10 @@ public:
 
 private:
     tmDocument* Document() const;
+    // Sends the command of the enabled menu item whose shortcut (named or extra) is `flags` with
+    // the key `code` or the character `unicode`. False when no item has it or nothing handled
+    // the command.
+    bool SendMenuShortcut(int flags, int code, wxChar unicode);
     // The image pixel under a client position, not clamped.
     wxPoint ImagePixelAt(const wxPoint& client) const;
     // Where the selection outline and the crosshair lie now, in client coordinates.

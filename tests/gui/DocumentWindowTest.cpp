@@ -180,8 +180,9 @@ TEST_F(DocumentWindowTest, DocumentWindowFileMenu) {
     std::vector<int> ids;
     for (wxMenuItem* item : bar->GetMenu(0)->GetMenuItems())
         ids.push_back(item->IsSeparator() ? -1 : item->GetId());
-    EXPECT_EQ(ids, (std::vector<int>{wxID_OPEN, wxID_CLOSE, wxID_SAVE, wxID_SAVEAS, wxID_REVERT, -1,
-                                     wxID_PRINT, wxID_PRINT_SETUP, wxID_PREVIEW, -1, wxID_EXIT}));
+    EXPECT_EQ(ids, (std::vector<int>{wxID_OPEN, wxID_CLOSE, wxID_SAVE, wxID_SAVEAS, wxID_REVERT,
+                                     kMoveToTrashId, -1, wxID_PRINT, wxID_PRINT_SETUP, wxID_PREVIEW,
+                                     -1, wxID_EXIT}));
     wxMenu* edit = bar->GetMenu(1);
     EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
     EXPECT_EQ(edit->FindItemByPosition(0)->GetId(), wxID_UNDO);

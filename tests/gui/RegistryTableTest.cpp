@@ -136,9 +136,9 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
               (std::vector<wxString>{
                   Item(wxID_OPEN, "&Open...\tCtrl-O"), Item(wxID_CLOSE, "&Close\tCtrl-F4"),
                   Item(wxID_SAVE, "&Save\tCtrl-S"), Item(wxID_SAVEAS, "Save &As..."),
-                  Item(wxID_REVERT, "&Revert"), "-", Item(wxID_PRINT, "&Print...\tCtrl-P"),
-                  Item(wxID_PRINT_SETUP, "Print &Setup..."), Item(wxID_PREVIEW, "Print Pre&view"),
-                  "-", Item(wxID_EXIT, "E&xit\tAlt-X")}));
+                  Item(wxID_REVERT, "&Revert"), Item(20042, "Move to &Trash\tDel"), "-",
+                  Item(wxID_PRINT, "&Print...\tCtrl-P"), Item(wxID_PRINT_SETUP, "Print &Setup..."),
+                  Item(wxID_PREVIEW, "Print Pre&view"), "-", Item(wxID_EXIT, "E&xit\tAlt-X")}));
     EXPECT_EQ(Items(MenuTitled(bar, "&Help")), kHelpMenu);
     // Only the shortcuts the labels name, and Ctrl+Q besides for Exit: Ctrl+W stays White
     // Balance's.
@@ -184,8 +184,10 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
 
     // The view's own zoom commands follow the registry's View items, after a separator.
     std::vector<wxString> view = ExpectedCategoryMenu(cAddOnHandler::kView);
-    view.insert(view.end(), {"-", Item(20002, "Zoom &In\tCtrl-+"), Item(20003, "Zoom &Out\tCtrl--"),
-                             Item(20001, "Fit to &Window\tCtrl-0")});
+    view.insert(view.end(),
+                {"-", Item(20002, "Zoom &In\tCtrl-+"), Item(20003, "Zoom &Out\tCtrl--"),
+                 Item(20001, "Fit to &Window\tCtrl-0"), "-", Item(20040, "&Next Image\tSpace"),
+                 Item(20041, "&Previous Image\tBack")});
     EXPECT_EQ(Items(MenuTitled(bar, "&View")), view);
     EXPECT_EQ(Items(MenuTitled(bar, "&Image")), ExpectedCategoryMenu(cAddOnHandler::kImage));
     EXPECT_EQ(Items(MenuTitled(bar, "&Effect")), ExpectedCategoryMenu(cAddOnHandler::kEffect));

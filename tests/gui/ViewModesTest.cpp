@@ -96,17 +96,21 @@ TEST_F(ViewModesTest, ViewMenuAndPopupHoldTheZoomsAndFullScreen) {
     }
     EXPECT_EQ(bar->GetLabel(MenuIdOf<tmViewFullScreen>()), "Full Screen\tCtrl-F");
     EXPECT_NE(popup->FindItem(MenuIdOf<tmViewFullScreen>()), nullptr);
-    // Fit to Window closes the View menu; it is the view's own command, not in the popup.
+    // Fit to Window closes the zooms, before the folder steps; it is the view's own command, not
+    // in the popup.
     wxMenu* view = bar->GetMenu(size_t(bar->FindMenu("View")));
     ASSERT_NE(view, nullptr);
-    wxMenuItem* last = view->FindItemByPosition(view->GetMenuItemCount() - 1);
-    EXPECT_EQ(last->GetId(), kFitToWindowId);
-    EXPECT_EQ(last->GetItemLabel(), "Fit to &Window\tCtrl-0");
-    EXPECT_EQ(view->FindItemByPosition(view->GetMenuItemCount() - 2)->GetId(), kZoomOutId);
-    EXPECT_EQ(view->FindItemByPosition(view->GetMenuItemCount() - 3)->GetId(), kZoomInId);
-    EXPECT_TRUE(view->FindItemByPosition(view->GetMenuItemCount() - 4)->IsSeparator());
-    EXPECT_EQ(view->FindItemByPosition(view->GetMenuItemCount() - 5)->GetId(),
-              MenuIdOf<tmViewFullScreen>());
+    const size_t count = view->GetMenuItemCount();
+    EXPECT_EQ(view->FindItemByPosition(count - 1)->GetId(), kPreviousImageId);
+    EXPECT_EQ(view->FindItemByPosition(count - 2)->GetId(), kNextImageId);
+    EXPECT_TRUE(view->FindItemByPosition(count - 3)->IsSeparator());
+    wxMenuItem* fit = view->FindItemByPosition(count - 4);
+    EXPECT_EQ(fit->GetId(), kFitToWindowId);
+    EXPECT_EQ(fit->GetItemLabel(), "Fit to &Window\tCtrl-0");
+    EXPECT_EQ(view->FindItemByPosition(count - 5)->GetId(), kZoomOutId);
+    EXPECT_EQ(view->FindItemByPosition(count - 6)->GetId(), kZoomInId);
+    EXPECT_TRUE(view->FindItemByPosition(count - 7)->IsSeparator());
+    EXPECT_EQ(view->FindItemByPosition(count - 8)->GetId(), MenuIdOf<tmViewFullScreen>());
     EXPECT_EQ(popup->FindItem(kFitToWindowId), nullptr);
     EXPECT_EQ(MainFrame()->GetAddOnHandler()->GetCount(), addoncatalogue::kCount);
 }

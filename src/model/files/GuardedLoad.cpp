@@ -157,8 +157,10 @@ bool Refused(const loadguard::Verdict& verdict, wxString* reason) {
     return true;
 }
 
-// The header check of the file at `path`; `endsEarly` as in loadguard::Verdict.
-bool FilePassesCheck(const wxString& path, wxString* reason, bool& endsEarly) {
+// The header check of the file at `path`; `endsEarly` as in loadguard::Verdict, `format` (if
+// given) the reader the bytes look like.
+bool FilePassesCheck(const wxString& path, wxString* reason, bool& endsEarly,
+                     std::string* format = nullptr) {
     FileDescriptor fd(::open(path.fn_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (reason)
@@ -168,6 +170,8 @@ bool FilePassesCheck(const wxString& path, wxString* reason, bool& endsEarly) {
     const loadguard::Verdict verdict =
         loadguard::CheckImageHeader(FileSource(fd.get()), settings::MaxImagePixels());
     endsEarly = verdict.endsEarly;
+    if (format)
+        *format = verdict.format;
     return !Refused(verdict, reason);
 }
 
@@ -180,6 +184,12 @@ bool ImageFileMayBeRead(const wxString& path, wxString* reason) {
     if (endsEarly && reason)
         *reason = loadguard::kEndsEarly;
     return !endsEarly;
+}
+
+bool ImageFileRecognised(const wxString& path) {
+    bool endsEarly = false;
+    std::string format;
+    return FilePassesCheck(path, nullptr, endsEarly, &format) && !format.empty();
 }
 
 OwnRead ReadWithOwnReader(const wxString& path, wxImage& out, wxString* reason) {

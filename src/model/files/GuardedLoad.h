@@ -32,6 +32,11 @@ OwnRead ReadWithOwnReader(const wxString& path, wxImage& out, wxString* reason);
 // notice, goes through LoadImageGuarded.
 bool ImageFileMayBeRead(const wxString& path, wxString* reason);
 
+// Whether the editor would open the file with a picture, as far as its first bytes tell: a
+// reader recognises them and the header check lets them through (a JPEG that ends early counts:
+// it opens, with a notice). Reads nothing but the header and what the check walks.
+bool ImageFileRecognised(const wxString& path);
+
 // The same for a file's bytes already in memory, with the largest width x height accepted given
 // (the file form takes settings::MaxImagePixels()).
 bool LoadImageBytesGuarded(const void* data, std::size_t size, std::uint64_t pixelLimit,
