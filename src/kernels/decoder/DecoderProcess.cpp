@@ -288,8 +288,13 @@ private:
 
     bool ReadRemotePart(std::uint8_t* to, std::size_t size, std::uint64_t from) const {
         for (std::size_t done = 0; done < size;) {
-            const iovec local{to + done, size - done};
-            const iovec remote{reinterpret_cast<void*>(std::uintptr_t(from + done)), size - done};
+            iovec local{};
+            local.iov_base = to + done;
+            local.iov_len = size - done;
+            // An address in the helper, never dereferenced here: the kernel reads it there.
+            void* at = reinterpret_cast<void*>( // NOLINT(performance-no-int-to-ptr)
+                std::uintptr_t(from + done));
+            const iovec remote{at, size - done};
             const ssize_t n = ::process_vm_readv(m_Pid, &local, 1, &remote, 1, 0);
             if (n < 0 && errno == EINTR)
                 continue;
