@@ -457,6 +457,10 @@ bool tmCanvas::ShowPopupMenu(const wxMouseEvent& event) {
 bool tmCanvas::MoveCrosshair(const wxMouseEvent& event, const wxPoint& pixel, tmPointer& pointer) {
     bool changed = false;
     if (event.Entering()) {
+        // The pointer may come in without moving (a window that closed over it): the crosshair
+        // shows where it is, not where it last left.
+        if (!event.ButtonIsDown(wxMOUSE_BTN_ANY))
+            pointer.SetPosition(pixel.x, pixel.y);
         pointer.SetVisible(true);
         changed = true;
     }

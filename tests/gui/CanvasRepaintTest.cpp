@@ -85,6 +85,24 @@ TEST_F(CanvasRepaintTest, PointerZoomUndoAndLeavingLeaveNoTrace) {
     ExpectClean("after the pointer left");
 }
 
+// The pointer can come back into the canvas without a motion, when a window that covered it
+// closes: the crosshair shows at the pointer, not where it last left.
+TEST_F(CanvasRepaintTest, ThePointerComingInWithoutMovingShowsTheCrosshairWhereItIs) {
+    Open(300, 200);
+    const wxPoint o = doc->m_ImageViewer.PictureOrigin();
+    PointAt(canvas, o + wxPoint(30, 20));
+    PointAt(canvas, wxPoint(canvas->GetClientSize().x + 50, 40));
+    ASSERT_FALSE(doc->m_Pointer.IsVisible());
+
+    const wxPoint back = o + wxPoint(200, 150);
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    enter.SetPosition(back);
+    enter.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(enter);
+    PumpEvents(40);
+    ExpectCrosshairAt(back);
+}
+
 TEST_F(CanvasRepaintTest, ResizingTheWindowLeavesNoOldEdges) {
     Open(300, 200);
     doc->m_Selection.m_Selected = true;
