@@ -161,8 +161,10 @@ bool tmDocument::ReadImageFile(const wxString& file, OpenedImage& opened, bool& 
     // The decoder helper works on a worker thread while this one keeps the windows painted;
     // the image is made here from the pixels it returns.
     decoder::Decoded decoded;
+    const bool readAhead = m_TakeReadAhead;
     if (!ReadWhileResponsive(file, [&](const std::atomic<bool>* cancel) {
-            decoded = DecodeImageFile(file, cancel);
+            if (!readAhead || !m_ReadAhead.Take(file, decoded, cancel))
+                decoded = DecodeImageFile(file, cancel);
         }))
         return false;
     ok = FinishOpen(decoded, opened);
@@ -429,7 +431,12 @@ bool tmDocument::ReplaceWithFile(const wxString& file) {
     // A file without camera data must not inherit the previous one's on its next save.
     const CameraMetadata previous = m_CameraMetadata;
     m_CameraMetadata = CameraMetadata();
-    if (!DoOpenDocument(file)) {
+    bool opened = false;
+    {
+        ScopedFlag fromReadAhead(m_TakeReadAhead);
+        opened = DoOpenDocument(file);
+    }
+    if (!opened) {
         m_CameraMetadata = previous;
         return false;
     }
@@ -448,6 +455,11 @@ bool tmDocument::ReplaceWithFile(const wxString& file) {
     SetFilename(file, true);
     UpdateAllViews(nullptr, nullptr);
     return true;
+}
+
+void tmDocument::ReadNeighbourAhead(bool forward, const std::vector<std::string>& extensions) {
+    if (!GetFilename().empty())
+        m_ReadAhead.StartNeighbour(GetFilename(), forward, extensions);
 }
 
 bool tmDocument::OnNewDocument() {

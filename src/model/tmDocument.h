@@ -3,6 +3,7 @@
 #include "model/display/tmImageViewer.h"
 #include "model/display/tmPointer.h"
 #include "model/files/OpenImage.h"
+#include "model/files/ReadAhead.h"
 #include "model/display/tmSelectionHandler.h"
 #include "model/image/tmImageHandler.h"
 #include "model/records/tmCommandHandler.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 #include <wx/docview.h>
 
 // The document of one open image: the image as loaded and as edited, the records of the changes
@@ -58,6 +60,10 @@ public:
     // and fitted as on open. Unsaved changes are dropped: ask first. False when the read was
     // stopped or could not start; the document then stays as it was.
     bool ReplaceWithFile(const wxString& file);
+    // Reads the photo after (`forward`) or before this one in its folder while the user looks at
+    // this one, for the next ReplaceWithFile (see ReadAhead).
+    void ReadNeighbourAhead(bool forward, const std::vector<std::string>& extensions);
+    const ReadAhead& NeighbourReadAhead() const { return m_ReadAhead; }
 
     tmImageHandler m_ImageHandler;
     tmCommandHandler m_CommandHandler;
@@ -90,6 +96,9 @@ private:
     bool m_CloseWhenSaved = false;
     bool m_LoadRunning = false;
     std::atomic<bool> m_CancelLoad{false};
+    // Set while ReplaceWithFile reads: only a step takes what was read ahead.
+    bool m_TakeReadAhead = false;
+    ReadAhead m_ReadAhead;
 
     wxDECLARE_DYNAMIC_CLASS(tmDocument);
 };

@@ -80,8 +80,12 @@ void StepThroughFolder(CMirovaView& view, bool forward) {
     }
     if (!doc->OnSaveModified())
         return;
-    if (!doc->ReplaceWithFile(next))
+    if (!doc->ReplaceWithFile(next)) {
         KeepChangesMarked(*doc);
+        return;
+    }
+    // The user goes on the same way, most likely: that photo is read while this one is looked at.
+    doc->ReadNeighbourAhead(forward, OpenableExtensions(doc->GetDocumentManager()));
 }
 
 void MoveShownFileToTrash(CMirovaView& view) {

@@ -271,3 +271,32 @@ TEST_F(FolderStepTest, WhereThereIsNoTrashTheFileStaysAndAMessageSaysSo) {
     CloseAllDocuments();
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
+
+// After a step the next photo the same way is read while this one is shown; a file changed after
+// it was read shows as it is now.
+TEST_F(FolderStepTest, TheNextPhotoTheSameWayIsReadAheadAndAChangedOneShowsAsItIsNow) {
+    const wxString folder = MakePhotoFolder(MakeTempDir("read-ahead-steps"));
+    tmDocument* doc = OpenDocument(folder + "/IMG_1.png");
+    ASSERT_NE(doc, nullptr);
+    const auto readAheadOf = [doc] {
+        for (int i = 0; i < 200 && doc->NeighbourReadAhead().Target().empty(); ++i)
+            PumpEvents(20);
+        return wxFileName(doc->NeighbourReadAhead().Target()).GetFullName();
+    };
+
+    PressOnCanvas(doc, ' ');
+    ASSERT_EQ(ShownName(doc), "IMG_2.png");
+    EXPECT_EQ(readAheadOf(), "IMG_10.png");
+    PressOnCanvas(doc, ' ');
+    EXPECT_EQ(ShownName(doc), "IMG_10.png");
+    EXPECT_EQ(doc->m_ImageHandler.m_Current.GetWidth(), 12);
+
+    PressOnCanvas(doc, WXK_BACK);
+    ASSERT_EQ(ShownName(doc), "IMG_2.png");
+    EXPECT_EQ(readAheadOf(), "IMG_1.png");
+    wxImage changed(20, 6);
+    ASSERT_TRUE(changed.SaveFile(folder + "/IMG_1.png", wxBITMAP_TYPE_PNG));
+    PressOnCanvas(doc, WXK_BACK);
+    EXPECT_EQ(ShownName(doc), "IMG_1.png");
+    EXPECT_EQ(doc->m_ImageHandler.m_Current.GetWidth(), 20);
+}
