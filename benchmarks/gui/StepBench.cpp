@@ -51,7 +51,8 @@ struct StepFolder {
 // Seven different camera-sized photos, so no step can reuse the last one's pixels.
 const std::string& Folder() {
     static StepFolder folder{[] {
-        std::string dir = (std::filesystem::temp_directory_path() / "tm-step-bench-XXXXXX").string();
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "tm-step-bench-XXXXXX").string();
         if (!mkdtemp(dir.data()))
             std::abort();
         constexpr int w = 6000, h = 4000;
@@ -60,7 +61,8 @@ const std::string& Folder() {
             unsigned char* p = image.GetData();
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x, p += 3) {
-                    const unsigned noise = (unsigned(x) * 2654435761u ^ unsigned(y * i) * 40503u) >> 27;
+                    const unsigned noise =
+                        (unsigned(x) * 2654435761u ^ unsigned(y * i) * 40503u) >> 27;
                     p[0] = (unsigned char)((x * 255 / w + noise + i * 20) & 255);
                     p[1] = (unsigned char)((y * 255 / h + 2 * noise) & 255);
                     p[2] = (unsigned char)(((x + y) * 128 / (w + h) + 64 + noise) & 255);

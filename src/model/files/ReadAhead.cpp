@@ -82,8 +82,7 @@ void ReadAhead::Work(wxString current, bool forward, std::vector<std::string> ex
     m_Done.notify_all();
 }
 
-bool ReadAhead::Take(const wxString& path, decoder::Decoded& out,
-                     const std::atomic<bool>* cancel) {
+bool ReadAhead::Take(const wxString& path, decoder::Decoded& out, const std::atomic<bool>* cancel) {
     // No join here: this may run on a worker of the caller's, and only the owner's thread starts
     // and joins the reading thread.
     std::unique_lock<std::mutex> lock(m_Mutex);
@@ -98,8 +97,8 @@ bool ReadAhead::Take(const wxString& path, decoder::Decoded& out,
                       m_Decoded.outcome == decoder::Outcome::Decoded;
     Identity now;
     struct stat info {};
-    const bool unchanged = same && ::stat(path.fn_str(), &info) == 0 && IdentityOf(info, now) &&
-                           now == m_Identity;
+    const bool unchanged =
+        same && ::stat(path.fn_str(), &info) == 0 && IdentityOf(info, now) && now == m_Identity;
     if (unchanged)
         out = std::move(m_Decoded);
     m_Decoded = decoder::Decoded();

@@ -127,10 +127,8 @@ TEST(ReadAheadTest, AFileChangedAfterItWasReadIsNotGiven) {
              const wxString other = Save(dir, "new.tmp", Pattern(40, 10, 5));
              ASSERT_EQ(std::rename(other.fn_str(), path.fn_str()), 0);
          }},
-        {"removed",
-         [](const wxString& path, const std::string&) {
-             ASSERT_EQ(std::remove(path.fn_str()), 0);
-         }},
+        {"removed", [](const wxString& path,
+                       const std::string&) { ASSERT_EQ(std::remove(path.fn_str()), 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
