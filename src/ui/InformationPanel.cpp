@@ -30,15 +30,16 @@ tmInformationPanel::tmInformationPanel(wxWindow* parent, wxDocManager* documents
                                        wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE);
         value->SetLabelText(row.value);
         label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
-        grid->Add(label, 0, wxALIGN_TOP);
-        grid->Add(value, 1, wxEXPAND);
+        grid->Add(label, wxSizerFlags().Top());
+        grid->Add(value, wxSizerFlags(1).Expand());
         m_Labels.push_back(label);
         m_Values.push_back(value);
     }
     m_Histogram = new tmInformationHistogram(this);
-    column->Add(grid, 0, wxEXPAND | wxALL, 8);
-    column->Add(new wxStaticText(this, wxID_ANY, "Histogram"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
-    column->Add(m_Histogram, 0, wxEXPAND | wxALL, 8);
+    column->Add(grid, wxSizerFlags().Expand().Border(wxALL, 8));
+    column->Add(new wxStaticText(this, wxID_ANY, "Histogram"),
+                wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, 8));
+    column->Add(m_Histogram, wxSizerFlags().Expand().Border(wxALL, 8));
     SetSizer(column);
     SetScrollRate(0, 10);
     FitInside();
