@@ -57,8 +57,7 @@ wxImage Gradient(int w, int h) {
     return image;
 }
 
-// A JPEG with the camera's facts, taken in Sydney (south and east of nothing: south, and west
-// given here to test both letters).
+// A JPEG with the camera's facts, taken south and west of Greenwich, and a '&' in its name.
 wxString CameraPhoto() {
     const wxString path = wxString(MakeTempDir("information")) + "/harbour & boats.jpg";
     wxImage image = Gradient(96, 64);
@@ -198,6 +197,23 @@ TEST_F(InformationPanelTest, FollowsThePictureInFrontThroughChangesTabsAndCloses
     for (const tmInformationRow& row : ImageInformationRows(nullptr))
         EXPECT_EQ(Panel().ValueOf(row.label), kNoValue) << row.label;
     EXPECT_FALSE(Panel().Histogram().HasData());
+}
+
+TEST_F(InformationPanelTest, NextImageBringsTheNextFilesFacts) {
+    const wxString photo = CameraPhoto();
+    const wxString next = wxFileName(photo).GetPath() + "/zz next.png";
+    ASSERT_TRUE(Gradient(30, 20).SaveFile(next, wxBITMAP_TYPE_PNG));
+    tmDocument* doc = OpenDocument(photo);
+    ASSERT_NE(doc, nullptr);
+    MainFrame()->ShowInformationPanel(true);
+    ASSERT_TRUE(Settled("harbour & boats.jpg"));
+    EXPECT_EQ(Panel().ValueOf("Camera make"), "Tester");
+
+    ChooseMenu(kNextImageId);
+    ASSERT_TRUE(Settled("zz next.png"));
+    EXPECT_EQ(Panel().ValueOf("Camera make"), kNoValue);
+    EXPECT_EQ(Panel().ValueOf("Format"), "PNG");
+    EXPECT_EQ(Drawn(Panel().Histogram()), CountedHere(doc->m_ImageHandler.m_Current));
 }
 
 TEST_F(InformationPanelTest, TheMenuItemAndItsShortcutToggleThePanel) {
