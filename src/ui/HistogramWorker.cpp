@@ -1,5 +1,7 @@
 #include "ui/HistogramWorker.h"
 
+#include "kernels/pixels/Parallel.h"
+
 #include <utility>
 
 tmHistogramWorker::tmHistogramWorker(std::function<void(const kernels::Histograms&)> counted)
@@ -38,6 +40,9 @@ void tmHistogramWorker::Start(const wxImage& image) {
     const size_t pixels = size_t(m_Counting.GetWidth()) * size_t(m_Counting.GetHeight());
     wxEvtHandler* receiver = &m_Receiver;
     m_Thread = std::thread([this, rgb, pixels, receiver] {
+        // One core of its own: the kernels' shared workers stay free for a change made
+        // meanwhile on the GUI thread, which would otherwise run alone.
+        const kernels::SerialScope alone;
         auto result = std::make_shared<kernels::Histograms>();
         kernels::CountHistograms(rgb, pixels, *result);
         receiver->CallAfter([this, result] { Finished(result); });
