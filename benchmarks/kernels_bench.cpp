@@ -199,7 +199,8 @@ void KernelLevels(benchmark::State& state) {
     });
 }
 
-// What the Levels dialog counts once as it opens.
+// What the Levels dialog counts once as it opens, and the information panel after every change
+// to the picture (on a thread of its own), for a 24 MP photo.
 void KernelHistograms(benchmark::State& state) {
     PhotoRgb();
     kernels::SetThreadCount(int(state.range(0)));

@@ -119,6 +119,9 @@ wxDocMDIChildFrame* CreateDocumentFrame(wxDocument* doc, wxView* view, wxMDIPare
     if (viewMenu) {
         AppendZoomCommands(viewMenu, registry);
         AppendFolderSteps(viewMenu);
+        viewMenu->AppendSeparator();
+        viewMenu->AppendCheckItem(kImageInformationId,
+                                  wxGetTranslation("Image &Information\tCtrl-I"));
     }
     wxMenu* effect = registry.CreateMenu(cAddOnHandler::kEffect);
     wxMenu* image = registry.CreateMenu(cAddOnHandler::kImage);

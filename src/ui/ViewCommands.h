@@ -13,3 +13,6 @@ inline constexpr int kSelectAllId = 20015;   // Edit > Select All, Ctrl+A
 inline constexpr int kNextImageId = 20040;     // View > Next Image: Space, Alt+Right
 inline constexpr int kPreviousImageId = 20041; // View > Previous Image: BackSpace, Alt+Left
 inline constexpr int kMoveToTrashId = 20042;   // File > Move to Trash: Delete
+
+// View > Image Information, Ctrl+I: the side panel of the picture's facts and histogram.
+inline constexpr int kImageInformationId = 20043;

@@ -4,10 +4,12 @@
 #include "base/Settings.h"
 #include "model/tmDocument.h"
 #include "ui/DocumentStatus.h"
+#include "ui/InformationPanel.h"
 #include "ui/LoadProgress.h"
 #include "ui/NotebookTabs.h"
 #include "ui/SaveErrorBox.h"
 #include "ui/SaveProgress.h"
+#include "ui/ViewCommands.h"
 #include "ui/tmFileDropTarget.h"
 
 #include <algorithm>
@@ -49,6 +51,7 @@ tmFrame::tmFrame(wxDocManager* manager, const wxString& title, const wxPoint& po
     SetSaveFeedback(this);
     SetLoadFeedback(this);
     CreateMainToolBar();
+    CreateInformationPanel();
     m_AddOnHandler.SetPopupMenu(m_PopupMenu.get());
     SetDropTarget(new tmFileDropTarget(this));
     // Field 0 is the toolkit's menu and tool help; the rest describe the active document.
@@ -123,6 +126,51 @@ void tmFrame::CreateMainToolBar() {
                                       .Movable(true)
                                       .PaneBorder(true)
                                       .CloseButton(false));
+}
+
+void tmFrame::CreateInformationPanel() {
+    m_Information = new tmInformationPanel(this, GetDocumentManager());
+    m_AuiManager.AddPane(m_Information, wxAuiPaneInfo()
+                                            .Name("information")
+                                            .Caption(wxGetTranslation("Image Information"))
+                                            .Right()
+                                            .Layer(1)
+                                            .BestSize(330, -1)
+                                            .MinSize(240, -1)
+                                            .CloseButton(true)
+                                            .Floatable(false)
+                                            .Hide());
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            // Full screen shows the picture alone.
+            if (!IsFullScreen())
+                ShowInformationPanel(!InformationPanelShown());
+        },
+        kImageInformationId);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            event.Check(InformationPanelShown());
+            event.Enable(!IsFullScreen());
+        },
+        kImageInformationId);
+}
+
+bool tmFrame::InformationPanelShown() const {
+    // The pane's own close button hides it too.
+    return m_Information && m_Information->IsShown();
+}
+
+void tmFrame::ShowInformationPanel(bool show) {
+    wxAuiPaneInfo& pane = m_AuiManager.GetPane(m_Information);
+    if (!pane.IsOk() || pane.IsShown() == show)
+        return;
+    pane.Show(show);
+    // The document windows change size: fitted pictures follow through their canvases' size.
+    m_AuiManager.Update();
+    if (show)
+        m_Information->FollowFrontDocument();
 }
 
 void tmFrame::OnAbout(wxCommandEvent&) {
@@ -214,6 +262,10 @@ void tmFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void tmFrame::EnterFullScreen(int leaveCommandId) {
+    m_InformationBeforeFullScreen = InformationPanelShown();
+    // Hidden before the full screen's own docking update, which then lays out once.
+    if (m_InformationBeforeFullScreen)
+        m_AuiManager.GetPane(m_Information).Hide();
     if (GetDocumentManager())
         m_FullScreenViews.Enter(*GetDocumentManager());
     m_FullScreen.Enter(leaveCommandId);
@@ -221,6 +273,10 @@ void tmFrame::EnterFullScreen(int leaveCommandId) {
 
 void tmFrame::LeaveFullScreen() {
     m_FullScreen.Leave();
+    if (m_InformationBeforeFullScreen) {
+        m_InformationBeforeFullScreen = false;
+        ShowInformationPanel(true);
+    }
     if (GetDocumentManager())
         m_FullScreenViews.Leave(*GetDocumentManager());
 }

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 class tmDocument;
+class tmInformationPanel;
 class wxMenu;
 
 // The main window: parent of every document window, owner of the add-on registry (which
@@ -43,6 +44,12 @@ public:
     void LeaveFullScreen() override;
     tmFullScreenNotice& FullScreenNotice() { return m_FullScreen.Notice(); }
 
+    // View > Image Information: the side panel beside the documents. The pictures fitted to
+    // their windows are fitted again as it takes or gives back room.
+    tmInformationPanel* InformationPanel() const { return m_Information; }
+    void ShowInformationPanel(bool show);
+    bool InformationPanelShown() const;
+
     void ShowWhileSaving(const wxDocument& document, const wxString& file,
                          const std::function<void()>& save) override;
     void ShowSaveError(const wxDocument& document, const wxString& message,
@@ -56,6 +63,7 @@ public:
 
 private:
     void CreateMainToolBar();
+    void CreateInformationPanel();
     void OnAbout(wxCommandEvent& event);
     void OnWebsite(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
@@ -68,6 +76,9 @@ private:
     std::unique_ptr<wxMenu> m_PopupMenu;
     tmFullScreenMode m_FullScreen;
     tmFullScreenViews m_FullScreenViews;
+    tmInformationPanel* m_Information = nullptr;
+    // Full screen hides the panel; it comes back on the way out when it was shown.
+    bool m_InformationBeforeFullScreen = false;
     // Exit asked for while a document was being saved or read: the window closes once none is.
     wxTimer m_ExitAfterSave;
     // Documents the user chose not to save during the exit under way.

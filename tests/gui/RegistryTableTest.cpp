@@ -187,7 +187,8 @@ TEST_F(RegistryTableTest, DocumentWindowMenusCarryTheTableWithIdentifiersFromFif
     view.insert(view.end(),
                 {"-", Item(20002, "Zoom &In\tCtrl-+"), Item(20003, "Zoom &Out\tCtrl--"),
                  Item(20001, "Fit to &Window\tCtrl-0"), "-", Item(20040, "&Next Image\tSpace"),
-                 Item(20041, "&Previous Image\tBack")});
+                 Item(20041, "&Previous Image\tBack"), "-",
+                 Item(20043, "Image &Information\tCtrl-I")});
     EXPECT_EQ(Items(MenuTitled(bar, "&View")), view);
     EXPECT_EQ(Items(MenuTitled(bar, "&Image")), ExpectedCategoryMenu(cAddOnHandler::kImage));
     EXPECT_EQ(Items(MenuTitled(bar, "&Effect")), ExpectedCategoryMenu(cAddOnHandler::kEffect));

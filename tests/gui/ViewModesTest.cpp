@@ -96,11 +96,14 @@ TEST_F(ViewModesTest, ViewMenuAndPopupHoldTheZoomsAndFullScreen) {
     }
     EXPECT_EQ(bar->GetLabel(MenuIdOf<tmViewFullScreen>()), "Full Screen\tCtrl-F");
     EXPECT_NE(popup->FindItem(MenuIdOf<tmViewFullScreen>()), nullptr);
-    // Fit to Window closes the zooms, before the folder steps; it is the view's own command, not
-    // in the popup.
+    // Fit to Window closes the zooms, before the folder steps and Image Information; it is the
+    // view's own command, not in the popup.
     wxMenu* view = bar->GetMenu(size_t(bar->FindMenu("View")));
     ASSERT_NE(view, nullptr);
-    const size_t count = view->GetMenuItemCount();
+    size_t count = view->GetMenuItemCount();
+    EXPECT_EQ(view->FindItemByPosition(count - 1)->GetId(), kImageInformationId);
+    EXPECT_TRUE(view->FindItemByPosition(count - 2)->IsSeparator());
+    count -= 2;
     EXPECT_EQ(view->FindItemByPosition(count - 1)->GetId(), kPreviousImageId);
     EXPECT_EQ(view->FindItemByPosition(count - 2)->GetId(), kNextImageId);
     EXPECT_TRUE(view->FindItemByPosition(count - 3)->IsSeparator());

@@ -323,6 +323,10 @@ bool CameraMetadata::Empty() const {
     return !m_Data;
 }
 
+const Exiv2::ExifData* CameraMetadata::Exif() const {
+    return m_Data && !m_Data->exif.empty() ? &m_Data->exif : nullptr;
+}
+
 CarriedMetadata CameraMetadata::CarryInto(const unsigned char* file, size_t size, int width,
                                           int height) const {
     CarriedMetadata carried;

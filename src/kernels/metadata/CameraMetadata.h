@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace Exiv2 {
+class ExifData;
+}
+
 // An encoded picture with the metadata put into it, and what it could not take.
 struct CarriedMetadata {
     std::vector<unsigned char> file;  // empty when no metadata could be put in at all
@@ -33,6 +37,8 @@ public:
     static CameraMetadata FromSerialised(const unsigned char* data, size_t size);
 
     bool Empty() const;
+    // The EXIF as read (for the facts shown beside the photo); null when there is none.
+    const Exiv2::ExifData* Exif() const;
 
     // The encoded JPEG or PNG file of `size` bytes at `file`, a picture of width x height
     // pixels saved from the photo, with the metadata put into it in memory. The saved pixels are

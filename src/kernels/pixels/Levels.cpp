@@ -49,22 +49,43 @@ void CountHistograms(const uint8_t* rgb, size_t pixels, Histograms& histograms) 
     std::memset(&histograms, 0, sizeof histograms);
     std::mutex merge;
     ParallelFor(pixels, kMinPixelsPerPart, [&](size_t begin, size_t end) {
-        // Each part counts on its own and adds its counts once at the end.
-        Histograms own{};
+        // Each part counts on its own and adds its counts once at the end. Two sets of 32-bit
+        // counters, one for even and one for odd pixels, so that runs of equal values (a flat
+        // sky) do not wait on one counter's previous increment; flushed before they overflow.
+        uint32_t lanes[2][4][256] = {};
+        uint64_t own[4][256] = {};
         const uint8_t* __restrict p = rgb + begin * 3;
-        for (size_t i = begin; i < end; ++i, p += 3) {
-            const unsigned r = p[0], g = p[1], b = p[2];
-            ++own.red[r];
-            ++own.green[g];
-            ++own.blue[b];
-            ++own.luminance[(299 * r + 587 * g + 114 * b + 500) / 1000];
+        size_t n = end - begin;
+        const auto count = [&lanes](int lane, const uint8_t* q) {
+            const unsigned r = q[0], g = q[1], b = q[2];
+            ++lanes[lane][0][r];
+            ++lanes[lane][1][g];
+            ++lanes[lane][2][b];
+            ++lanes[lane][3][(299 * r + 587 * g + 114 * b + 500) / 1000];
+        };
+        while (n > 0) {
+            const size_t chunk = std::min(n, size_t(1) << 31);
+            size_t k = 0;
+            for (; k + 2 <= chunk; k += 2, p += 6) {
+                count(0, p);
+                count(1, p + 3);
+            }
+            for (; k < chunk; ++k, p += 3)
+                count(0, p);
+            for (auto& lane : lanes)
+                for (int c = 0; c < 4; ++c)
+                    for (int v = 0; v < 256; ++v) {
+                        own[c][v] += lane[c][v];
+                        lane[c][v] = 0;
+                    }
+            n -= chunk;
         }
         const std::lock_guard<std::mutex> lock(merge);
         for (int v = 0; v < 256; ++v) {
-            histograms.red[v] += own.red[v];
-            histograms.green[v] += own.green[v];
-            histograms.blue[v] += own.blue[v];
-            histograms.luminance[v] += own.luminance[v];
+            histograms.red[v] += own[0][v];
+            histograms.green[v] += own[1][v];
+            histograms.blue[v] += own[2][v];
+            histograms.luminance[v] += own[3][v];
         }
     });
 }
