@@ -125,53 +125,138 @@ Taps AxisTaps(double scale, int first, int count, int picture, int origin, int h
     return taps;
 }
 
+// Column taps laid out `width` to an output pixel, padded with zero weights, so the inner loop
+// has a fixed length.
+struct PaddedTaps {
+    int width = 1;
+    std::vector<int> index;
+    std::vector<uint32_t> weight;
+};
+
+PaddedTaps Padded(const Taps& taps) {
+    PaddedTaps padded;
+    const size_t count = taps.begin.size() - 1;
+    for (size_t o = 0; o < count; ++o)
+        padded.width = std::max(padded.width, taps.begin[o + 1] - taps.begin[o]);
+    padded.index.resize(count * size_t(padded.width));
+    padded.weight.resize(count * size_t(padded.width), 0);
+    for (size_t o = 0; o < count; ++o)
+        for (int t = 0; t < padded.width; ++t) {
+            const int k = std::min(taps.begin[o] + t, taps.begin[o + 1] - 1);
+            const size_t at = o * size_t(padded.width) + size_t(t);
+            padded.index[at] = taps.index[size_t(k)];
+            if (taps.begin[o] + t < taps.begin[o + 1])
+                padded.weight[at] = taps.weight[size_t(k)];
+        }
+    return padded;
+}
+
+// One source row reduced along the row: `channels` sums per output pixel, each times
+// kWeightOne.
+template <int Width>
+void RowSums(const uint8_t* __restrict row, const uint8_t* alphaRow, const MaskColour& mask,
+             const PaddedTaps& cols, size_t dw, size_t channels, uint32_t* __restrict out) {
+    const int width = Width > 0 ? Width : cols.width;
+    const int* __restrict index = cols.index.data();
+    const uint32_t* __restrict weight = cols.weight.data();
+    for (size_t x = 0; x < dw; ++x) {
+        uint32_t r = 0, g = 0, b = 0;
+        for (int t = 0; t < width; ++t) {
+            const size_t k = x * size_t(width) + size_t(t);
+            const uint8_t* p = row + 3 * size_t(index[k]);
+            r += weight[k] * p[0];
+            g += weight[k] * p[1];
+            b += weight[k] * p[2];
+        }
+        out[channels * x] = r;
+        out[channels * x + 1] = g;
+        out[channels * x + 2] = b;
+    }
+    if (channels < 4)
+        return;
+    for (size_t x = 0; x < dw; ++x) {
+        uint32_t a = 0;
+        for (int t = 0; t < width; ++t) {
+            const size_t k = x * size_t(width) + size_t(t);
+            a += weight[k] * AlphaAt(row, alphaRow, mask, size_t(index[k]));
+        }
+        out[4 * x + 3] = a;
+    }
+}
+
 TM_KERNEL_CLONES
 void ReduceRows(const ConstImageBuffer& src, const MaskColour& mask, const Taps& rows,
-                const Taps& cols, const ImageBuffer& dst, size_t yBegin, size_t yEnd) {
+                const PaddedTaps& cols, const ImageBuffer& dst, size_t yBegin, size_t yEnd) {
     const size_t sw = size_t(src.width);
     const size_t dw = size_t(dst.width);
     const bool withAlpha = dst.alpha != nullptr;
     const size_t channels = withAlpha ? 4 : 3;
-    std::vector<uint32_t> sums(dw * channels);
-    const int* __restrict colBegin = cols.begin.data();
-    const int* __restrict colIndex = cols.index.data();
-    const uint32_t* __restrict colWeight = cols.weight.data();
+    // Neighbouring output rows share source rows: each is summed along the row once, into one
+    // of a few slots that the rows above no longer need.
+    int mostRows = 1;
+    for (size_t y = yBegin; y < yEnd; ++y)
+        mostRows = std::max(mostRows, rows.begin[y + 1] - rows.begin[y]);
+    const size_t slots = size_t(mostRows) + 1;
+    std::vector<uint32_t> sums(slots * dw * channels);
+    std::vector<int> held(slots, -1);
+    std::vector<const uint32_t*> tapRows(static_cast<size_t>(mostRows));
+    std::vector<uint32_t> acc(dw * channels);
     for (size_t y = yBegin; y < yEnd; ++y) {
-        uint32_t* __restrict acc = sums.data();
-        std::fill(sums.begin(), sums.end(), 0u);
-        for (int t = rows.begin[y]; t < rows.begin[y + 1]; ++t) {
-            const uint32_t wy = rows.weight[size_t(t)];
-            const size_t sy = size_t(rows.index[size_t(t)]);
-            const uint8_t* __restrict row = src.rgb + sy * sw * 3;
-            const uint8_t* alphaRow = src.alpha ? src.alpha + sy * sw : nullptr;
-            for (size_t x = 0; x < dw; ++x) {
-                uint32_t r = 0, g = 0, b = 0, a = 0;
-                for (int k = colBegin[x]; k < colBegin[x + 1]; ++k) {
-                    const uint32_t wx = colWeight[k];
-                    const uint8_t* p = row + 3 * size_t(colIndex[k]);
-                    r += wx * p[0];
-                    g += wx * p[1];
-                    b += wx * p[2];
-                    if (withAlpha)
-                        a += wx * AlphaAt(row, alphaRow, mask, size_t(colIndex[k]));
+        const int firstTap = rows.begin[y], taps = rows.begin[y + 1] - firstTap;
+        for (int t = 0; t < taps; ++t) {
+            const int sy = rows.index[size_t(firstTap + t)];
+            size_t slot = slots;
+            for (size_t i = 0; i < slots && slot == slots; ++i)
+                if (held[i] == sy)
+                    slot = i;
+            if (slot == slots) {
+                // A slot whose row no tap of this output row uses (rows only move down).
+                for (size_t i = 0; i < slots && slot == slots; ++i) {
+                    bool used = false;
+                    for (int u = 0; u < taps; ++u)
+                        used = used || held[i] == rows.index[size_t(firstTap + u)];
+                    if (!used)
+                        slot = i;
                 }
-                uint32_t* out = acc + channels * x;
-                out[0] += wy * r;
-                out[1] += wy * g;
-                out[2] += wy * b;
-                if (withAlpha)
-                    out[3] += wy * a;
+                held[slot] = sy;
+                const uint8_t* row = src.rgb + size_t(sy) * sw * 3;
+                const uint8_t* alphaRow = src.alpha ? src.alpha + size_t(sy) * sw : nullptr;
+                uint32_t* out = sums.data() + slot * dw * channels;
+                if (cols.width == 2)
+                    RowSums<2>(row, alphaRow, mask, cols, dw, channels, out);
+                else if (cols.width == 3)
+                    RowSums<3>(row, alphaRow, mask, cols, dw, channels, out);
+                else
+                    RowSums<0>(row, alphaRow, mask, cols, dw, channels, out);
             }
+            tapRows[size_t(t)] = sums.data() + slot * dw * channels;
+        }
+        uint32_t* __restrict total = acc.data();
+        const size_t n = dw * channels;
+        {
+            const uint32_t w0 = rows.weight[size_t(firstTap)];
+            const uint32_t* __restrict in = tapRows[0];
+            for (size_t i = 0; i < n; ++i)
+                total[i] = w0 * in[i];
+        }
+        for (int t = 1; t < taps; ++t) {
+            const uint32_t wt = rows.weight[size_t(firstTap + t)];
+            const uint32_t* __restrict in = tapRows[size_t(t)];
+            for (size_t i = 0; i < n; ++i)
+                total[i] += wt * in[i];
         }
         constexpr uint32_t half = uint32_t(1) << (kWeightShift - 1);
         uint8_t* __restrict out = dst.rgb + y * dw * 3;
-        for (size_t x = 0; x < dw; ++x)
+        if (!withAlpha) {
+            for (size_t i = 0; i < dw * 3; ++i)
+                out[i] = uint8_t((total[i] + half) >> kWeightShift);
+            continue;
+        }
+        uint8_t* __restrict outAlpha = dst.alpha + y * dw;
+        for (size_t x = 0; x < dw; ++x) {
             for (size_t c = 0; c < 3; ++c)
-                out[3 * x + c] = uint8_t((acc[channels * x + c] + half) >> kWeightShift);
-        if (withAlpha) {
-            uint8_t* __restrict outAlpha = dst.alpha + y * dw;
-            for (size_t x = 0; x < dw; ++x)
-                outAlpha[x] = uint8_t((acc[4 * x + 3] + half) >> kWeightShift);
+                out[3 * x + c] = uint8_t((total[4 * x + c] + half) >> kWeightShift);
+            outAlpha[x] = uint8_t((total[4 * x + 3] + half) >> kWeightShift);
         }
     }
 }
@@ -197,8 +282,8 @@ bool AreaReduce(const ConstImageBuffer& src, const MaskColour& mask, const Reduc
         return false;
     if ((src.alpha || mask.enabled) && !dst.alpha)
         return false;
-    const Taps cols =
-        AxisTaps(area.scale, area.x, dst.width, area.pictureWidth, area.originX, src.width);
+    const PaddedTaps cols =
+        Padded(AxisTaps(area.scale, area.x, dst.width, area.pictureWidth, area.originX, src.width));
     const Taps rows =
         AxisTaps(area.scale, area.y, dst.height, area.pictureHeight, area.originY, src.height);
     ParallelFor(size_t(dst.height), kMinRowsPerThread, [&](size_t begin, size_t end) {
