@@ -191,6 +191,56 @@ void BM_FullRepaint(benchmark::State& state) {
     CloseAll();
 }
 
+// The photo fitted to the window, as it opens. Argument: what happens before each repaint:
+// nothing (the kept picture drawn again), the picture marked changed (the same pixels shown
+// again), or a new image of the same pixels shown (whatever was kept for the old one is no use).
+void BM_FitPaint24MP(benchmark::State& state) {
+    const int what = int(state.range(0));
+    tmDocument* doc = OpenPhoto();
+    tmCanvas* canvas = ViewOf(doc);
+    tmImageViewer& viewer = doc->m_ImageViewer;
+    viewer.FitToWindow(tmImageViewer::Fit::kWindow);
+    canvas->Update();
+    if (what == 2)
+        viewer.SetPreviewActive(true);
+    for (auto _ : state) {
+        if (what == 1)
+            viewer.PictureChanged();
+        if (what == 2) {
+            state.PauseTiming();
+            tmImage fresh(doc->m_ImageHandler.m_Current.Copy());
+            state.ResumeTiming();
+            viewer.SetPreviewImage(fresh);
+        }
+        canvas->Refresh(false);
+        canvas->Update();
+        WaitForServer();
+    }
+    if (what == 2)
+        viewer.SetPreviewActive(false);
+    CloseAll();
+}
+
+// The first paint after a zoom change, between the fit and three other zooms below 100%, at
+// the middle of the photo.
+void BM_ZoomChangePaint24MP(benchmark::State& state) {
+    tmDocument* doc = OpenPhoto();
+    tmCanvas* canvas = ViewOf(doc);
+    tmImageViewer& viewer = doc->m_ImageViewer;
+    const float fit = FitZoom(wxSize(kW, kH), canvas->GetClientSize());
+    const float zooms[] = {fit, 0.33f, fit * 0.75f, 0.5f};
+    canvas->Update();
+    size_t i = 0;
+    for (auto _ : state) {
+        viewer.SetZoom(zooms[i++ % 4]);
+        viewer.UpdateScrollArea();
+        canvas->Refresh(false);
+        canvas->Update();
+        WaitForServer();
+    }
+    CloseAll();
+}
+
 cAddOnBase* AddOnNamed(const char* label) {
     cAddOnHandler* registry = GetAddOnRegistry();
     for (int i = 0; registry && i < registry->GetCount(); ++i)
@@ -461,6 +511,19 @@ BENCHMARK(BM_CrosshairMove24MP)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_WheelNotch24MP)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FitPaint24MP)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZoomChangePaint24MP)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -3,24 +3,42 @@
 #include "EditTestSupport.h"
 
 #include "model/display/CanvasOverlay.h"
+#include "model/display/PictureCache.h"
+#include "model/display/ReducedPicture.h"
 #include "model/tmDocument.h"
 #include "ui/CMirovaView.h"
 #include "ui/tmCanvas.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <wx/uiaction.h>
 
 // The canvas's client area as the X server holds it now (defined in CanvasTestSupport.cpp).
 wxImage ScreenPixelsOf(wxWindow* window);
 
+// What the canvas shows of the device rectangle `part` of `image` zoomed by `zoom`: each pixel
+// a square from 100% up, means of the pixels covered below, transparent parts over the
+// checkerboard.
+inline wxImage ShownPixels(const wxImage& image, float zoom, const wxRect& part) {
+    ReducedPicture reduced;
+    wxImage pixels = reduced.ZoomedPart(tmImage(image), zoom, part);
+    if (pixels.HasAlpha() || pixels.HasMask())
+        pixels = PictureCache::OverCheckerboard(pixels, part.GetPosition());
+    return pixels;
+}
+
+// Gives what the canvas should show of a device rectangle of the zoomed picture.
+using ShownPart = std::function<wxImage(const wxRect& part)>;
+
 // Pixels of the screen's canvas that show neither the picture (the document's current image
-// unless another is given) nor the background where they should, leaving out the outline and
-// crosshair that belong where they are now. Returns the first few positions found (empty when
-// the canvas is clean).
-inline std::vector<wxPoint> StalePixels(tmDocument* doc, const wxImage* picture = nullptr) {
+// unless another is given, as ShownPixels shows it unless `shown` says otherwise) nor the
+// background where they should, leaving out the outline and crosshair that belong where they are
+// now. Returns the first few positions found (empty when the canvas is clean).
+inline std::vector<wxPoint> StalePixels(tmDocument* doc, const wxImage* picture = nullptr,
+                                        const ShownPart& shown = {}) {
     tmCanvas* canvas = ViewOf(doc)->m_Canvas;
-    const wxImage shown = ScreenPixelsOf(canvas);
+    const wxImage screen = ScreenPixelsOf(canvas);
     const wxImage& image = picture ? *picture : doc->m_ImageHandler.m_Current;
     const float zoom = doc->m_ImageViewer.GetZoom();
     // Visible part of the picture's own device pixels: a picture smaller than the window is
@@ -29,12 +47,16 @@ inline std::vector<wxPoint> StalePixels(tmDocument* doc, const wxImage* picture 
     wxRect visible = canvas->VisibleArea();
     visible.Offset(-origin.x, -origin.y);
     const wxSize zoomed = PictureCache::ZoomedSize(image.GetWidth(), image.GetHeight(), zoom);
+    const wxRect onView = wxRect(zoomed).Intersect(visible);
+    wxImage expected;
+    if (!onView.IsEmpty())
+        expected = shown ? shown(onView) : ShownPixels(image, zoom, onView);
     std::vector<wxRect> allowed =
         overlay::Extents(doc->m_Selection, doc->m_Pointer, image.GetSize(), zoom, visible);
     for (wxRect& r : allowed)
         r.Offset(-visible.x, -visible.y);
     // Around the picture the canvas shows its background colour.
-    const int w = shown.GetWidth(), h = shown.GetHeight();
+    const int w = screen.GetWidth(), h = screen.GetHeight();
     // GTK lays its scroll bars over the canvas's edges while there is something to scroll.
     const int scrollBar = 12;
     const int right = canvas->ScrollArea().y > h ? w - scrollBar : w;
@@ -50,18 +72,12 @@ inline std::vector<wxPoint> StalePixels(tmDocument* doc, const wxImage* picture 
                 overlay = overlay || r.Contains(at);
             if (overlay)
                 continue;
-            const int dx = x + visible.x, dy = y + visible.y;
-            const unsigned char* p = shown.GetData() + (size_t(y) * w + x) * 3;
+            const wxPoint d(x + visible.x, y + visible.y);
+            const unsigned char* p = screen.GetData() + (size_t(y) * w + x) * 3;
             const unsigned char* want = background;
-            unsigned char pixel[3];
-            if (dx >= 0 && dy >= 0 && dx < zoomed.x && dy < zoomed.y) {
-                const int sx = PictureCache::SourceIndex(dx, zoom, image.GetWidth());
-                const int sy = PictureCache::SourceIndex(dy, zoom, image.GetHeight());
-                pixel[0] = image.GetRed(sx, sy);
-                pixel[1] = image.GetGreen(sx, sy);
-                pixel[2] = image.GetBlue(sx, sy);
-                want = pixel;
-            }
+            if (onView.Contains(d))
+                want = expected.GetData() +
+                       (size_t(d.y - onView.y) * onView.width + (d.x - onView.x)) * 3;
             if (p[0] != want[0] || p[1] != want[1] || p[2] != want[2])
                 stale.push_back(at);
         }

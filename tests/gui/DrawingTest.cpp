@@ -66,7 +66,9 @@ wxImage CanvasPicture(tmDocument* doc) {
         area.GetSize());
 }
 
-// Device pixel d of the zoomed picture shows image pixel floor(d / zoom).
+// From 100% up device pixel d of the zoomed picture shows image pixel floor(d / zoom); below,
+// the mean of the image pixels [d / zoom, (d + 1) / zoom) for zooms of one over a power of two,
+// within half a level for the rounding of each halving.
 void ExpectShows(tmDocument* doc, const wxImage& image, float zoom) {
     const wxImage shown = CanvasPicture(doc);
     // The visible part in the picture's own device pixels.
@@ -81,8 +83,26 @@ void ExpectShows(tmDocument* doc, const wxImage& image, float zoom) {
         d.y = std::clamp(d.y, 0, bottom);
         const int sx = int(std::floor(d.x / double(zoom)));
         const int sy = int(std::floor(d.y / double(zoom)));
-        EXPECT_EQ(At(shown, d.x - area.x, d.y - area.y), At(image, sx, sy))
-            << "device " << d.x << "," << d.y << " zoom " << zoom;
+        if (zoom >= 1.0f) {
+            EXPECT_EQ(At(shown, d.x - area.x, d.y - area.y), At(image, sx, sy))
+                << "device " << d.x << "," << d.y << " zoom " << zoom;
+            continue;
+        }
+        const int side = int(std::lround(1 / zoom));
+        double sum[3] = {0, 0, 0};
+        for (int y = sy; y < sy + side; ++y)
+            for (int x = sx; x < sx + side; ++x) {
+                sum[0] += image.GetRed(x, y);
+                sum[1] += image.GetGreen(x, y);
+                sum[2] += image.GetBlue(x, y);
+            }
+        const unsigned char got[3] = {shown.GetRed(d.x - area.x, d.y - area.y),
+                                      shown.GetGreen(d.x - area.x, d.y - area.y),
+                                      shown.GetBlue(d.x - area.x, d.y - area.y)};
+        const double rounding = 0.5 * std::log2(side) + 0.01;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], sum[c] / (side * side), rounding)
+                << "device " << d.x << "," << d.y << " zoom " << zoom << " channel " << c;
     }
 }
 
@@ -137,7 +157,7 @@ TEST_F(DrawingTest, VeryWideAndTallImagesDrawWithoutHugeBitmaps) {
         tmDocument* doc = OpenDocument(WriteTempImage(Pattern(size.x, size.y), "huge.png"));
         ASSERT_NE(doc, nullptr);
         tmCanvas* canvas = ViewOf(doc)->m_Canvas;
-        for (float zoom : {1.0f, 0.1f}) {
+        for (float zoom : {1.0f, 0.125f}) {
             doc->m_ImageViewer.SetZoom(zoom);
             doc->m_ImageViewer.UpdateScrollArea();
             canvas->Scroll(canvas->ScrollArea().x, canvas->ScrollArea().y); // the far end

@@ -116,15 +116,42 @@ wxImage PictureCache::ZoomedPart(const wxImage& pixels, const wxPoint& origin,
     return out;
 }
 
+wxImage PictureCache::OverCheckerboard(const wxImage& part, const wxPoint& place) {
+    const int w = part.GetWidth(), h = part.GetHeight();
+    wxImage out(w, h, false);
+    const unsigned char* alpha = part.HasAlpha() ? part.GetAlpha() : nullptr;
+    const bool masked = part.HasMask();
+    const unsigned char mr = part.GetMaskRed(), mg = part.GetMaskGreen(), mb = part.GetMaskBlue();
+    std::vector<unsigned char> greys(static_cast<size_t>(w));
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i)
+            greys[size_t(i)] = CheckerGrey(place.x + i, place.y + j);
+        const unsigned char* __restrict in = part.GetData() + size_t(j) * w * 3;
+        const unsigned char* __restrict a = alpha ? alpha + size_t(j) * w : nullptr;
+        const unsigned char* __restrict grey = greys.data();
+        unsigned char* __restrict o = out.GetData() + size_t(j) * w * 3;
+        for (int i = 0; i < w; ++i) {
+            unsigned opacity = a ? a[i] : 255u;
+            if (masked && in[3 * i] == mr && in[3 * i + 1] == mg && in[3 * i + 2] == mb)
+                opacity = 0;
+            const unsigned under = grey[i] * (255u - opacity);
+            for (int c = 0; c < 3; ++c)
+                o[3 * i + c] = (unsigned char)((in[3 * i + c] * opacity + under + 127u) / 255u);
+        }
+    }
+    return out;
+}
+
 wxRect PictureCache::Draw(wxDC& dc, const wxSize& pictureSize, float zoom, std::uint64_t generation,
-                          const wxRect& area, const PartSource& source, const wxPoint& at) {
+                          const wxRect& area, const PartSource& source, const wxPoint& at,
+                          Backdrop backdrop) {
     if (pictureSize.x <= 0 || pictureSize.y <= 0 || zoom <= 0)
         return wxRect();
     const wxRect clipped = area.Intersect(wxRect(ZoomedSize(pictureSize.x, pictureSize.y, zoom)));
     if (clipped.IsEmpty())
         return wxRect();
-    const bool kept =
-        m_Part.IsOk() && generation == m_Generation && zoom == m_Zoom && m_Area == clipped;
+    const bool kept = m_Part.IsOk() && generation == m_Generation && zoom == m_Zoom &&
+                      m_Area == clipped && m_Backdrop == backdrop;
     if (!kept) {
         ++m_Builds;
         wxImage part = source(clipped);
@@ -132,8 +159,12 @@ wxRect PictureCache::Draw(wxDC& dc, const wxSize& pictureSize, float zoom, std::
             m_Part = wxImage();
             return wxRect();
         }
-        m_Part = part;
+        const bool seeThrough = part.HasAlpha() || part.HasMask();
+        m_Part = backdrop == Backdrop::kCheckerboard && seeThrough
+                     ? OverCheckerboard(part, clipped.GetPosition())
+                     : part;
         m_Area = clipped;
+        m_Backdrop = backdrop;
         m_Zoom = zoom;
         m_Generation = generation;
         m_SurfaceFilled = false;

@@ -28,13 +28,29 @@ public:
     // Gives the zoomed pixels of a device rectangle that lies inside the zoomed picture.
     using PartSource = std::function<wxImage(const wxRect& part)>;
 
+    // What shows through transparent pixels: whatever the DC holds (a printout's paper), or a
+    // grey checkerboard of kCheckerSquare device pixels fixed to the picture's top-left corner.
+    enum class Backdrop { kNone, kCheckerboard };
+    static constexpr int kCheckerSquare = 8;
+    static constexpr unsigned char kCheckerLight = 204;
+    static constexpr unsigned char kCheckerDark = 153;
+    // The checkerboard's grey at device position (x, y) of the zoomed picture.
+    static unsigned char CheckerGrey(int x, int y) {
+        return ((x / kCheckerSquare + y / kCheckerSquare) & 1) != 0 ? kCheckerDark : kCheckerLight;
+    }
+    // `part` (alpha or mask colour and all) laid over the checkerboard, as device rectangle
+    // at `place` of the zoomed picture: an opaque image.
+    static wxImage OverCheckerboard(const wxImage& part, const wxPoint& place);
+
     // Draws, unscaled at its device position moved by `at`, the part of the zoomed picture that
     // lies in `area` (device pixels of the zoomed picture). The picture has `pictureSize` image
     // pixels; `source` is asked for the part's pixels unless those kept belong to the same picture
     // generation, zoom and part. Returns the rectangle drawn: empty when nothing of the picture
     // lies in `area` or the source gave no pixels.
+    // Transparent pixels show `backdrop`.
     wxRect Draw(wxDC& dc, const wxSize& pictureSize, float zoom, std::uint64_t generation,
-                const wxRect& area, const PartSource& source, const wxPoint& at = wxPoint());
+                const wxRect& area, const PartSource& source, const wxPoint& at = wxPoint(),
+                Backdrop backdrop = Backdrop::kNone);
 
     // Number of parts asked of a source so far (lets tests see that nothing is rebuilt
     // needlessly).
@@ -68,6 +84,7 @@ private:
     bool m_SurfaceFilled = false;
     bool m_BitmapMade = false;
     wxRect m_Area;
+    Backdrop m_Backdrop = Backdrop::kNone;
     float m_Zoom = 0;
     std::uint64_t m_Generation = ~std::uint64_t(0);
     std::uint64_t m_Builds = 0;

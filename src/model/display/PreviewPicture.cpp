@@ -35,6 +35,7 @@ void PreviewPicture::Clear() {
     m_Record.reset();
     m_PickedSize = wxSize();
     m_Full = tmImage();
+    m_Reduced.Clear();
     m_PieceKind = Piece::kNone;
     m_Piece = tmImage();
 }
@@ -78,15 +79,14 @@ wxImage PreviewPicture::ZoomedPart(float zoom, const wxRect& part) const {
             return picked;
     }
     if (m_Reach == cAddOnBase::kWholeImage) {
-        const tmImage& full = Full();
-        return PictureCache::ZoomedPart(full, wxPoint(0, 0), full.GetSize(), zoom, part);
+        return m_Reduced.ZoomedPart(Full(), zoom, part);
     }
     const wxSize size = m_Source.GetSize();
     if (m_Reach == 0) {
-        // Zooming picks pixels and the effect maps each pixel on its own: the effect of the
-        // picked pixels is the pick of the effect.
+        // The effect maps each pixel on its own: from 100% up zooming picks pixels, and the
+        // effect of the picked pixels is the pick of the effect.
         if (m_PieceKind != Piece::kZoomed || m_PieceZoom != zoom || m_PieceRect != part) {
-            m_Piece = PictureCache::ZoomedPart(m_Source, wxPoint(0, 0), size, zoom, part);
+            m_Piece = m_Reduced.ZoomedPart(m_Source, zoom, part);
             m_PieceKind = Piece::kZoomed;
             m_PieceZoom = zoom;
             m_PieceRect = part;
@@ -97,9 +97,7 @@ wxImage PreviewPicture::ZoomedPart(float zoom, const wxRect& part) const {
     }
     // Every pixel on view with all the pixels it depends on; where the margin meets the
     // picture's edge the piece ends there too, so the effect treats that edge as its own.
-    wxRect needed = PictureCache::ShownPixels(size, zoom, part);
-    needed.Inflate(m_Reach);
-    needed.Intersect(wxRect(size));
+    const wxRect needed = ReducedPicture::PiecePixels(size, zoom, part, m_Reach);
     if (m_PieceKind != Piece::kWithMargin || m_PieceRect != needed) {
         m_Piece = needed == wxRect(size) ? m_Source : tmImage(m_Source.GetSubImage(needed));
         m_PieceKind = Piece::kWithMargin;
@@ -107,5 +105,5 @@ wxImage PreviewPicture::ZoomedPart(float zoom, const wxRect& part) const {
     }
     tmImage work = m_Piece;
     m_AddOn->Apply(&work, m_Record.get());
-    return PictureCache::ZoomedPart(work, needed.GetPosition(), size, zoom, part);
+    return ReducedPicture::PieceZoomedPart(work, needed.GetPosition(), size, zoom, part);
 }

@@ -179,10 +179,23 @@ void tmImageViewer::ZoomAround(float zoom, const wxPoint& clientAnchor) {
 void tmImageViewer::Draw(wxDC& dc) {
     // The drawing replaces any scale the DC had (a printout sets one) by the zoom factor, so
     // one image pixel covers zoom x zoom device pixels: the whole DC is the area to cover.
-    Draw(dc, wxRect(dc.GetSize()));
+    DrawPicture(dc, wxRect(dc.GetSize()), wxPoint(), PictureCache::Backdrop::kNone);
 }
 
 void tmImageViewer::Draw(wxDC& dc, const wxRect& area, const wxPoint& at) {
+    DrawPicture(dc, area, at, PictureCache::Backdrop::kCheckerboard);
+}
+
+wxImage tmImageViewer::ShownPart(const wxRect& part) {
+    // The one place where the RGB rows of the picture on view are made (alpha beside them):
+    // whatever changes how the picture's colours reach the screen acts on this part.
+    if (ShowsEffect())
+        return m_Effect.ZoomedPart(m_Zoom, part);
+    return m_Reduced.ZoomedPart(GetShownImage(), m_Zoom, part);
+}
+
+void tmImageViewer::DrawPicture(wxDC& dc, const wxRect& area, const wxPoint& at,
+                                PictureCache::Backdrop backdrop) {
     const wxSize size = GetShownSize();
     if (size.x <= 0 || size.y <= 0 || m_Zoom <= 0) {
         dc.SetUserScale(m_Zoom, m_Zoom);
@@ -196,13 +209,7 @@ void tmImageViewer::Draw(wxDC& dc, const wxRect& area, const wxPoint& at) {
     dc.SetUserScale(1.0, 1.0);
     m_Cache.Draw(
         dc, size, m_Zoom, m_PictureGeneration, wanted,
-        [&](const wxRect& part) {
-            if (ShowsEffect())
-                return m_Effect.ZoomedPart(m_Zoom, part);
-            return PictureCache::ZoomedPart(GetShownImage(), wxPoint(0, 0), size, m_Zoom, part);
-        },
-        at);
-
+        [&](const wxRect& part) { return ShownPart(part); }, at, backdrop);
     // The outline and the crosshair are laid out in device pixels (see CanvasOverlay) and only
     // over the area asked for: a crosshair across a 24-megapixel picture at 400% is long.
     dc.SetUserScale(1.0, 1.0);

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/display/PictureCache.h"
 #include "model/display/PreviewPicture.h"
+#include "model/display/ReducedPicture.h"
 #include "model/image/tmImage.h"
 
 #include <cstdint>
@@ -78,9 +79,11 @@ public:
 
     // Draws the picture, the selection and the crosshair. `area` is the part of the DC to cover,
     // in unscaled logical pixels (a canvas passes what is visible); only that part is converted.
-    // Everything is drawn moved by `at` (a canvas centres a small picture).
+    // Everything is drawn moved by `at` (a canvas centres a small picture). Transparent parts
+    // show a checkerboard.
     void Draw(wxDC& dc, const wxRect& area, const wxPoint& at = wxPoint());
-    // For printing and other DCs without a scroll position: covers the whole DC.
+    // For printing and other DCs without a scroll position: covers the whole DC, and
+    // transparent parts show what the DC holds.
     void Draw(wxDC& dc);
 
     // The shown picture changed (new current image, preview or zoom); drop the cached bitmap.
@@ -88,10 +91,12 @@ public:
     // The document's current image was replaced: the next sizing starts at the top-left again.
     void ImageChanged() {
         ++m_ImageGeneration;
+        m_Reduced.Clear();
         PictureChanged();
     }
     std::uint64_t PictureGeneration() const { return m_PictureGeneration; }
     const PictureCache& GetCache() const { return m_Cache; }
+    const ReducedPicture& GetReduced() const { return m_Reduced; }
 
     bool m_PreviewOn = false;
     tmDocument* m_Document = nullptr;
@@ -101,12 +106,18 @@ public:
 private:
     // Whether the views show the preview effect rather than an image.
     bool ShowsEffect() const { return m_PreviewOn && m_Effect.IsSet(); }
+    void DrawPicture(wxDC& dc, const wxRect& area, const wxPoint& at,
+                     PictureCache::Backdrop backdrop);
+    // The pixels of the device rectangle `part` of the zoomed picture shown now.
+    wxImage ShownPart(const wxRect& part);
 
     PreviewPicture m_Effect;
     tmScrollArea* m_ScrollArea = nullptr;
     std::uint64_t m_PictureGeneration = 0;
     std::uint64_t m_ImageGeneration = 0;
     PictureCache m_Cache;
+    // The halvings of the image shown, for the views below 100%.
+    ReducedPicture m_Reduced;
     // What the scroll area was last sized for.
     bool m_Sized = false;
     std::uint64_t m_SizedImage = 0;

@@ -1,6 +1,7 @@
 // A live preview computes only what the canvas shows; what reaches the screen must be the full
-// Apply's pixels, whatever the zoom and the scroll position, and OK still changes every pixel.
-// Checked on the real screen of a picture larger than the canvas.
+// Apply's pixels at any scroll position, from 100% up, and the means of them below 100% (an
+// effect on each pixel alone: the effect of the means on view), and OK still changes every
+// pixel. Checked on the real screen of a picture larger than the canvas.
 #include "../CanvasTestSupport.h"
 
 #include "addons/adjust/BrightnessContrast.h"
@@ -62,10 +63,15 @@ protected:
         PumpEvents(100);
     }
 
+    // An effect on each pixel alone, as a preview below 100% applies it to the means on view.
+    using PointEffect = std::function<wxImage(const wxImage&)>;
+
     // Lets the dialog's preview step run, then looks at the screen in several views: the
     // corner, the middle and the far end at 100%, the middle zoomed in and out, and the whole
-    // picture small. Ends back at 100% at the top-left corner.
-    void ExpectOnScreen(tmPreviewDialog& dialog, const wxImage& expected, const char* what) {
+    // picture small. Ends back at 100% at the top-left corner. For an effect on each pixel
+    // alone, `effect` of `source` is `expected`.
+    void ExpectOnScreen(tmPreviewDialog& dialog, const wxImage& expected, const char* what,
+                        const wxImage* source = nullptr, const PointEffect& effect = {}) {
         EXPECT_TRUE(WaitUntil([&] { return !dialog.IsPreviewPending(); }, 3000)) << what;
         tmImageViewer& viewer = doc->m_ImageViewer;
         tmCanvas* canvas = ViewOf(doc)->m_Canvas;
@@ -81,7 +87,12 @@ protected:
             canvas->Scroll(std::max(0, int(range.x * v.across)),
                            std::max(0, int(range.y * v.down)));
             doc->UpdateAllViews(nullptr, nullptr);
-            const std::vector<wxPoint> wrong = StalePixels(doc, &expected);
+            ShownPart shown;
+            if (source && v.zoom < 1.0f)
+                shown = [&](const wxRect& part) {
+                    return effect(ShownPixels(*source, v.zoom, part));
+                };
+            const std::vector<wxPoint> wrong = StalePixels(doc, &expected, shown);
             const wxRect visible = canvas->VisibleArea();
             EXPECT_TRUE(wrong.empty())
                 << what << " at zoom " << v.zoom << " scrolled to " << visible.x << "," << visible.y
@@ -114,32 +125,41 @@ wxImage Thresholded(const wxImage& image, int limit) {
 } // namespace
 
 TEST_F(PreviewOnScreenTest, BrightnessAndContrastStepsShowTheFullApplyInEveryView) {
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
-                  Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
-                      ExpectOnScreen(d, Toned(original, 0, 0), "brightness 0, contrast 0");
-                      MoveSlider(d.m_Brightness, 45);
-                      ExpectOnScreen(d, Toned(original, 45, 0), "brightness 45");
-                      MoveSlider(d.m_Contrast, -35);
-                      ExpectOnScreen(d, Toned(original, 45, -35), "contrast -35");
-                      return wxID_OK;
-                  }));
+    wxTEST_DIALOG(
+        ChooseMenu(MenuIdOf<tmBrightnessContrast>()),
+        Drive<CBrightnessContrast>([&](CBrightnessContrast& d) {
+            auto tone = [](int brightness, int contrast) {
+                return [=](const wxImage& i) { return Toned(i, brightness, contrast); };
+            };
+            ExpectOnScreen(d, Toned(original, 0, 0), "brightness 0, contrast 0", &original,
+                           tone(0, 0));
+            MoveSlider(d.m_Brightness, 45);
+            ExpectOnScreen(d, Toned(original, 45, 0), "brightness 45", &original, tone(45, 0));
+            MoveSlider(d.m_Contrast, -35);
+            ExpectOnScreen(d, Toned(original, 45, -35), "contrast -35", &original, tone(45, -35));
+            return wxID_OK;
+        }));
     EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, Toned(original, 45, -35)));
 }
 
 TEST_F(PreviewOnScreenTest, WhiteBalanceAndThresholdStepsShowTheFullApplyInEveryView) {
-    wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmWhiteBalance>()),
-                  Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog& d) {
-                      MoveSlider(d.m_Slider, 80);
-                      ExpectOnScreen(d, Balanced(original, 80), "white balance 80");
-                      MoveSlider(d.m_Slider, -60);
-                      ExpectOnScreen(d, Balanced(original, -60), "white balance -60");
-                      return wxID_OK;
-                  }));
+    wxTEST_DIALOG(
+        ChooseMenu(MenuIdOf<tmWhiteBalance>()),
+        Drive<tmWhiteBalanceDialog>([&](tmWhiteBalanceDialog& d) {
+            auto balance = [](int t) { return [=](const wxImage& i) { return Balanced(i, t); }; };
+            MoveSlider(d.m_Slider, 80);
+            ExpectOnScreen(d, Balanced(original, 80), "white balance 80", &original, balance(80));
+            MoveSlider(d.m_Slider, -60);
+            ExpectOnScreen(d, Balanced(original, -60), "white balance -60", &original,
+                           balance(-60));
+            return wxID_OK;
+        }));
     const wxImage balanced = Balanced(original, -60);
     EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, balanced));
     wxTEST_DIALOG(ChooseMenu(MenuIdOf<tmThresshold>()), Drive<CThresshold>([&](CThresshold& d) {
                       MoveSlider(d.m_Slider, 90);
-                      ExpectOnScreen(d, Thresholded(balanced, 90), "threshold 90");
+                      ExpectOnScreen(d, Thresholded(balanced, 90), "threshold 90", &balanced,
+                                     [](const wxImage& i) { return Thresholded(i, 90); });
                       return wxID_CANCEL;
                   }));
     EXPECT_TRUE(SameColours(doc->m_ImageHandler.m_Current, balanced));

@@ -1,5 +1,7 @@
 // A live preview computes only the part on view (with a blur's margin); every pixel it gives must
-// be that pixel of the add-on's full Apply, at every zoom and wherever the part lies.
+// be that pixel of the add-on's full Apply from 100% up, wherever the part lies. Below 100% the
+// view shows means: of the full Apply's pixels, or for an effect on each pixel alone the effect
+// of the means of the source's pixels.
 #include "addons/adjust/BrightnessContrast.h"
 #include "addons/adjust/Resize.h"
 #include "addons/adjust/Straighten.h"
@@ -10,6 +12,7 @@
 #include "kernels/pixels/PointOps.h"
 #include "model/display/PictureCache.h"
 #include "model/display/PreviewPicture.h"
+#include "model/display/ReducedPicture.h"
 #include "SamePicture.h"
 
 #include <gtest/gtest.h>
@@ -154,9 +157,22 @@ TEST(PreviewPictureTest, EveryPartEqualsThatPartOfTheFullApply) {
             for (float zoom : {1.0f, 0.25f, 0.5f, 0.1f, 2.0f, 3.7f}) {
                 const wxSize zoomed =
                     PictureCache::ZoomedSize(full.GetWidth(), full.GetHeight(), zoom);
+                // Picked pixels of the result stay picked at every zoom.
+                const bool picked =
+                    addOn->PickedResultSize(record.get(), source.GetSize()) != wxSize();
+                const bool pointwise = !picked && addOn->Reach(record.get()) == 0;
                 for (const wxRect& part : Parts(zoomed)) {
-                    const wxImage expected =
-                        PictureCache::ZoomedPart(full, wxPoint(0, 0), full.GetSize(), zoom, part);
+                    wxImage expected;
+                    if (zoom >= 1.0f || picked) {
+                        expected = PictureCache::ZoomedPart(full, wxPoint(0, 0), full.GetSize(),
+                                                            zoom, part);
+                    } else if (pointwise) {
+                        tmImage means = ReducedPicture().ZoomedPart(source, zoom, part);
+                        addOn->Apply(&means, record.get());
+                        expected = means;
+                    } else {
+                        expected = ReducedPicture().ZoomedPart(full, zoom, part);
+                    }
                     EXPECT_TRUE(SamePixelsAndMask(expected, preview.ZoomedPart(zoom, part)))
                         << effect.name << ", extra " << int(extra) << ", zoom " << zoom << ", part "
                         << part.x << "," << part.y << " " << part.width << "x" << part.height;
