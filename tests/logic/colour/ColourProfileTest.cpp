@@ -1,0 +1,157 @@
+// Reading, checking, naming and writing colour profiles, on profiles lcms2 makes and small JPEG
+// and PNG files the metadata library makes.
+#include "kernels/colour/ColourProfile.h"
+#include "kernels/colour/ProfileInFile.h"
+
+#include "ColourProfiles.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exiv2/exiv2.hpp>
+#include <functional>
+#include <vector>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes MakeFile(int type, const std::function<void(Exiv2::Image&)>& fill) {
+    Exiv2::BasicIo::AutoPtr memory(new Exiv2::MemIo);
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::create(type, memory);
+    fill(*image);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.open();
+    const long size = io.size();
+    io.seek(0, Exiv2::BasicIo::beg);
+    Exiv2::DataBuf buffer = io.read(size);
+    return Bytes(buffer.pData_, buffer.pData_ + buffer.size_);
+}
+
+// A file whose profile is put in by the library, unchecked, whatever it holds.
+Bytes FileWithProfile(int type, const Bytes& icc) {
+    return MakeFile(type, [&](Exiv2::Image& image) {
+        Exiv2::DataBuf profile(icc.data(), long(icc.size()));
+        image.setIccProfile(profile, false);
+    });
+}
+
+TEST(ColourProfile, AnRgbProfileIsKeptWhole) {
+    const Bytes adobe = testprofiles::AdobeRgb();
+    ASSERT_FALSE(adobe.empty());
+    EXPECT_TRUE(LooksLikeRgbProfile(adobe.data(), adobe.size()));
+    EXPECT_EQ(UsableRgbProfile(adobe.data(), adobe.size()), adobe);
+}
+
+TEST(ColourProfile, ProfilesThatDoNotDescribeRgbPixelsAreDropped) {
+    const Bytes adobe = testprofiles::AdobeRgb();
+    Bytes truncated(adobe.begin(), adobe.begin() + long(adobe.size() / 2));
+    Bytes longer = adobe;
+    longer.resize(adobe.size() + 16, 0);
+    Bytes garbage = adobe;
+    for (size_t i = 128; i < garbage.size(); ++i)
+        garbage[i] = 0xA5;
+    // A valid directory whose colour curve points past its own data.
+    Bytes brokenCurve = adobe;
+    const uint32_t tags = uint32_t(adobe[128]) << 24 | uint32_t(adobe[129]) << 16 |
+                          uint32_t(adobe[130]) << 8 | adobe[131];
+    for (uint32_t t = 0; t < tags; ++t) {
+        unsigned char* entry = brokenCurve.data() + 132 + 12 * t;
+        if (std::equal(entry, entry + 4, "rTRC"))
+            entry[8] = 0x7F; // its length
+    }
+    Bytes oversized(kMaxColourProfileBytes + 4, 0);
+    const auto size = uint32_t(oversized.size());
+    oversized[0] = uint8_t(size >> 24), oversized[1] = uint8_t(size >> 16);
+    oversized[2] = uint8_t(size >> 8), oversized[3] = uint8_t(size);
+    std::copy(adobe.begin() + 4, adobe.begin() + 128, oversized.begin() + 4);
+    const struct {
+        const char* what;
+        Bytes icc;
+    } cases[] = {
+        {"grey", testprofiles::Grey()},
+        {"truncated", truncated},
+        {"longer than it says", longer},
+        {"garbage tags", garbage},
+        {"broken red curve", brokenCurve},
+        {"beyond the limit", oversized},
+        {"empty", Bytes()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(UsableRgbProfile(c.icc.data(), c.icc.size()).empty());
+    }
+}
+
+TEST(ColourProfile, NamesAreTheProfilesDescriptions) {
+    EXPECT_EQ(ColourProfileName({}), "sRGB");
+    EXPECT_EQ(ColourProfileName(testprofiles::AdobeRgb()), "Adobe RGB (1998)");
+    EXPECT_EQ(ColourProfileName(testprofiles::AdobeRgb("  Wide\tGamut \n")), "WideGamut");
+    EXPECT_EQ(ColourProfileName(testprofiles::AdobeRgb("")), "Unnamed profile");
+    EXPECT_EQ(ColourProfileName(Bytes(200, 7)), "Unnamed profile");
+}
+
+TEST(ColourProfile, ReadFromJpegAndPngFiles) {
+    const Bytes adobe = testprofiles::AdobeRgb();
+    const Bytes grey = testprofiles::Grey();
+    for (const int type : {int(Exiv2::ImageType::jpeg), int(Exiv2::ImageType::png)}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(ReadColourProfile(FileWithProfile(type, adobe).data(),
+                                    FileWithProfile(type, adobe).size()),
+                  adobe);
+        const Bytes withGrey = FileWithProfile(type, grey);
+        EXPECT_TRUE(ReadColourProfile(withGrey.data(), withGrey.size()).empty());
+        const Bytes without = MakeFile(type, [](Exiv2::Image&) {});
+        EXPECT_TRUE(ReadColourProfile(without.data(), without.size()).empty());
+    }
+}
+
+TEST(ColourProfile, WrittenIntoJpegAndPngReplacingAnyOther) {
+    const Bytes adobe = testprofiles::AdobeRgb();
+    const Bytes other = testprofiles::AdobeRgb("Other RGB");
+    for (const int type : {int(Exiv2::ImageType::jpeg), int(Exiv2::ImageType::png)}) {
+        SCOPED_TRACE(type);
+        Bytes file = MakeFile(type, [](Exiv2::Image& image) {
+            Exiv2::ExifData exif;
+            exif["Exif.Image.Make"] = "Tester";
+            image.setExifData(exif);
+        });
+        const Bytes plain = file;
+        ASSERT_TRUE(EmbedColourProfile(file, {}));
+        EXPECT_EQ(file, plain);
+        ASSERT_TRUE(EmbedColourProfile(file, other));
+        ASSERT_TRUE(EmbedColourProfile(file, adobe));
+        EXPECT_EQ(ReadColourProfile(file.data(), file.size()), adobe);
+        // What the file held besides stays.
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
+        image->readMetadata();
+        EXPECT_EQ(image->exifData()["Exif.Image.Make"].toString(), "Tester");
+    }
+}
+
+TEST(ColourProfile, LargeProfileSpansSeveralJpegSegments) {
+    // A JPEG segment holds under 64 KB: a profile with a large tag must be split and joined.
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    std::vector<unsigned char> filler(150000, 0x3C);
+    cmsWriteRawTag(profile, cmsTagSignature(0x74657374), filler.data(),
+                   cmsUInt32Number(filler.size()));
+    const Bytes large = testprofiles::Saved(profile);
+    ASSERT_GT(large.size(), 150000u);
+    Bytes file = MakeFile(Exiv2::ImageType::jpeg, [](Exiv2::Image&) {});
+    ASSERT_TRUE(EmbedColourProfile(file, large));
+    EXPECT_EQ(ReadColourProfile(file.data(), file.size()), large);
+}
+
+TEST(ColourProfile, OtherFormatsAndNonsenseCarryNone) {
+    const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+    EXPECT_TRUE(ReadColourProfile(gif.data(), gif.size()).empty());
+    const Bytes brokenJpeg = {0xFF, 0xD8, 0xFF, 0xE2, 0xFF, 0xFF, 'I', 'C', 'C'};
+    EXPECT_TRUE(ReadColourProfile(brokenJpeg.data(), brokenJpeg.size()).empty());
+    EXPECT_TRUE(ReadColourProfile(nullptr, 0).empty());
+    Bytes notAPicture = gif;
+    EXPECT_FALSE(EmbedColourProfile(notAPicture, testprofiles::AdobeRgb()));
+    EXPECT_EQ(notAPicture, gif);
+}
+
+} // namespace
