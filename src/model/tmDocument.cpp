@@ -184,6 +184,7 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     if (ok) {
         loaded = opened.image;
         m_CameraMetadata = opened.metadata;
+        m_ColourProfile = opened.colourProfile;
         // A picture that is not whole still opens; the main window's status bar says so, what
         // is wrong first (the field is narrow).
         wxWindow* top = GetDocumentWindow() ? wxGetTopLevelParent(GetDocumentWindow()) : nullptr;
@@ -240,8 +241,10 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     wxImage copy = background ? PrivateCopy(m_ImageHandler.m_Current) : m_ImageHandler.m_Current;
     SetSaveOptions(copy, type, 100);
     const CameraMetadata metadata = m_CameraMetadata;
+    const std::vector<unsigned char> profile = m_ColourProfile;
     SaveOptions options;
     options.metadata = &metadata;
+    options.colourProfile = &profile;
     SaveOutcome outcome;
     // Not GetDocumentWindow(): without a view it asks the application for its top window.
     wxView* view = GetFirstView();
@@ -331,6 +334,7 @@ bool tmDocument::Revert() {
         return false;
     }
     m_CameraMetadata = opened.metadata;
+    m_ColourProfile = opened.colourProfile;
     // The commands go before their records, so that the two lists never disagree.
     GetCommandProcessor()->ClearCommands();
     GetCommandProcessor()->SetMenuStrings();
@@ -429,8 +433,11 @@ bool tmDocument::ReplaceWithFile(const wxString& file) {
     // A file without camera data must not inherit the previous one's on its next save.
     const CameraMetadata previous = m_CameraMetadata;
     m_CameraMetadata = CameraMetadata();
+    std::vector<unsigned char> previousProfile;
+    previousProfile.swap(m_ColourProfile);
     if (!DoOpenDocument(file)) {
         m_CameraMetadata = previous;
+        m_ColourProfile.swap(previousProfile);
         return false;
     }
     // The records and the undo steps belonged to the picture before.

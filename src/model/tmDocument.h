@@ -11,6 +11,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 #include <wx/docview.h>
 
 // The document of one open image: the image as loaded and as edited, the records of the changes
@@ -67,6 +68,10 @@ public:
     // What the camera recorded in the JPEG the picture was opened from; saves carry it over.
     CameraMetadata m_CameraMetadata;
 
+    // The RGB colour profile of the file the picture was opened from, which saves carry over;
+    // empty for none, meaning sRGB.
+    const std::vector<unsigned char>& GetColourProfile() const { return m_ColourProfile; }
+
 protected:
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
@@ -86,6 +91,7 @@ private:
     // Decodes `file` for an open or a revert; false when the user stopped the read.
     bool ReadImageFile(const wxString& file, OpenedImage& opened, bool& ok);
 
+    std::vector<unsigned char> m_ColourProfile;
     bool m_SaveRunning = false;
     bool m_CloseWhenSaved = false;
     bool m_LoadRunning = false;
