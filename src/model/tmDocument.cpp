@@ -9,6 +9,7 @@
 #include "model/files/SafeImageWriter.h"
 #include "model/files/tmLoadFeedback.h"
 #include "model/files/tmSaveFeedback.h"
+#include "model/files/WritableName.h"
 #include "model/image/UprightPhoto.h"
 
 #include "model/image/ImageBuffers.h"
@@ -350,7 +351,23 @@ bool tmDocument::Revert() {
 }
 
 bool tmDocument::Save() {
-    return !m_SaveRunning && wxDocument::Save();
+    if (m_SaveRunning)
+        return false;
+    // The file is of a kind this program cannot write: Save As, proposing a name it can.
+    if (!AlreadySaved() && GetDocumentSaved() && !GetFilename().empty() &&
+        SaveTypeForFileName(GetFilename()) == wxBITMAP_TYPE_INVALID)
+        return SaveAsProposing(WritableFileName(GetFilename()));
+    return wxDocument::Save();
+}
+
+bool tmDocument::SaveAsProposing(const wxString& file) {
+    // The framework's Save As proposes the document's own name: lend it the new one meanwhile.
+    const wxString previous = GetFilename();
+    SetFilename(file, false);
+    const bool saved = SaveAs();
+    if (!saved)
+        SetFilename(previous, false);
+    return saved;
 }
 
 bool tmDocument::SaveAs() {

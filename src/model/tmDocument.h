@@ -30,7 +30,8 @@ public:
 
     // While a save is being written the document's own commands wait: Save and Save As are
     // refused (the running save already writes what they would), Close is put off until the
-    // save has ended, and its menu and tool commands are disabled.
+    // save has ended, and its menu and tool commands are disabled. Save of a file in a format
+    // the program cannot write is Save As, proposing the name WritableFileName gives.
     bool Save() override;
     bool SaveAs() override;
     bool Close() override;
@@ -84,6 +85,7 @@ private:
     bool IsCommandOfThisDocument(int id) const;
     void CloseIfAskedMeanwhile();
     bool SaveAndMarkSaved(const wxString& file);
+    bool SaveAsProposing(const wxString& file);
     // Runs `read` on a worker thread through the installed load feedback while the windows stay
     // usable; `read` gets the flag that asks it to stop. False when the user cancelled.
     bool ReadWhileResponsive(const wxString& file,
