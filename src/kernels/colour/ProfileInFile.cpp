@@ -1,6 +1,7 @@
 #include "kernels/colour/ProfileInFile.h"
 
 #include "kernels/colour/ColourProfile.h"
+#include "kernels/colour/PngProfileChunk.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
 #include <cstring>
@@ -53,8 +54,11 @@ bool EmbedColourProfile(std::vector<unsigned char>& file, const std::vector<unsi
     PrepareMetadataLibrary();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
-        if (!image.get() || (image->imageType() != Exiv2::ImageType::jpeg &&
-                             image->imageType() != Exiv2::ImageType::png))
+        if (!image.get())
+            return false;
+        if (image->imageType() == Exiv2::ImageType::png)
+            return PutPngProfile(file, icc);
+        if (image->imageType() != Exiv2::ImageType::jpeg)
             return false;
         // Whatever metadata the file already holds is read so that it is written back with it.
         image->readMetadata();

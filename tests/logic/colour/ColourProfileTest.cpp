@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 #include <gtest/gtest.h>
+#include <string>
+#include <zlib.h>
 
 namespace {
 
@@ -155,3 +157,66 @@ TEST(ColourProfile, OtherFormatsAndNonsenseCarryNone) {
 }
 
 } // namespace
+
+namespace {
+
+struct Chunk {
+    std::string type;
+    Bytes data;
+};
+
+// The chunks of a PNG file, their CRCs checked.
+std::vector<Chunk> PngChunks(const Bytes& png) {
+    std::vector<Chunk> chunks;
+    size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 |
+                                uint32_t(png[at + 2]) << 8 | png[at + 3];
+        Chunk chunk{std::string(png.begin() + long(at + 4), png.begin() + long(at + 8)),
+                    Bytes(png.begin() + long(at + 8), png.begin() + long(at + 8 + length))};
+        const size_t crcAt = at + 8 + length;
+        const uint32_t crc = uint32_t(png[crcAt]) << 24 | uint32_t(png[crcAt + 1]) << 16 |
+                             uint32_t(png[crcAt + 2]) << 8 | png[crcAt + 3];
+        EXPECT_EQ(crc, uint32_t(crc32(0, png.data() + at + 4, uInt(4 + length)))) << chunk.type;
+        chunks.push_back(chunk);
+        at = crcAt + 4;
+    }
+    EXPECT_EQ(at, png.size());
+    return chunks;
+}
+
+} // namespace
+
+TEST(ColourProfile, PngProfileChunkIsOneLibpngAccepts) {
+    const Bytes adobe = testprofiles::AdobeRgb();
+    // A file with another profile under an empty name, as the metadata library writes it.
+    Bytes file = FileWithProfile(Exiv2::ImageType::png, testprofiles::AdobeRgb("Other"));
+    ASSERT_TRUE(EmbedColourProfile(file, adobe));
+    const std::vector<Chunk> chunks = PngChunks(file);
+    ASSERT_GE(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].type, "IHDR");
+    ASSERT_EQ(chunks[1].type, "iCCP") << "before any other chunk";
+    EXPECT_EQ(chunks.back().type, "IEND");
+    int profiles = 0;
+    for (const Chunk& chunk : chunks) {
+        EXPECT_NE(chunk.type, "sRGB");
+        profiles += chunk.type == "iCCP";
+    }
+    EXPECT_EQ(profiles, 1);
+    // A name of 1 to 79 characters, then the compression method 0, then the profile deflated.
+    const Bytes& iccp = chunks[1].data;
+    const auto nul = std::find(iccp.begin(), iccp.end(), 0);
+    const size_t nameLength = size_t(nul - iccp.begin());
+    EXPECT_GE(nameLength, 1u);
+    EXPECT_LE(nameLength, 79u);
+    ASSERT_LT(nameLength + 1, iccp.size());
+    EXPECT_EQ(iccp[nameLength + 1], 0);
+    Bytes inflated(adobe.size() + 64);
+    uLongf inflatedSize = uLongf(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &inflatedSize, iccp.data() + nameLength + 2,
+                         uLong(iccp.size() - nameLength - 2)),
+              Z_OK);
+    inflated.resize(inflatedSize);
+    EXPECT_EQ(inflated, adobe);
+    EXPECT_EQ(ReadColourProfile(file.data(), file.size()), adobe);
+}
