@@ -48,4 +48,13 @@ inline std::vector<unsigned char> Grey() {
     return Saved(profile);
 }
 
+// sRGB with a private tag of 150 KB.
+inline std::vector<unsigned char> LargeSrgb() {
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    const std::vector<unsigned char> filler(150000, 0x3C);
+    cmsWriteRawTag(profile, cmsTagSignature(0x74657374), filler.data(),
+                   cmsUInt32Number(filler.size()));
+    return Saved(profile);
+}
+
 } // namespace testprofiles

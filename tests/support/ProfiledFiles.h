@@ -99,9 +99,11 @@ inline std::vector<Case> Cases() {
     Bytes corrupt = adobe;
     for (size_t i = 132; i < corrupt.size(); ++i)
         corrupt[i] = 0xEE;
+    // Larger than a JPEG segment and than one message from the decoder helper.
+    const Bytes large = testprofiles::LargeSrgb();
     return {
         {"Adobe RGB", adobe, adobe}, {"grey", testprofiles::Grey(), {}}, {"none", {}, {}},
-        {"corrupt", corrupt, {}},    {"oversized", Oversized(), {}},
+        {"corrupt", corrupt, {}},    {"oversized", Oversized(), {}},     {"large", large, large},
     };
 }
 

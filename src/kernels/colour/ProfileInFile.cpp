@@ -51,14 +51,12 @@ bool EmbedColourProfile(std::vector<unsigned char>& file, const std::vector<unsi
     if (file.empty() || file.size() > std::size_t(0x7fffffff) ||
         icc.size() > kMaxColourProfileBytes)
         return false;
+    if (PutPngProfile(file, icc))
+        return true;
     PrepareMetadataLibrary();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
-        if (!image.get())
-            return false;
-        if (image->imageType() == Exiv2::ImageType::png)
-            return PutPngProfile(file, icc);
-        if (image->imageType() != Exiv2::ImageType::jpeg)
+        if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg)
             return false;
         // Whatever metadata the file already holds is read so that it is written back with it.
         image->readMetadata();

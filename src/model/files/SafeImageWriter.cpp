@@ -103,16 +103,16 @@ SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBit
             outcome.note = "saved without the photo's metadata: it could not be written";
     }
 
-    // After the metadata, which the library writes back around the profile.
+    // After the metadata, which the library writes back around the profile. The file is taken
+    // over rather than copied: a photo's PNG is tens of megabytes of fresh pages.
     std::vector<unsigned char> profiled;
     if (options.colourProfile && !options.colourProfile->empty() &&
         (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG)) {
-        const auto* start = static_cast<const unsigned char*>(bytes);
-        profiled.assign(start, start + size);
-        if (EmbedColourProfile(profiled, *options.colourProfile)) {
-            bytes = profiled.data();
-            size = profiled.size();
-        } else {
+        profiled = carried.file.empty() ? encoded.TakeBytes() : std::move(carried.file);
+        const bool embedded = EmbedColourProfile(profiled, *options.colourProfile);
+        bytes = profiled.data();
+        size = profiled.size();
+        if (!embedded) {
             // The colours are still right on a screen that takes them as sRGB only if the
             // profile was near it: say so rather than fail the save.
             if (!outcome.note.empty())

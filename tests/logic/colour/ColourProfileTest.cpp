@@ -134,11 +134,7 @@ TEST(ColourProfile, WrittenIntoJpegAndPngReplacingAnyOther) {
 
 TEST(ColourProfile, LargeProfileSpansSeveralJpegSegments) {
     // A JPEG segment holds under 64 KB: a profile with a large tag must be split and joined.
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    std::vector<unsigned char> filler(150000, 0x3C);
-    cmsWriteRawTag(profile, cmsTagSignature(0x74657374), filler.data(),
-                   cmsUInt32Number(filler.size()));
-    const Bytes large = testprofiles::Saved(profile);
+    const Bytes large = testprofiles::LargeSrgb();
     ASSERT_GT(large.size(), 150000u);
     Bytes file = MakeFile(Exiv2::ImageType::jpeg, [](Exiv2::Image&) {});
     ASSERT_TRUE(EmbedColourProfile(file, large));

@@ -31,3 +31,20 @@ TEST(BatchColourProfileTest, TheProfileTravelsFromInputToOutput) {
         }
     }
 }
+
+TEST(BatchColourProfileTest, ATiffsProfileGoesIntoTheFormatsWritten) {
+    const std::string dir = MakeTempDir("profile-tiff");
+    const Bytes adobe = testprofiles::AdobeRgb();
+    const std::string input = dir + "/scan.tif";
+    WriteBytes(input, WithMetadata(Encoded(wxBITMAP_TYPE_TIFF), adobe));
+    for (const Format& to : kFormats) {
+        SCOPED_TRACE(to.ext);
+        const std::string out = MakeTempDir("profile-tiff-out");
+        std::ostringstream stdoutText, stderrText;
+        const int status = batch::RunBatchCommand(
+            {"tavrin-mirova-batch", "-o", out, "-x", to.ext, "negative", "--", input}, stdoutText,
+            stderrText, false);
+        ASSERT_EQ(status, batch::kAllWritten) << stderrText.str();
+        EXPECT_EQ(ReadCarried(out + "/scan." + to.ext).icc, adobe);
+    }
+}
