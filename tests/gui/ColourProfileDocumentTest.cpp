@@ -35,3 +35,19 @@ TEST_F(ColourProfileDocumentTest, TheOpenedFilesProfileIsSavedBackWithItsMetadat
     }
     EXPECT_TRUE(LoggedMessages().empty());
 }
+
+TEST_F(ColourProfileDocumentTest, AnotherFileInTheSameWindowBringsItsOwnProfileOrNone) {
+    const std::string dir = MakeTempDir("profile-replace");
+    const Bytes adobe = testprofiles::AdobeRgb();
+    WriteBytes(dir + "/a98.png", WithMetadata(Encoded(wxBITMAP_TYPE_PNG), adobe));
+    WriteBytes(dir + "/plain.png", Encoded(wxBITMAP_TYPE_PNG));
+    tmDocument* doc = OpenDocument(dir + "/a98.png");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetColourProfile(), adobe);
+    ASSERT_TRUE(doc->ReplaceWithFile(dir + "/plain.png"));
+    EXPECT_TRUE(doc->GetColourProfile().empty());
+    ASSERT_TRUE(doc->OnSaveDocument(dir + "/saved.jpg"));
+    EXPECT_TRUE(ReadCarried(dir + "/saved.jpg").icc.empty()) << "not the first file's profile";
+    ASSERT_TRUE(doc->ReplaceWithFile(dir + "/a98.png"));
+    EXPECT_EQ(doc->GetColourProfile(), adobe);
+}
