@@ -1,6 +1,7 @@
 // Arbitrary bytes as a decoder helper's reply: the parent's check of the fixed report and its
-// parse of the metadata block. A report accepted with a size beyond the limit, a reason that is
-// not text, or any crash is a finding.
+// parse of the metadata block and check of the colour profile. A report accepted with a size beyond
+// the limit, a reason that is not text, or any crash is a finding.
+#include "kernels/colour/ColourProfile.h"
 #include "kernels/decoder/DecoderProtocol.h"
 #include "kernels/metadata/CameraMetadata.h"
 #include "kernels/metadata/MetadataLibrary.h"
@@ -36,5 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CameraMetadata metadata = CameraMetadata::FromSerialised(data, size);
     if (!metadata.Empty())
         (void)metadata.Serialise();
+    // The profile block: only its header is looked at on this side.
+    (void)LooksLikeRgbProfile(data, size);
     return 0;
 }

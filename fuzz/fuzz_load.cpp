@@ -1,7 +1,9 @@
-// Arbitrary bytes through the photo metadata read and the decoder helper's decode. A toolkit
+// Arbitrary bytes through the photo metadata read, the colour profile read and the decoder
+// helper's decode. A toolkit
 // assertion on bytes the header check let through, an image beyond the pixel limit, or a failure
 // without a reason is a finding: the answer is a new rule in the header check (and a case in its
 // table), never a change here.
+#include "kernels/colour/ColourProfile.h"
 #include "kernels/metadata/ExifOrientation.h"
 #include "kernels/metadata/MetadataLibrary.h"
 #include "model/files/ImageDecode.h"
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -53,8 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     wxImage image;
     wxString reason;
+    std::vector<unsigned char> profile;
     // The decoder helper's own decode, without the process around it.
-    const bool loaded = DecodeImageBytesHere(data, size, kPixelLimit, image, &reason);
+    const bool loaded =
+        DecodeImageBytesHere(data, size, kPixelLimit, image, &reason, nullptr, nullptr, &profile);
+    // A profile kept is one the parent accepts, and it can be named.
+    if (!profile.empty()) {
+        if (!LooksLikeRgbProfile(profile.data(), profile.size())) {
+            std::fprintf(stderr, "kept a profile of %zu bytes the parent would refuse\n",
+                         profile.size());
+            std::abort();
+        }
+        (void)ColourProfileName(profile);
+    }
     if (loaded) {
         const std::uint64_t pixels =
             std::uint64_t(image.GetWidth()) * std::uint64_t(image.GetHeight());

@@ -14,7 +14,7 @@
 namespace batch {
 
 bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
-                    std::string& error) {
+                    std::string& error, std::vector<unsigned char>* colourProfile) {
     // Decoded in a helper process: a reader that crashes or hangs fails this file only.
     OpenedImage opened;
     if (!OpenImageFile(FileNameString(path), opened)) {
@@ -26,12 +26,15 @@ bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& met
         return false;
     }
     metadata = opened.metadata;
+    if (colourProfile)
+        *colourProfile = std::move(opened.colourProfile);
     image = opened.image;
     return true;
 }
 
 bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, OutputMode mode,
-                    const CameraMetadata& metadata, std::string& error, std::string* note) {
+                    const CameraMetadata& metadata, std::string& error, std::string* note,
+                    const std::vector<unsigned char>* colourProfile) {
     const wxString target = FileNameString(path);
     const wxBitmapType type = SaveTypeForFileName(target);
     if (type == wxBITMAP_TYPE_INVALID) {
@@ -41,6 +44,7 @@ bool SaveBatchImage(tmImage& image, const std::string& path, int jpegQuality, Ou
     SetSaveOptions(image, type, jpegQuality);
     SaveOptions options;
     options.metadata = &metadata;
+    options.colourProfile = colourProfile;
     options.mode = mode == OutputMode::NewFile       ? SaveMode::NewNameOnly
                    : mode == OutputMode::ReplaceFile ? SaveMode::ReplaceName
                                                      : SaveMode::RewriteTarget;

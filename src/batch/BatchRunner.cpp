@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 #include <wx/debug.h>
 
 // Why workers may hold images at all. The toolkit's images count their references with plain
@@ -70,13 +71,14 @@ FileOutcome ProcessFileUnguarded(const BatchJob& job, const BatchPlan& plan) {
     std::string error;
     tmImage image;
     CameraMetadata metadata;
-    if (!LoadBatchImage(job.input, image, metadata, error) || CheckFailed(error))
+    std::vector<unsigned char> colourProfile;
+    if (!LoadBatchImage(job.input, image, metadata, error, &colourProfile) || CheckFailed(error))
         return Failed(error);
     if (!ApplyOperations(plan.operations, image, error) || CheckFailed(error))
         return Failed(error);
     FileOutcome done{true, {}, {}};
     if (!SaveBatchImage(image, job.output, plan.quality, plan.outputMode, metadata, error,
-                        &done.note) ||
+                        &done.note, &colourProfile) ||
         CheckFailed(error))
         return Failed(error);
     return done;

@@ -9,6 +9,7 @@
 #include "model/files/SafeImageWriter.h"
 #include "model/files/tmLoadFeedback.h"
 #include "model/files/tmSaveFeedback.h"
+#include "model/files/WritableName.h"
 #include "model/image/UprightPhoto.h"
 
 #include "model/image/ImageBuffers.h"
@@ -186,6 +187,7 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     if (ok) {
         loaded = opened.image;
         m_CameraMetadata = opened.metadata;
+        m_ColourProfile = opened.colourProfile;
         // A picture that is not whole still opens; the main window's status bar says so, what
         // is wrong first (the field is narrow).
         wxWindow* top = GetDocumentWindow() ? wxGetTopLevelParent(GetDocumentWindow()) : nullptr;
@@ -242,8 +244,10 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     wxImage copy = background ? PrivateCopy(m_ImageHandler.m_Current) : m_ImageHandler.m_Current;
     SetSaveOptions(copy, type, 100);
     const CameraMetadata metadata = m_CameraMetadata;
+    const std::vector<unsigned char> profile = m_ColourProfile;
     SaveOptions options;
     options.metadata = &metadata;
+    options.colourProfile = &profile;
     SaveOutcome outcome;
     // Not GetDocumentWindow(): without a view it asks the application for its top window.
     wxView* view = GetFirstView();
@@ -333,6 +337,7 @@ bool tmDocument::Revert() {
         return false;
     }
     m_CameraMetadata = opened.metadata;
+    m_ColourProfile = opened.colourProfile;
     // The commands go before their records, so that the two lists never disagree.
     GetCommandProcessor()->ClearCommands();
     GetCommandProcessor()->SetMenuStrings();
@@ -348,7 +353,23 @@ bool tmDocument::Revert() {
 }
 
 bool tmDocument::Save() {
-    return !m_SaveRunning && wxDocument::Save();
+    if (m_SaveRunning)
+        return false;
+    // The file is of a kind this program cannot write: Save As, proposing a name it can.
+    if (!AlreadySaved() && GetDocumentSaved() && !GetFilename().empty() &&
+        SaveTypeForFileName(GetFilename()) == wxBITMAP_TYPE_INVALID)
+        return SaveAsProposing(WritableFileName(GetFilename()));
+    return wxDocument::Save();
+}
+
+bool tmDocument::SaveAsProposing(const wxString& file) {
+    // The framework's Save As proposes the document's own name: lend it the new one meanwhile.
+    const wxString previous = GetFilename();
+    SetFilename(file, false);
+    const bool saved = SaveAs();
+    if (!saved)
+        SetFilename(previous, false);
+    return saved;
 }
 
 bool tmDocument::SaveAs() {
@@ -431,6 +452,8 @@ bool tmDocument::ReplaceWithFile(const wxString& file) {
     // A file without camera data must not inherit the previous one's on its next save.
     const CameraMetadata previous = m_CameraMetadata;
     m_CameraMetadata = CameraMetadata();
+    std::vector<unsigned char> previousProfile;
+    previousProfile.swap(m_ColourProfile);
     bool opened = false;
     {
         ScopedFlag fromReadAhead(m_TakeReadAhead);
@@ -438,6 +461,7 @@ bool tmDocument::ReplaceWithFile(const wxString& file) {
     }
     if (!opened) {
         m_CameraMetadata = previous;
+        m_ColourProfile.swap(previousProfile);
         return false;
     }
     // The records and the undo steps belonged to the picture before.

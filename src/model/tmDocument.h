@@ -31,7 +31,8 @@ public:
 
     // While a save is being written the document's own commands wait: Save and Save As are
     // refused (the running save already writes what they would), Close is put off until the
-    // save has ended, and its menu and tool commands are disabled.
+    // save has ended, and its menu and tool commands are disabled. Save of a file in a format
+    // the program cannot write is Save As, proposing the name WritableFileName gives.
     bool Save() override;
     bool SaveAs() override;
     bool Close() override;
@@ -73,6 +74,10 @@ public:
     // What the camera recorded in the JPEG the picture was opened from; saves carry it over.
     CameraMetadata m_CameraMetadata;
 
+    // The RGB colour profile of the file the picture was opened from, which saves carry over;
+    // empty for none, meaning sRGB.
+    const std::vector<unsigned char>& GetColourProfile() const { return m_ColourProfile; }
+
 protected:
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
@@ -85,6 +90,7 @@ private:
     bool IsCommandOfThisDocument(int id) const;
     void CloseIfAskedMeanwhile();
     bool SaveAndMarkSaved(const wxString& file);
+    bool SaveAsProposing(const wxString& file);
     // Runs `read` on a worker thread through the installed load feedback while the windows stay
     // usable; `read` gets the flag that asks it to stop. False when the user cancelled.
     bool ReadWhileResponsive(const wxString& file,
@@ -92,6 +98,7 @@ private:
     // Decodes `file` for an open or a revert; false when the user stopped the read.
     bool ReadImageFile(const wxString& file, OpenedImage& opened, bool& ok);
 
+    std::vector<unsigned char> m_ColourProfile;
     bool m_SaveRunning = false;
     bool m_CloseWhenSaved = false;
     bool m_LoadRunning = false;

@@ -269,11 +269,17 @@ int DecodeOne(const Request& request, int input, int reply) {
     report.pixelsAt = sink.Address();
     const bool metadataFits = outcome.metadata.size() <= kMaxMetadataBytes;
     report.metadataBytes = metadataFits ? std::uint32_t(outcome.metadata.size()) : 0;
+    const bool profileFits = outcome.colourProfile.size() <= kMaxProfileBytes;
+    report.profileBytes = profileFits ? std::uint32_t(outcome.colourProfile.size()) : 0;
     if (!Send(&report, sizeof report))
         return kExitProtocol;
     for (std::size_t at = 0; at < report.metadataBytes; at += kMetadataChunk)
         if (!Send(outcome.metadata.data() + at,
                   std::min<std::size_t>(kMetadataChunk, report.metadataBytes - at)))
+            return kExitProtocol;
+    for (std::size_t at = 0; at < report.profileBytes; at += kMetadataChunk)
+        if (!Send(outcome.colourProfile.data() + at,
+                  std::min<std::size_t>(kMetadataChunk, report.profileBytes - at)))
             return kExitProtocol;
     // The pixels stay here until the parent has read them or asked for them in the memfd.
     Handover handover;

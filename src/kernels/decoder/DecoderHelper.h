@@ -36,7 +36,8 @@ struct DecodeOutcome {
     bool decoded = false; // the pixels are in the sink
     std::string reason;   // when not: the end of "The image ... cannot be opened: ..."
     bool endsEarly = false;
-    std::vector<unsigned char> metadata; // CameraMetadata::Serialise of the file's metadata
+    std::vector<unsigned char> metadata;      // CameraMetadata::Serialise of the file's metadata
+    std::vector<unsigned char> colourProfile; // the file's RGB profile (UsableRgbProfile), or none
 };
 
 // Decodes the file bytes [data, data + size) into `sink`.

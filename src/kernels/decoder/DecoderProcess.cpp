@@ -110,16 +110,12 @@ public:
             return Malformed();
         if (filled.kind == ReportKind::Refused)
             return Refusal(filled);
-        std::vector<unsigned char> metadata;
-        while (metadata.size() < filled.metadataBytes) {
-            wait = Next(deadline, cancel, buffer, kMetadataChunk);
-            if (wait != Wait::Message)
-                return Failure(wait);
-            if (buffer.size() > kMetadataChunk ||
-                metadata.size() + buffer.size() > filled.metadataBytes)
-                return Malformed();
-            metadata.insert(metadata.end(), buffer.begin(), buffer.end());
-        }
+        std::vector<unsigned char> metadata, profile;
+        wait = TakeBlock(deadline, cancel, buffer, filled.metadataBytes, metadata);
+        if (wait == Wait::Message)
+            wait = TakeBlock(deadline, cancel, buffer, filled.profileBytes, profile);
+        if (wait != Wait::Message)
+            return Failure(wait);
         Decoded result;
         if (!AllocatePixels(size, result))
             return Stopped("there was no memory for the picture");
@@ -145,6 +141,9 @@ public:
         std::memcpy(result.info.resolution, size.resolution, sizeof size.resolution);
         result.endsEarly = filled.endsEarly != 0;
         result.metadata = CameraMetadata::FromSerialised(metadata.data(), metadata.size());
+        // Parsed in the helper; here only its header is looked at, and one that lies is dropped.
+        if (LooksLikeRgbProfile(profile.data(), profile.size()))
+            result.colourProfile = std::move(profile);
         return result;
     }
 
@@ -153,6 +152,21 @@ public:
 
 private:
     enum class Wait { Message, Ended, Closed, TimedOut, Cancelled, Malformed };
+
+    // A block of `bytes` the helper sends in chunks after its report, into `block`.
+    Wait TakeBlock(Clock::time_point deadline, const std::atomic<bool>* cancel,
+                   std::vector<unsigned char>& buffer, std::uint32_t bytes,
+                   std::vector<unsigned char>& block) {
+        while (block.size() < bytes) {
+            const Wait wait = Next(deadline, cancel, buffer, kMetadataChunk);
+            if (wait != Wait::Message)
+                return wait;
+            if (buffer.size() > kMetadataChunk || block.size() + buffer.size() > bytes)
+                return Wait::Malformed;
+            block.insert(block.end(), buffer.begin(), buffer.end());
+        }
+        return Wait::Message;
+    }
 
     // The helper's next message into `buffer`; the server's notes are taken in on the way.
     Wait Next(Clock::time_point deadline, const std::atomic<bool>* cancel,
@@ -321,7 +335,8 @@ private:
         Report sealed;
         if (!ParseHelperReport(buffer.data(), buffer.size(), ReportKind::Filled, pixelLimit,
                                sealed) ||
-            sealed.kind != ReportKind::Filled || sealed.pixelsAt != 0 || sealed.metadataBytes != 0)
+            sealed.kind != ReportKind::Filled || sealed.pixelsAt != 0 ||
+            sealed.metadataBytes != 0 || sealed.profileBytes != 0)
             return Wait::Malformed;
         // The helper has answered in full: it ends by itself (Finish).
         m_Complete = true;

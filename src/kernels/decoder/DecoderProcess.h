@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace decoder {
 
@@ -42,6 +43,7 @@ struct Decoded {
     PixelMemory alpha; // width x height, or null
     bool endsEarly = false;
     CameraMetadata metadata;
+    std::vector<unsigned char> colourProfile; // RGB, or empty for none
 };
 
 // Decodes the file open at `fd` (a regular file: anything else is refused without a read).

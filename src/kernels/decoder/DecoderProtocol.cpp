@@ -54,7 +54,10 @@ bool ParseHelperReport(const void* data, std::size_t size, ReportKind expected,
     if (report.metadataBytes > kMaxMetadataBytes ||
         (report.kind != ReportKind::Filled && report.metadataBytes != 0))
         return false;
-    if (report.reserved != 0 || (report.kind != ReportKind::Filled && report.pixelsAt != 0))
+    if (report.profileBytes > kMaxProfileBytes ||
+        (report.kind != ReportKind::Filled && report.profileBytes != 0))
+        return false;
+    if (report.kind != ReportKind::Filled && report.pixelsAt != 0)
         return false;
     for (std::int32_t value : report.resolution)
         if (value < 0)

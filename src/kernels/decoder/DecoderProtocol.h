@@ -1,11 +1,14 @@
 #pragma once
 // The messages between the program, its decoder server and the helpers the server forks
 // (DecoderProcess.h). Every message is one fixed-size record over a sequenced-packet socket; the
-// camera metadata travels as a bounded block that the parent parses again with exiv2. The pixels
+// camera metadata travels as a bounded block that the parent parses again with exiv2, the colour
+// profile as another whose header the parent checks. The pixels
 // stay in the helper's own memory, where the parent reads them (process_vm_readv) while the
 // helper waits; where the system forbids that read, the helper writes them into a memfd the
 // parent granted and seals it. The parent trusts nothing a helper sends: ParseHelperReport
 // checks every field, and the pixels are only ever copied, never parsed.
+#include "kernels/colour/ColourProfile.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -63,9 +66,9 @@ struct ServerNote {
 enum class ReportKind : std::uint32_t {
     Refused = 1, // the header check or the reader refused it: `reason` says why
     Size = 2,    // the picture's size and properties: the parent answers with the memfd
-    // The pixels are decoded: at `pixelsAt` in the helper's memory, then `metadataBytes` follow in
-    // chunks and the helper waits for a Handover. With `pixelsAt` 0 (the answer to a Handover
-    // that asks for the memfd) the sealed memfd holds them.
+    // The pixels are decoded: at `pixelsAt` in the helper's memory, then `metadataBytes` and
+    // `profileBytes` follow in chunks and the helper waits for a Handover. With `pixelsAt` 0 (the
+    // answer to a Handover that asks for the memfd) the sealed memfd holds them.
     Filled = 3,
 };
 
@@ -73,6 +76,7 @@ inline constexpr std::size_t kReasonBytes = 240;
 // The camera metadata block is bounded: EXIF fits 64 KB in a JPEG, XMP a little more.
 inline constexpr std::uint32_t kMaxMetadataBytes = 1u << 20;
 inline constexpr std::size_t kMetadataChunk = 32 * 1024;
+inline constexpr std::uint32_t kMaxProfileBytes = std::uint32_t(kMaxColourProfileBytes);
 
 // Helper -> parent.
 struct Report {
@@ -86,7 +90,7 @@ struct Report {
     std::uint8_t mask[4] = {0, 0, 0, 0};
     std::int32_t resolution[3] = {0, 0, 0}; // x, y, unit; unit 0: none given
     std::uint32_t metadataBytes = 0;        // Filled
-    std::uint32_t reserved = 0;             // named, so that no unset padding byte crosses over
+    std::uint32_t profileBytes = 0;         // Filled: the RGB colour profile, after the metadata
     std::uint64_t pixelsAt = 0;             // Filled: the pixels' address in the helper
     char reason[kReasonBytes] = {};         // Refused: UTF-8, NUL-terminated
 };
@@ -113,8 +117,8 @@ std::uint64_t PixelBytes(std::int64_t width, std::int64_t height, bool alpha);
 // Checks a report of `size` bytes received from the helper. `expected` is the kind the parent
 // waits for (a Refused report is accepted in place of any other). False for anything that is
 // not a well-formed report: a wrong size or magic, an unknown kind, a size beyond `pixelLimit`,
-// flags other than 0 or 1, a reason that is not NUL-terminated text, a metadata block beyond
-// the bound.
+// flags other than 0 or 1, a reason that is not NUL-terminated text, a metadata block or
+// profile beyond its bound.
 bool ParseHelperReport(const void* data, std::size_t size, ReportKind expected,
                        std::uint64_t pixelLimit, Report& out);
 

@@ -1,5 +1,6 @@
 #include "model/files/ImageDecode.h"
 
+#include "kernels/colour/ProfileInFile.h"
 #include "kernels/decoder/DecoderSandbox.h"
 #include "kernels/loadguard/LoadGuard.h"
 #include "kernels/metadata/CameraMetadata.h"
@@ -109,6 +110,8 @@ decoder::DecodeOutcome DecodeImageBytes(const unsigned char* data, std::size_t s
     const int orientation = jpeg ? ReadExifOrientation(data, size) : 1;
     if (jpeg)
         outcome.metadata = CameraMetadata::ReadFromJpegBytes(data, size).Serialise();
+    // The pixels come out RGB whatever the file held, so only an RGB profile is kept.
+    outcome.colourProfile = ReadColourProfile(data, size);
     kernels::ImageBuffer granted;
     const JpegDecode fast = DecodeJpeg(data, size, orientation, sink, outcome.endsEarly, granted);
     if (fast == JpegDecode::Decoded) {
@@ -209,6 +212,7 @@ void PrepareHelper() {
     CameraMetadata::ReadFromJpegBytes(kTiny, sizeof kTiny).Serialise();
     CameraMetadata::ReadFromJpegBytes(kUnknown, sizeof kUnknown).Serialise();
     ReadExifOrientation(kUnknown, sizeof kUnknown);
+    ReadColourProfile(kTiny, sizeof kTiny);
     (void)wxString::FromUTF8("x").mb_str();
     WarmUpReaders();
 }
@@ -220,8 +224,8 @@ int RunImageDecoderHelper(int argc, char** argv) {
 }
 
 bool DecodeImageBytesHere(const unsigned char* data, std::size_t size, std::uint64_t pixelLimit,
-                          wxImage& out, wxString* reason, bool* endsEarly,
-                          CameraMetadata* metadata) {
+                          wxImage& out, wxString* reason, bool* endsEarly, CameraMetadata* metadata,
+                          std::vector<unsigned char>* colourProfile) {
     OwnPixels sink;
     const decoder::DecodeOutcome outcome = DecodeImageBytes(data, size, pixelLimit, sink);
     if (!outcome.decoded) {
@@ -235,5 +239,7 @@ bool DecodeImageBytesHere(const unsigned char* data, std::size_t size, std::uint
     if (metadata)
         *metadata =
             CameraMetadata::FromSerialised(outcome.metadata.data(), outcome.metadata.size());
+    if (colourProfile)
+        *colourProfile = outcome.colourProfile;
     return out.IsOk();
 }

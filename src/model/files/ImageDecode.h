@@ -1,12 +1,13 @@
 #pragma once
 // What the decoder helper runs on a file's bytes: the header check, the readers (the fast JPEG
-// decoder, the XPM reader, the toolkit's readers) and the camera metadata, with the picture
-// turned upright. The same function runs in-process for the fuzz target and the benchmark of
-// the old path, so whatever it does wrong is found without the process around it.
+// decoder, the XPM reader, the toolkit's readers), the camera metadata and the colour profile, with
+// the picture turned upright. The same function runs in-process for the fuzz target and the
+// benchmark of the old path, so whatever it does wrong is found without the process around it.
 #include "kernels/decoder/DecoderHelper.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <wx/image.h>
 #include <wx/string.h>
 
@@ -23,4 +24,5 @@ int RunImageDecoderHelper(int argc, char** argv);
 // and the benchmark. False with `reason` when refused.
 bool DecodeImageBytesHere(const unsigned char* data, std::size_t size, std::uint64_t pixelLimit,
                           wxImage& out, wxString* reason, bool* endsEarly = nullptr,
-                          CameraMetadata* metadata = nullptr);
+                          CameraMetadata* metadata = nullptr,
+                          std::vector<unsigned char>* colourProfile = nullptr);

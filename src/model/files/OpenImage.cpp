@@ -68,6 +68,7 @@ bool FinishOpen(decoder::Decoded& decoded, OpenedImage& out) {
         return false;
     }
     out.metadata = decoded.metadata;
+    out.colourProfile = std::move(decoded.colourProfile);
     if (decoded.endsEarly)
         out.notice = loadguard::kEndsEarly;
     return true;

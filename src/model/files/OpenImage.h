@@ -10,13 +10,15 @@
 
 #include <atomic>
 #include <cstddef>
+#include <vector>
 #include <wx/image.h>
 #include <wx/string.h>
 
 struct OpenedImage {
     decoder::Outcome outcome = decoder::Outcome::Stopped;
-    wxImage image;           // upright; only when opened
-    CameraMetadata metadata; // the photo's EXIF, IPTC and XMP (JPEG files)
+    wxImage image;                            // upright; only when opened
+    CameraMetadata metadata;                  // the photo's EXIF, IPTC and XMP (JPEG files)
+    std::vector<unsigned char> colourProfile; // its RGB ICC profile; empty for none (sRGB)
     // The picture opened but is not whole ("the file ends early"); empty otherwise.
     wxString notice;
     // Why it did not open: the end of "The image "%s" cannot be opened: %s." ("the decoder

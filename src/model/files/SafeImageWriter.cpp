@@ -1,6 +1,7 @@
 #include "model/files/SafeImageWriter.h"
 
 #include "base/FileNames.h"
+#include "kernels/colour/ProfileInFile.h"
 #include "kernels/files/AtomicFileWrite.h"
 #include "kernels/metadata/CameraMetadata.h"
 #include "model/files/GrowingOutputStream.h"
@@ -100,6 +101,24 @@ SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBit
                 "saved without " + Listed(carried.leftOut) + ": " + wxString::FromUTF8(carried.why);
         else if (carried.file.empty())
             outcome.note = "saved without the photo's metadata: it could not be written";
+    }
+
+    // After the metadata, which the library writes back around the profile. The file is taken
+    // over rather than copied: a photo's PNG is tens of megabytes of fresh pages.
+    std::vector<unsigned char> profiled;
+    if (options.colourProfile && !options.colourProfile->empty() &&
+        (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG)) {
+        profiled = carried.file.empty() ? encoded.TakeBytes() : std::move(carried.file);
+        const bool embedded = EmbedColourProfile(profiled, *options.colourProfile);
+        bytes = profiled.data();
+        size = profiled.size();
+        if (!embedded) {
+            // The colours are still right on a screen that takes them as sRGB only if the
+            // profile was near it: say so rather than fail the save.
+            if (!outcome.note.empty())
+                outcome.note += "; ";
+            outcome.note += "saved without the colour profile: it could not be written";
+        }
     }
 
     AtomicWriteOptions how;

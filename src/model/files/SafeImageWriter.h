@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/string.h>
@@ -21,6 +22,9 @@ struct SaveOptions {
     SaveMode mode = SaveMode::RewriteTarget;
     // Carried into JPEG and PNG files; must outlive the call.
     const CameraMetadata* metadata = nullptr;
+    // The RGB colour profile carried into JPEG and PNG files, none when null or empty; must
+    // outlive the call.
+    const std::vector<unsigned char>* colourProfile = nullptr;
 };
 
 struct SaveOutcome {

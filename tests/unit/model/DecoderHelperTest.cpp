@@ -366,8 +366,16 @@ TEST(DecoderHelperTest, MalformedReportsAreRefusedFieldByField) {
     } cases[] = {
         {"an address in a size report",
          [](decoder::Report& r) { r.kind = decoder::ReportKind::Size; }, decoder::ReportKind::Size},
-        {"a reserved field set", [](decoder::Report& r) { r.reserved = 1; },
+        {"a profile beyond the bound",
+         [](decoder::Report& r) { r.profileBytes = decoder::kMaxProfileBytes + 1; },
          decoder::ReportKind::Filled},
+        {"a profile in a size report",
+         [](decoder::Report& r) {
+             r.kind = decoder::ReportKind::Size;
+             r.pixelsAt = 0;
+             r.profileBytes = 128;
+         },
+         decoder::ReportKind::Size},
         {"a size beyond the limit", [](decoder::Report& r) { r.width = 101; },
          decoder::ReportKind::Filled},
         {"a flag of 2", [](decoder::Report& r) { r.alpha = 2; }, decoder::ReportKind::Filled},
