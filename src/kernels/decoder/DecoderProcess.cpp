@@ -145,6 +145,8 @@ public:
         std::memcpy(result.info.resolution, size.resolution, sizeof size.resolution);
         result.endsEarly = filled.endsEarly != 0;
         result.metadata = CameraMetadata::FromSerialised(metadata.data(), metadata.size());
+        result.jpegQuality = int(filled.jpegQuality);
+        result.orientation = filled.orientation != 0 ? int(filled.orientation) : 1;
         return result;
     }
 
@@ -443,7 +445,10 @@ Decoded DecodeFileInHelper(int fd, std::uint64_t pixelLimit, const std::atomic<b
         return Refused("it is a folder");
     if (!S_ISREG(info.st_mode))
         return Refused("it is not a regular file");
-    return Run(fd, Input::File, pixelLimit, cancel);
+    Decoded decoded = Run(fd, Input::File, pixelLimit, cancel);
+    decoded.fileSize = std::int64_t(info.st_size);
+    decoded.fileModifiedNs = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return decoded;
 }
 
 Decoded DecodeBytesInHelper(const void* data, std::size_t size, std::uint64_t pixelLimit,

@@ -65,7 +65,8 @@ bool Deliver(const wxImage& image, decoder::PixelSink& sink) {
 // The fast JPEG decoder straight into the sink when the picture is stored upright, through a
 // turn otherwise.
 JpegDecode DecodeJpeg(const unsigned char* data, std::size_t size, int orientation,
-                      decoder::PixelSink& sink, bool& endsEarly, kernels::ImageBuffer& target) {
+                      decoder::PixelSink& sink, bool& endsEarly, kernels::ImageBuffer& target,
+                      int& quality) {
     JpegFacts facts;
     decoder::PictureInfo info;
     std::unique_ptr<std::uint8_t, FreeDeleter> stored;
@@ -86,6 +87,7 @@ JpegDecode DecodeJpeg(const unsigned char* data, std::size_t size, int orientati
             return stored.get();
         },
         facts, &endsEarly);
+    quality = facts.quality;
     if (decoded == JpegDecode::Decoded && orientation != 1 &&
         !kernels::OrientUpright(
             kernels::ConstImageBuffer(stored.get(), nullptr, facts.width, facts.height), target,
@@ -109,8 +111,11 @@ decoder::DecodeOutcome DecodeImageBytes(const unsigned char* data, std::size_t s
     const int orientation = jpeg ? ReadExifOrientation(data, size) : 1;
     if (jpeg)
         outcome.metadata = CameraMetadata::ReadFromJpegBytes(data, size).Serialise();
+    if (jpeg)
+        outcome.orientation = orientation;
     kernels::ImageBuffer granted;
-    const JpegDecode fast = DecodeJpeg(data, size, orientation, sink, outcome.endsEarly, granted);
+    const JpegDecode fast =
+        DecodeJpeg(data, size, orientation, sink, outcome.endsEarly, granted, outcome.jpegQuality);
     if (fast == JpegDecode::Decoded) {
         outcome.decoded = true;
         return outcome;

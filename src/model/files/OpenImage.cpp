@@ -68,6 +68,10 @@ bool FinishOpen(decoder::Decoded& decoded, OpenedImage& out) {
         return false;
     }
     out.metadata = decoded.metadata;
+    out.from.jpegQuality = decoded.jpegQuality;
+    out.from.orientation = decoded.orientation;
+    out.from.size = decoded.fileSize;
+    out.from.modifiedNs = decoded.fileModifiedNs;
     if (decoded.endsEarly)
         out.notice = loadguard::kEndsEarly;
     return true;
