@@ -14,7 +14,7 @@
 namespace batch {
 
 bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
-                    std::string& error) {
+                    std::string& error, int* jpegQuality) {
     // Decoded in a helper process: a reader that crashes or hangs fails this file only.
     OpenedImage opened;
     if (!OpenImageFile(FileNameString(path), opened)) {
@@ -27,6 +27,8 @@ bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& met
     }
     metadata = opened.metadata;
     image = opened.image;
+    if (jpegQuality)
+        *jpegQuality = opened.from.jpegQuality;
     return true;
 }
 

@@ -11,8 +11,9 @@ namespace batch {
 // Reads the picture as the editor opens a file: by its content, whatever its extension, turned
 // upright as its EXIF orientation says, with the camera's metadata of a JPEG in `metadata`. False
 // with the reason when the file holds no picture the editor can read.
+// `jpegQuality`, when given, receives the quality a JPEG was saved with (0 for other files).
 bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
-                    std::string& error);
+                    std::string& error, int* jpegQuality = nullptr);
 
 // How an output takes its name.
 enum class OutputMode {
