@@ -67,6 +67,10 @@ public:
     // What the camera recorded in the JPEG the picture was opened from; saves carry it over.
     CameraMetadata m_CameraMetadata;
 
+    // The quality a JPEG save writes at: the opened JPEG's own, 100 for any other picture, or
+    // what Save As was last given for a JPEG.
+    int GetJpegQuality() const { return m_JpegQuality; }
+
 protected:
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
@@ -85,6 +89,14 @@ private:
                              const std::function<void(const std::atomic<bool>* cancel)>& read);
     // Decodes `file` for an open or a revert; false when the user stopped the read.
     bool ReadImageFile(const wxString& file, OpenedImage& opened, bool& ok);
+
+    // Remembers the file a picture was opened from, for the quality and lossless turns of its
+    // saves; a picture from no file (`from` default) has neither.
+    void RememberSource(const wxString& file, const OpenedFrom& from);
+
+    int m_JpegQuality = 100;
+    wxString m_SourceFile;
+    OpenedFrom m_Source;
 
     bool m_SaveRunning = false;
     bool m_CloseWhenSaved = false;

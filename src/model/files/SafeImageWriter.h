@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/string.h>
@@ -39,6 +40,11 @@ struct SaveOutcome {
 // no temporary file is left and `error` says why.
 SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
                              const SaveOptions& options);
+
+// The same for a file already made whole (a JPEG turned without loss, its metadata in place):
+// written as it is, with the same care.
+SaveOutcome WriteFileBytesSafely(const std::vector<unsigned char>& file, const wxString& target,
+                                 SaveMode mode);
 
 // The editor's plain save: links followed, no metadata; false with the reason in `error`.
 bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
