@@ -223,8 +223,9 @@ TEST_F(JpegSaveTest, QuarterTurnsAreSavedAsJpegtranTurnsTheFileWithAnUprightExif
         ASSERT_FALSE(doc->IsModified());
         const wxImage saved = Decoded(path);
         EXPECT_TRUE(SamePixels(saved, Decoded(reference)));
-        if (c.encodeDiffers)
+        if (c.encodeDiffers) {
             EXPECT_FALSE(SamePixels(saved, encoded));
+        }
         EXPECT_EQ(Exif(path, "Exif.Image.Orientation"), "1");
         EXPECT_EQ(Exif(path, "Exif.Photo.PixelXDimension"), std::to_string(saved.GetWidth()));
         EXPECT_EQ(Exif(path, "Exif.Photo.PixelYDimension"), std::to_string(saved.GetHeight()));
