@@ -4,6 +4,7 @@
 // without a reason is a finding: the answer is a new rule in the header check (and a case in its
 // table), never a change here.
 #include "kernels/colour/ColourProfile.h"
+#include "kernels/colour/RgbTransform.h"
 #include "kernels/metadata/ExifOrientation.h"
 #include "kernels/metadata/MetadataLibrary.h"
 #include "model/files/ImageDecode.h"
@@ -68,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         (void)ColourProfileName(profile);
+        // As the screen shows the picture: from its profile to sRGB and back.
+        if (const auto toScreen = colour::RgbTransform::Make(profile, {})) {
+            std::uint8_t pixel[3] = {60, 160, 60};
+            toScreen->Apply(pixel, pixel, 1);
+        }
+        (void)colour::RgbTransform::Make({}, profile);
     }
     if (loaded) {
         const std::uint64_t pixels =

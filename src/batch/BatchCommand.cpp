@@ -21,10 +21,11 @@ namespace {
 
 const char* const kLogo =
     "Applies the editor's changes to many pictures at once, without a window, and writes the\n"
-    "results as the editor's Save does: the format follows the extension, JPEG at quality 100\n"
-    "unless --quality says otherwise, every file written whole or not at all. Files are\n"
-    "worked on in parallel, one per core. Nothing is written when an argument is wrong, and\n"
-    "neither an input nor an existing output is ever replaced without being asked for.";
+    "results as the editor's Save does: the format follows the extension, a JPEG at the\n"
+    "quality it was saved with (other pictures at 100) unless --quality says otherwise, every\n"
+    "file written whole or not at all. Files are worked on in parallel, one per core. Nothing\n"
+    "is written when an argument is wrong, and neither an input nor an existing output is ever\n"
+    "replaced without being asked for.";
 
 const char* const kTail =
     "\nOperations (applied in the order given, each exactly as its menu command does):\n"
@@ -62,7 +63,8 @@ void Describe(wxCmdLineParser& parser, const cAddOnHandler& registry) {
     parser.AddOption("x", "extension",
                      "write every result in this format (bmp, cur, ico, jpeg, jpg, pcx, png, xpm) "
                      "instead of the input's own");
-    parser.AddLongOption("quality", "JPEG quality of the results, 1 to 100 (default 100)");
+    parser.AddLongOption("quality",
+                         "JPEG quality of the results, 1 to 100 (default: the input's own)");
     parser.AddLongSwitch("in-place", "write every result back over its input file");
     parser.AddLongSwitch("overwrite", "replace output files that already exist");
     parser.AddOption("j", "jobs", "files worked on at the same time (default: one per core)");
@@ -137,8 +139,12 @@ int RunBatchCommand(const std::vector<std::string>& args, std::ostream& out, std
         request.outputDir = FileNameBytes(value);
     if (parser.Found("x", &value))
         request.extension = FileNameBytes(value);
-    if (parser.Found("quality", &value) && !ReadNumber(value, request.quality))
-        return Refused(err, "--quality must be a whole number from 1 to 100");
+    if (parser.Found("quality", &value)) {
+        int quality = 0;
+        if (!ReadNumber(value, quality))
+            return Refused(err, "--quality must be a whole number from 1 to 100");
+        request.quality = quality;
+    }
     if (parser.Found("j", &value) && (!ReadNumber(value, request.jobs) || request.jobs < 1))
         return Refused(err, "--jobs must be a whole number of at least 1");
     request.inPlace = parser.Found("in-place");

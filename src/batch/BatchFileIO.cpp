@@ -14,7 +14,8 @@
 namespace batch {
 
 bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
-                    std::string& error, std::vector<unsigned char>* colourProfile) {
+                    std::string& error, std::vector<unsigned char>* colourProfile,
+                    int* jpegQuality) {
     // Decoded in a helper process: a reader that crashes or hangs fails this file only.
     OpenedImage opened;
     if (!OpenImageFile(FileNameString(path), opened)) {
@@ -29,6 +30,8 @@ bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& met
     if (colourProfile)
         *colourProfile = std::move(opened.colourProfile);
     image = opened.image;
+    if (jpegQuality)
+        *jpegQuality = opened.from.jpegQuality;
     return true;
 }
 

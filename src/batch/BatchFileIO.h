@@ -13,8 +13,10 @@ namespace batch {
 // upright as its EXIF orientation says, with the camera's metadata of a JPEG in `metadata` and
 // the file's RGB colour profile in `colourProfile` (when given; empty for none). False with the
 // reason when the file holds no picture the editor can read.
+// `jpegQuality`, when given, receives the quality a JPEG was saved with (0 for other files).
 bool LoadBatchImage(const std::string& path, tmImage& image, CameraMetadata& metadata,
-                    std::string& error, std::vector<unsigned char>* colourProfile = nullptr);
+                    std::string& error, std::vector<unsigned char>* colourProfile = nullptr,
+                    int* jpegQuality = nullptr);
 
 // How an output takes its name.
 enum class OutputMode {

@@ -88,7 +88,7 @@ bool MakePlan(const BatchRequest& request, const cAddOnHandler& registry, int co
             return Refuse(refusal, error);
         plan.operations.push_back(std::move(op));
     }
-    if (request.quality < 1 || request.quality > 100)
+    if (request.quality && (*request.quality < 1 || *request.quality > 100))
         return Refuse(refusal, "--quality must lie between 1 and 100");
     if (request.jobs < 0)
         return Refuse(refusal, "--jobs must be at least 1");
@@ -168,7 +168,7 @@ bool MakePlan(const BatchRequest& request, const cAddOnHandler& registry, int co
                                        " would both be written to " + Quoted(job.output));
         plan.jobs.push_back(std::move(job));
     }
-    plan.quality = request.quality;
+    plan.quality = request.quality.value_or(kOwnQuality);
     plan.outputMode = request.inPlace     ? OutputMode::RewriteTarget
                       : request.overwrite ? OutputMode::ReplaceFile
                                           : OutputMode::NewFile;

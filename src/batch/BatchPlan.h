@@ -5,6 +5,7 @@
 #include "batch/BatchFileIO.h"
 #include "batch/BatchOperations.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,16 @@ class cAddOnHandler;
 
 namespace batch {
 
+// A plan's quality when each output keeps its input's (a JPEG's own, 100 for others).
+inline constexpr int kOwnQuality = 0;
+
 // What the command line asked for, before any checks.
 struct BatchRequest {
     std::string outputDir; // empty when -o was not given
     std::string extension; // empty when -x was not given; with or without the dot
-    int quality = 100;     // JPEG quality of the outputs
+    // JPEG quality of the outputs; without it, each JPEG keeps the quality it was saved with
+    // and a picture from another format is written at 100.
+    std::optional<int> quality;
     bool inPlace = false;
     bool overwrite = false;
     int jobs = 0; // files at a time; 0 for one per core
@@ -32,7 +38,7 @@ struct BatchJob {
 struct BatchPlan {
     std::vector<Operation> operations;
     std::vector<BatchJob> jobs;
-    int quality = 100;
+    int quality = kOwnQuality;
     // ReplaceFile with --overwrite, RewriteTarget with --in-place.
     OutputMode outputMode = OutputMode::NewFile;
     int workers = 1;       // files processed at the same time

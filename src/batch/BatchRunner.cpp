@@ -72,13 +72,19 @@ FileOutcome ProcessFileUnguarded(const BatchJob& job, const BatchPlan& plan) {
     tmImage image;
     CameraMetadata metadata;
     std::vector<unsigned char> colourProfile;
-    if (!LoadBatchImage(job.input, image, metadata, error, &colourProfile) || CheckFailed(error))
+    int ownQuality = 0;
+    if (!LoadBatchImage(job.input, image, metadata, error, &colourProfile, &ownQuality) ||
+        CheckFailed(error))
         return Failed(error);
+    // As the editor's Save: a JPEG keeps the quality it was saved with unless one was given.
+    const int quality = plan.quality != kOwnQuality ? plan.quality
+                        : ownQuality > 0            ? ownQuality
+                                                    : 100;
     if (!ApplyOperations(plan.operations, image, error) || CheckFailed(error))
         return Failed(error);
     FileOutcome done{true, {}, {}};
-    if (!SaveBatchImage(image, job.output, plan.quality, plan.outputMode, metadata, error,
-                        &done.note, &colourProfile) ||
+    if (!SaveBatchImage(image, job.output, quality, plan.outputMode, metadata, error, &done.note,
+                        &colourProfile) ||
         CheckFailed(error))
         return Failed(error);
     return done;

@@ -5,6 +5,8 @@
 #include "model/files/GuardedLoad.h"
 #include "model/files/OpenImage.h"
 #include "model/files/ImageFormats.h"
+#include "model/files/LosslessJpegSave.h"
+#include "model/files/SaveAsDialog.h"
 #include "model/files/RunWhileResponsive.h"
 #include "model/files/SafeImageWriter.h"
 #include "model/files/tmLoadFeedback.h"
@@ -188,6 +190,7 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
         loaded = opened.image;
         m_CameraMetadata = opened.metadata;
         m_ColourProfile = opened.colourProfile;
+        RememberSource(file, opened.from);
         // A picture that is not whole still opens; the main window's status bar says so, what
         // is wrong first (the field is narrow).
         wxWindow* top = GetDocumentWindow() ? wxGetTopLevelParent(GetDocumentWindow()) : nullptr;
@@ -197,6 +200,7 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
                                                   notice.Capitalize(),
                                                   wxFileName(file).GetFullName()));
     } else {
+        RememberSource(wxString(), OpenedFrom());
         wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
                                       wxFileName(file).GetFullName(), why),
                      wxGetTranslation("Open Error"), wxOK | wxCENTRE, GetDocumentWindow());
@@ -204,6 +208,12 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     m_ImageHandler.SetLoaded(loaded);
     m_ImageViewer.UpdateScrollArea();
     return true;
+}
+
+void tmDocument::RememberSource(const wxString& file, const OpenedFrom& from) {
+    m_SourceFile = file;
+    m_Source = from;
+    m_JpegQuality = from.jpegQuality > 0 ? from.jpegQuality : 100;
 }
 
 std::istream& tmDocument::LoadObject(std::istream& stream) {
@@ -214,8 +224,7 @@ std::ostream& tmDocument::SaveObject(std::ostream& stream) {
     const wxBitmapType type = SaveTypeForFileName(GetFilename());
     if (type != wxBITMAP_TYPE_INVALID && m_ImageHandler.m_Current.IsOk()) {
         wxImage copy = m_ImageHandler.m_Current;
-        if (type == wxBITMAP_TYPE_JPEG)
-            copy.SetOption("quality", 100);
+        SetSaveOptions(copy, type, m_JpegQuality);
         wxMemoryOutputStream encoded;
         if (copy.SaveFile(encoded, type)) {
             const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
@@ -242,22 +251,42 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     }
     const bool background = EncodesInBackground(type);
     wxImage copy = background ? PrivateCopy(m_ImageHandler.m_Current) : m_ImageHandler.m_Current;
-    SetSaveOptions(copy, type, 100);
+    SetSaveOptions(copy, type, m_JpegQuality);
     const CameraMetadata metadata = m_CameraMetadata;
     const std::vector<unsigned char> profile = m_ColourProfile;
     SaveOptions options;
     options.metadata = &metadata;
     options.colourProfile = &profile;
     SaveOutcome outcome;
+    // A JPEG only turned or mirrored since it was opened, saved at its own quality, is turned as
+    // stored instead of encoded again; a quality of the user's own choosing asks for an encode.
+    LosslessSource lossless;
+    if (type == wxBITMAP_TYPE_JPEG && m_Source.jpegQuality == m_JpegQuality && copy.IsOk()) {
+        lossless.path = FileNameBytes(m_SourceFile);
+        lossless.from = m_Source;
+        lossless.turn = RightAngleTurnOfRecords(m_CommandHandler);
+    }
+    LosslessJpeg turned = LosslessJpeg::Unavailable;
+    const int width = copy.IsOk() ? copy.GetWidth() : 0;
+    const int height = copy.IsOk() ? copy.GetHeight() : 0;
     // Not GetDocumentWindow(): without a view it asks the application for its top window.
     wxView* view = GetFirstView();
     if (background) {
         ScopedFlag running(m_SaveRunning);
         // The worker sees the copy through a pointer only; it is destroyed here, after the join.
         const wxImage* image = &copy;
-        const auto save = [&] {
-            RunWhileResponsive([&] { outcome = WriteImageSafely(*image, file, type, options); });
+        const auto write = [&] {
+            if (lossless.turn != 0) {
+                std::vector<unsigned char> bytes;
+                turned = MakeLosslessJpeg(lossless, width, height, metadata, bytes);
+                if (turned == LosslessJpeg::Made) {
+                    outcome = WriteFileBytesSafely(bytes, file, options.mode);
+                    return;
+                }
+            }
+            outcome = WriteImageSafely(*image, file, type, options);
         };
+        const auto save = [&] { RunWhileResponsive(write); };
         if (tmSaveFeedback* feedback = GetSaveFeedback())
             feedback->ShowWhileSaving(*this, file, save);
         else
@@ -272,8 +301,13 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
         return false;
     }
     // Metadata the format could not hold was left out: the save stands, and says so.
-    if (!outcome.note.empty())
-        ShowSaveNote(view, wxFileName(file).GetFullName() + " " + outcome.note);
+    wxString note = outcome.note;
+    if (turned == LosslessJpeg::Imperfect)
+        note = wxGetTranslation("encoded again: its sides are not whole JPEG blocks, so it could "
+                                "not be turned without loss") +
+               (note.empty() ? wxString() : "; " + note);
+    if (!note.empty())
+        ShowSaveNote(view, wxFileName(file).GetFullName() + " " + note);
     return true;
 }
 
@@ -338,6 +372,7 @@ bool tmDocument::Revert() {
     }
     m_CameraMetadata = opened.metadata;
     m_ColourProfile = opened.colourProfile;
+    RememberSource(file, opened.from);
     // The commands go before their records, so that the two lists never disagree.
     GetCommandProcessor()->ClearCommands();
     GetCommandProcessor()->SetMenuStrings();
@@ -373,7 +408,52 @@ bool tmDocument::SaveAsProposing(const wxString& file) {
 }
 
 bool tmDocument::SaveAs() {
-    return !m_SaveRunning && wxDocument::SaveAs();
+    if (m_SaveRunning)
+        return false;
+    // wxDocument::SaveAs, with the quality choice in its file dialog.
+    wxDocTemplate* docTemplate = GetDocumentTemplate();
+    if (!docTemplate)
+        return false;
+    wxString filter = docTemplate->GetDescription() + " (" + docTemplate->GetFileFilter() + ")|" +
+                      docTemplate->GetFileFilter();
+    // The other templates of this kind of document, whose types a picture may be saved as too.
+    if (docTemplate->GetViewClassInfo() && docTemplate->GetDocClassInfo()) {
+        for (wxObject* item : docTemplate->GetDocumentManager()->GetTemplates()) {
+            auto* other = static_cast<wxDocTemplate*>(item);
+            if (other->IsVisible() && other != docTemplate &&
+                other->GetViewClassInfo() == docTemplate->GetViewClassInfo() &&
+                other->GetDocClassInfo() == docTemplate->GetDocClassInfo())
+                filter << '|' << other->GetDescription() << " (" << other->GetFileFilter() << ") |"
+                       << other->GetFileFilter();
+        }
+    }
+    wxString directory = docTemplate->GetDirectory();
+    if (directory.empty())
+        directory = wxPathOnly(GetFilename());
+    if (directory.empty())
+        directory = GetDocumentManager()->GetLastDirectory();
+    tmSaveAsDialog dialog(GetDocumentWindow(), directory, wxFileNameFromPath(GetFilename()), filter,
+                          m_JpegQuality);
+    dialog.SetFilterIndexFromExt(docTemplate->GetDefaultExtension());
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    const wxString file = dialog.GetPath();
+    if (file.empty())
+        return false;
+    // The choice counts for a file type that has a quality, and stays with the document; a
+    // failed save leaves the quality it had.
+    const int previous = m_JpegQuality;
+    if (SaveTypeHasQuality(SaveTypeForFileName(file)))
+        m_JpegQuality = dialog.Quality().Chosen();
+    if (!OnSaveDocument(file)) {
+        m_JpegQuality = previous;
+        return false;
+    }
+    SetTitle(wxFileNameFromPath(file));
+    SetFilename(file, true);
+    if (docTemplate->FileMatchesTemplate(file))
+        GetDocumentManager()->AddFileToHistory(file);
+    return true;
 }
 
 bool tmDocument::Close() {

@@ -78,6 +78,10 @@ public:
     // empty for none, meaning sRGB.
     const std::vector<unsigned char>& GetColourProfile() const { return m_ColourProfile; }
 
+    // The quality a JPEG save writes at: the opened JPEG's own, 100 for any other picture, or
+    // what Save As was last given for a JPEG.
+    int GetJpegQuality() const { return m_JpegQuality; }
+
 protected:
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
@@ -99,6 +103,15 @@ private:
     bool ReadImageFile(const wxString& file, OpenedImage& opened, bool& ok);
 
     std::vector<unsigned char> m_ColourProfile;
+
+    // Remembers the file a picture was opened from, for the quality and lossless turns of its
+    // saves; a picture from no file (`from` default) has neither.
+    void RememberSource(const wxString& file, const OpenedFrom& from);
+
+    int m_JpegQuality = 100;
+    wxString m_SourceFile;
+    OpenedFrom m_Source;
+
     bool m_SaveRunning = false;
     bool m_CloseWhenSaved = false;
     bool m_LoadRunning = false;

@@ -1,5 +1,7 @@
 #include "ui/ImageInformation.h"
 
+#include "kernels/colour/ColourProfile.h"
+
 #include "kernels/metadata/PhotoFacts.h"
 #include "kernels/text/ByteSizes.h"
 #include "model/tmDocument.h"
@@ -49,9 +51,11 @@ wxString DigitGroupSeparator() {
     return locale;
 }
 
-wxString ColourProfileNameOf(const tmDocument&) {
-    // Pictures are shown and saved as sRGB; an embedded profile is not read yet.
-    return "sRGB (none embedded)";
+wxString ColourProfileNameOf(const tmDocument& doc) {
+    const std::vector<unsigned char>& icc = doc.GetColourProfile();
+    if (icc.empty())
+        return "sRGB (none embedded)";
+    return wxString::FromUTF8(ColourProfileName(icc));
 }
 
 std::vector<tmInformationRow> ImageInformationRows(const tmDocument* doc) {

@@ -1,6 +1,6 @@
 #pragma once
-// Colour profiles made by lcms2 for the tests: an Adobe RGB (1998) like one, a grey one, and a
-// CMYK-tagged one, none read from any file.
+// Colour profiles made by lcms2 for the tests (Adobe RGB (1998) and Display P3 like ones, sRGB,
+// a grey one), none read from any file.
 #include <lcms2.h>
 #include <string>
 #include <vector>
@@ -46,6 +46,23 @@ inline std::vector<unsigned char> Grey() {
     cmsFreeToneCurve(gamma);
     Describe(profile, "Grey Gamma 2.2");
     return Saved(profile);
+}
+
+// Display P3, as phones tag their photos: the P3 primaries with sRGB's curve.
+inline std::vector<unsigned char> DisplayP3() {
+    const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+    const cmsFloat64Number srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    Describe(profile, "Display P3");
+    return Saved(profile);
+}
+
+inline std::vector<unsigned char> Srgb() {
+    return Saved(cmsCreate_sRGBProfile());
 }
 
 // sRGB with a private tag of 150 KB.

@@ -6,6 +6,7 @@ class tmMirrorHorizontal : public tmPlainAddOn {
 public:
     tmMirrorHorizontal();
     short Apply(tmImage* image, tmCommandBase* record) override;
+    int RightAngleTurn() const override { return 2; }
 };
 
 // Mirrors the image top to bottom, as wxImage::Mirror(false) does.
@@ -13,4 +14,5 @@ class tmMirrorVertical : public tmPlainAddOn {
 public:
     tmMirrorVertical();
     short Apply(tmImage* image, tmCommandBase* record) override;
+    int RightAngleTurn() const override { return 4; }
 };

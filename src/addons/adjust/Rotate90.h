@@ -6,6 +6,7 @@ class tmRotate90CW : public tmPlainAddOn {
 public:
     tmRotate90CW();
     short Apply(tmImage* image, tmCommandBase* record) override;
+    int RightAngleTurn() const override { return 6; }
 };
 
 // A quarter turn counter-clockwise, as wxImage::Rotate90(false) does.
@@ -13,4 +14,5 @@ class tmRotate90CCW : public tmPlainAddOn {
 public:
     tmRotate90CCW();
     short Apply(tmImage* image, tmCommandBase* record) override;
+    int RightAngleTurn() const override { return 8; }
 };

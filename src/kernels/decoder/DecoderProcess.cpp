@@ -144,6 +144,8 @@ public:
         // Parsed in the helper; here only its header is looked at, and one that lies is dropped.
         if (LooksLikeRgbProfile(profile.data(), profile.size()))
             result.colourProfile = std::move(profile);
+        result.jpegQuality = int(filled.jpegQuality);
+        result.orientation = filled.orientation != 0 ? int(filled.orientation) : 1;
         return result;
     }
 
@@ -458,7 +460,10 @@ Decoded DecodeFileInHelper(int fd, std::uint64_t pixelLimit, const std::atomic<b
         return Refused("it is a folder");
     if (!S_ISREG(info.st_mode))
         return Refused("it is not a regular file");
-    return Run(fd, Input::File, pixelLimit, cancel);
+    Decoded decoded = Run(fd, Input::File, pixelLimit, cancel);
+    decoded.fileSize = std::int64_t(info.st_size);
+    decoded.fileModifiedNs = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return decoded;
 }
 
 Decoded DecodeBytesInHelper(const void* data, std::size_t size, std::uint64_t pixelLimit,

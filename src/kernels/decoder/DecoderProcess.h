@@ -44,6 +44,11 @@ struct Decoded {
     bool endsEarly = false;
     CameraMetadata metadata;
     std::vector<unsigned char> colourProfile; // RGB, or empty for none
+    int jpegQuality = 0; // a JPEG's quality as saved (1 to 100); 0 for other files
+    int orientation = 1; // the EXIF orientation the picture was turned upright by
+    // The file as it was when read (DecodeFileInHelper): its size and modification time.
+    std::int64_t fileSize = -1;
+    std::int64_t fileModifiedNs = 0;
 };
 
 // Decodes the file open at `fd` (a regular file: anything else is refused without a read).

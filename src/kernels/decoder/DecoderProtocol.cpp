@@ -59,6 +59,9 @@ bool ParseHelperReport(const void* data, std::size_t size, ReportKind expected,
         return false;
     if (report.kind != ReportKind::Filled && report.pixelsAt != 0)
         return false;
+    if (report.jpegQuality > 100 || report.orientation > 8 ||
+        (report.kind != ReportKind::Filled && (report.jpegQuality != 0 || report.orientation != 0)))
+        return false;
     for (std::int32_t value : report.resolution)
         if (value < 0)
             return false;

@@ -91,6 +91,8 @@ struct Report {
     std::int32_t resolution[3] = {0, 0, 0}; // x, y, unit; unit 0: none given
     std::uint32_t metadataBytes = 0;        // Filled
     std::uint32_t profileBytes = 0;         // Filled: the RGB colour profile, after the metadata
+    std::uint32_t jpegQuality = 0;          // Filled: 1 to 100 for a JPEG, else 0
+    std::uint32_t orientation = 0;          // Filled: the EXIF orientation applied, 0 to 8
     std::uint64_t pixelsAt = 0;             // Filled: the pixels' address in the helper
     char reason[kReasonBytes] = {};         // Refused: UTF-8, NUL-terminated
 };
@@ -118,7 +120,8 @@ std::uint64_t PixelBytes(std::int64_t width, std::int64_t height, bool alpha);
 // waits for (a Refused report is accepted in place of any other). False for anything that is
 // not a well-formed report: a wrong size or magic, an unknown kind, a size beyond `pixelLimit`,
 // flags other than 0 or 1, a reason that is not NUL-terminated text, a metadata block or
-// profile beyond its bound.
+// profile beyond its bound, a quality above 100 or an orientation above 8 (either only in a
+// Filled report).
 bool ParseHelperReport(const void* data, std::size_t size, ReportKind expected,
                        std::uint64_t pixelLimit, Report& out);
 

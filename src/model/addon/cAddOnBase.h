@@ -48,6 +48,11 @@ public:
                              const std::vector<int>& columns, const std::vector<int>& rows,
                              tmImage& out) const;
 
+    // For an add-on that only turns the picture by quarter turns or mirrors it: what it does, as
+    // one of the EXIF orientation values 2 to 8 (kernels/pixels/Orientation.h), so that a JPEG
+    // can be saved turned without decoding it. 0 for every other change.
+    virtual int RightAngleTurn() const { return 0; }
+
     const tmAddOnDeclaration& Declaration() const { return m_Declaration; }
 
     // A new, unlabelled record of the class this add-on stores: a tmAddOnCommand when it has no

@@ -1,5 +1,6 @@
 #include "model/files/FastJpegDecoder.h"
 
+#include "kernels/jpeg/JpegQuality.h"
 #include "kernels/pixels/Parallel.h"
 #include "kernels/pixels/PixelAlloc.h"
 
@@ -43,6 +44,7 @@ struct Header {
     bool cmyk = false;      // CMYK or YCCK, turned into RGB as the toolkit does
     bool sawJfif = false;
     unsigned densityX = 0, densityY = 0, densityUnit = 0;
+    int quality = 0;
 };
 
 // Where the file's bytes come from: a path, or memory.
@@ -136,6 +138,13 @@ bool ReadHeader(const Source& source, Header& header) {
         header.densityX = info.X_density;
         header.densityY = info.Y_density;
         header.densityUnit = info.density_unit;
+        // libjpeg puts the luminance table first and the chrominance one second.
+        const JQUANT_TBL* luminance = info.quant_tbl_ptrs[0];
+        const JQUANT_TBL* chrominance = info.quant_tbl_ptrs[1];
+        header.quality =
+            luminance ? kernels::EstimateJpegQuality(luminance->quantval,
+                                                     chrominance ? chrominance->quantval : nullptr)
+                      : 100;
         return info.output_components == (header.cmyk ? 4 : 3);
     });
 }
@@ -213,6 +222,7 @@ JpegDecode DecodeInto(const Source& source, const std::function<uint8_t*(const J
     facts.densityX = int(header.densityX);
     facts.densityY = int(header.densityY);
     facts.densityUnit = int(header.densityUnit);
+    facts.quality = header.quality;
     uint8_t* pixels = target(facts);
     if (!pixels)
         return JpegDecode::NotOurs;

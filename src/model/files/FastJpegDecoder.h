@@ -24,6 +24,7 @@ struct JpegFacts {
     int width = 0, height = 0;
     bool sawJfif = false; // the densities below are given
     int densityX = 0, densityY = 0, densityUnit = 0;
+    int quality = 0; // the quality it was saved with (kernels/jpeg/JpegQuality.h)
 };
 
 enum class JpegDecode {

@@ -66,7 +66,8 @@ bool Deliver(const wxImage& image, decoder::PixelSink& sink) {
 // The fast JPEG decoder straight into the sink when the picture is stored upright, through a
 // turn otherwise.
 JpegDecode DecodeJpeg(const unsigned char* data, std::size_t size, int orientation,
-                      decoder::PixelSink& sink, bool& endsEarly, kernels::ImageBuffer& target) {
+                      decoder::PixelSink& sink, bool& endsEarly, kernels::ImageBuffer& target,
+                      int& quality) {
     JpegFacts facts;
     decoder::PictureInfo info;
     std::unique_ptr<std::uint8_t, FreeDeleter> stored;
@@ -87,6 +88,7 @@ JpegDecode DecodeJpeg(const unsigned char* data, std::size_t size, int orientati
             return stored.get();
         },
         facts, &endsEarly);
+    quality = facts.quality;
     if (decoded == JpegDecode::Decoded && orientation != 1 &&
         !kernels::OrientUpright(
             kernels::ConstImageBuffer(stored.get(), nullptr, facts.width, facts.height), target,
@@ -112,8 +114,11 @@ decoder::DecodeOutcome DecodeImageBytes(const unsigned char* data, std::size_t s
         outcome.metadata = CameraMetadata::ReadFromJpegBytes(data, size).Serialise();
     // The pixels come out RGB whatever the file held, so only an RGB profile is kept.
     outcome.colourProfile = ReadColourProfile(data, size);
+    if (jpeg)
+        outcome.orientation = orientation;
     kernels::ImageBuffer granted;
-    const JpegDecode fast = DecodeJpeg(data, size, orientation, sink, outcome.endsEarly, granted);
+    const JpegDecode fast =
+        DecodeJpeg(data, size, orientation, sink, outcome.endsEarly, granted, outcome.jpegQuality);
     if (fast == JpegDecode::Decoded) {
         outcome.decoded = true;
         return outcome;

@@ -22,6 +22,10 @@ wxBitmapType SaveTypeForFileName(const wxString& fileName) {
     return wxBITMAP_TYPE_INVALID;
 }
 
+bool SaveTypeHasQuality(wxBitmapType type) {
+    return type == wxBITMAP_TYPE_JPEG;
+}
+
 void SetSaveOptions(wxImage& image, wxBitmapType type, int jpegQuality) {
     if (!image.IsOk())
         return;

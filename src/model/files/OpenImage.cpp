@@ -69,6 +69,10 @@ bool FinishOpen(decoder::Decoded& decoded, OpenedImage& out) {
     }
     out.metadata = decoded.metadata;
     out.colourProfile = std::move(decoded.colourProfile);
+    out.from.jpegQuality = decoded.jpegQuality;
+    out.from.orientation = decoded.orientation;
+    out.from.size = decoded.fileSize;
+    out.from.modifiedNs = decoded.fileModifiedNs;
     if (decoded.endsEarly)
         out.notice = loadguard::kEndsEarly;
     return true;

@@ -11,8 +11,18 @@
 #include <atomic>
 #include <cstddef>
 #include <vector>
+#include <cstdint>
 #include <wx/image.h>
 #include <wx/string.h>
+
+// What a later save needs of the file a picture was opened from.
+struct OpenedFrom {
+    int jpegQuality = 0; // the JPEG's quality as saved, 1 to 100; 0 for other files
+    int orientation = 1; // the EXIF orientation the picture was turned upright by
+    // The file as it was read, to tell later whether it is still the same; size -1 when unknown.
+    std::int64_t size = -1;
+    std::int64_t modifiedNs = 0;
+};
 
 struct OpenedImage {
     decoder::Outcome outcome = decoder::Outcome::Stopped;
@@ -24,6 +34,7 @@ struct OpenedImage {
     // Why it did not open: the end of "The image "%s" cannot be opened: %s." ("the decoder
     // stopped (it crashed)" for a decoder that failed; "cancelled" when cancelled).
     wxString reason;
+    OpenedFrom from;
 };
 
 // Opens the file at `path` (read once, never waiting on a FIFO or device) with the pixel limit

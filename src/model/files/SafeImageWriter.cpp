@@ -53,27 +53,76 @@ wxString Listed(const std::vector<std::string>& parts) {
 
 } // namespace
 
+namespace {
+
+// Where a save goes, reached before anything is encoded or written.
+struct ReachedTarget {
+    SaveTarget real;
+    struct stat existing {};
+    bool replacing = false;
+};
+
+SaveOutcome Failure(const wxString& why, int err) {
+    SaveOutcome outcome;
+    outcome.error = why;
+    outcome.systemError = err;
+    return outcome;
+}
+
+// False with `outcome` set when the system cannot reach the target.
+bool Reach(const wxString& target, SaveMode mode, ReachedTarget& reached, SaveOutcome& outcome) {
+    if (const int err = ResolveSaveTarget(FileNameBytes(target), reached.real,
+                                          mode == SaveMode::RewriteTarget)) {
+        outcome = Failure(SystemError("Cannot reach the file", err), err);
+        return false;
+    }
+    // The file being replaced lends the new one its permissions; a link being replaced does not.
+    reached.replacing = mode != SaveMode::NewNameOnly &&
+                        lstat(reached.real.Path().c_str(), &reached.existing) == 0 &&
+                        S_ISREG(reached.existing.st_mode);
+    return true;
+}
+
+SaveOutcome WriteReached(const ReachedTarget& reached, SaveMode mode, const void* bytes,
+                         size_t size, SaveOutcome outcome) {
+    AtomicWriteOptions how;
+    how.whenTaken = mode == SaveMode::NewNameOnly ? WhenNameTaken::Refuse : WhenNameTaken::Replace;
+    how.like = reached.replacing ? &reached.existing : nullptr;
+    const AtomicWriteResult written =
+        WriteFileAtomically(reached.real.folder, reached.real.name, bytes, size, how);
+    if (!written.Ok())
+        return Failure(SystemError(FailedStep(written.failed), written.error), written.error);
+    outcome.saved = true;
+    return outcome;
+}
+
+} // namespace
+
+SaveOutcome WriteFileBytesSafely(const std::vector<unsigned char>& file, const wxString& target,
+                                 SaveMode mode) {
+    SaveOutcome outcome;
+    if (file.empty())
+        return Failure("There is no picture to save.", 0);
+    ReachedTarget reached;
+    if (!Reach(target, mode, reached, outcome))
+        return outcome;
+    return WriteReached(reached, mode, file.data(), file.size(), outcome);
+}
+
 SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
                              const SaveOptions& options) {
     SaveOutcome outcome;
     auto fail = [&](const wxString& why, int err) {
-        outcome.error = why;
-        outcome.systemError = err;
-        outcome.note.clear();
+        outcome = Failure(why, err);
         return outcome;
     };
     if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
         return fail("There is no picture to save.", 0);
 
     // A target the system cannot reach is refused before anything is written.
-    SaveTarget real;
-    if (const int err =
-            ResolveSaveTarget(FileNameBytes(target), real, options.mode == SaveMode::RewriteTarget))
-        return fail(SystemError("Cannot reach the file", err), err);
-    // The file being replaced lends the new one its permissions; a link being replaced does not.
-    struct stat existing;
-    const bool replacing = options.mode != SaveMode::NewNameOnly &&
-                           lstat(real.Path().c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    ReachedTarget reached;
+    if (!Reach(target, options.mode, reached, outcome))
+        return outcome;
 
     GrowingOutputStream encoded;
     bool ok;
@@ -121,15 +170,7 @@ SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBit
         }
     }
 
-    AtomicWriteOptions how;
-    how.whenTaken =
-        options.mode == SaveMode::NewNameOnly ? WhenNameTaken::Refuse : WhenNameTaken::Replace;
-    how.like = replacing ? &existing : nullptr;
-    const AtomicWriteResult written = WriteFileAtomically(real.folder, real.name, bytes, size, how);
-    if (!written.Ok())
-        return fail(SystemError(FailedStep(written.failed), written.error), written.error);
-    outcome.saved = true;
-    return outcome;
+    return WriteReached(reached, options.mode, bytes, size, outcome);
 }
 
 bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,

@@ -44,6 +44,11 @@ struct SaveOutcome {
 SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
                              const SaveOptions& options);
 
+// The same for a file already made whole (a JPEG turned without loss, its metadata in place):
+// written as it is, with the same care.
+SaveOutcome WriteFileBytesSafely(const std::vector<unsigned char>& file, const wxString& target,
+                                 SaveMode mode);
+
 // The editor's plain save: links followed, no metadata; false with the reason in `error`.
 bool WriteImageSafely(const wxImage& image, const wxString& target, wxBitmapType type,
                       wxString* error);

@@ -2,7 +2,7 @@
 // colours, is left out where it would change nothing, and refuses what is not RGB.
 #include "kernels/colour/RgbTransform.h"
 
-#include "ProfileFixtures.h"
+#include "ColourProfiles.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -25,14 +25,14 @@ void ExpectNear(const std::vector<std::uint8_t>& got, const std::vector<int>& wa
 } // namespace
 
 TEST(RgbTransformTest, AdobeRgbOnAnSrgbScreenGivesTheColoursAViewerShows) {
-    const auto transform = colour::RgbTransform::Make(fixtures::AdobeRgb(), {});
+    const auto transform = colour::RgbTransform::Make(testprofiles::AdobeRgb(), {});
     ASSERT_NE(transform, nullptr);
     ExpectNear(Convert(*transform, {60, 160, 60, 200, 100, 50, 0, 0, 0, 255, 255, 255}),
                {0, 161, 47, 227, 100, 42, 0, 0, 0, 255, 255, 255}, 1);
 }
 
 TEST(RgbTransformTest, RowsAcrossTheCoresEqualOneCallOnEveryPixel) {
-    const auto transform = colour::RgbTransform::Make({}, fixtures::DisplayP3());
+    const auto transform = colour::RgbTransform::Make({}, testprofiles::DisplayP3());
     ASSERT_NE(transform, nullptr);
     // Rows with padding between them, which must stay untouched.
     const int width = 301, rows = 257;
@@ -51,16 +51,16 @@ TEST(RgbTransformTest, RowsAcrossTheCoresEqualOneCallOnEveryPixel) {
 
 // Each case gives no conversion at all, so the view draws the stored values.
 TEST(RgbTransformTest, NothingToConvertGivesNoTransform) {
-    const std::vector<std::uint8_t> junk(400, 0x41);
+    const std::vector<unsigned char> junk(400, 0x41);
     const struct {
         const char* what;
         std::vector<std::uint8_t> source, target;
     } cases[] = {
         {"no profile on an sRGB screen", {}, {}},
-        {"an embedded sRGB profile on an sRGB screen", fixtures::Srgb(), {}},
-        {"the same profile both ways", fixtures::AdobeRgb(), fixtures::AdobeRgb()},
-        {"a grey profile", fixtures::Grey(), {}},
-        {"a screen profile lcms2 refuses", fixtures::AdobeRgb(), junk},
+        {"an embedded sRGB profile on an sRGB screen", testprofiles::Srgb(), {}},
+        {"the same profile both ways", testprofiles::AdobeRgb(), testprofiles::AdobeRgb()},
+        {"a grey profile", testprofiles::Grey(), {}},
+        {"a screen profile lcms2 refuses", testprofiles::AdobeRgb(), junk},
         {"a photo profile lcms2 refuses", junk, {}},
     };
     for (const auto& c : cases)
@@ -69,8 +69,8 @@ TEST(RgbTransformTest, NothingToConvertGivesNoTransform) {
 
 TEST(RgbTransformTest, OnlyReadableRgbProfilesCountAsRgb) {
     EXPECT_TRUE(colour::IsRgbProfile({}));
-    EXPECT_TRUE(colour::IsRgbProfile(fixtures::DisplayP3()));
-    EXPECT_FALSE(colour::IsRgbProfile(fixtures::Grey()));
+    EXPECT_TRUE(colour::IsRgbProfile(testprofiles::DisplayP3()));
+    EXPECT_FALSE(colour::IsRgbProfile(testprofiles::Grey()));
     EXPECT_FALSE(colour::IsRgbProfile(std::vector<std::uint8_t>(132, 0)));
     EXPECT_TRUE(colour::IsRgbProfile(colour::SrgbProfileBytes()));
 }

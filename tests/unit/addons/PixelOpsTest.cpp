@@ -6,6 +6,7 @@
 #include "addons/adjust/Rotate90.h"
 #include "addons/effects/DirectionalBlur.h"
 #include "addons/effects/Tint.h"
+#include "kernels/pixels/Orientation.h"
 #include "model/addon/cAddOnBase.h"
 #include "model/addon/cAddOnHandler.h"
 #include "model/image/tmImage.h"
@@ -461,4 +462,31 @@ TEST(PixelOps, InvalidImagesStayAsTheyAreWithoutAsserting) {
     }
     wxSetAssertHandler(previous);
     EXPECT_EQ(g_asserts, 0);
+}
+
+// A JPEG is saved turned as stored when its changes are only these: the turn each declares must
+// be exactly what its Apply does, and every other operation declares none.
+TEST(PixelOpsTest, DeclaredRightAngleTurnsAreWhatApplyDoes) {
+    std::mt19937 rng(3);
+    wxImage source(5, 3);
+    for (int i = 0; i < 5 * 3 * 3; ++i)
+        source.GetData()[i] = (unsigned char)(rng() & 255);
+    for (int op = 0; op < kOpCount; ++op) {
+        SCOPED_TRACE(op);
+        const int turn = MakeAddOn(Op(op))->RightAngleTurn();
+        const bool turns = op == kMirrorH || op == kMirrorV || op == kRotateCW || op == kRotateCCW;
+        ASSERT_EQ(turn != 0, turns);
+        if (!turns)
+            continue;
+        const wxImage applied = ApplyOp(Op(op), source);
+        const bool swap = kernels::OrientationSwapsSides(turn);
+        wxImage expected(swap ? 3 : 5, swap ? 5 : 3);
+        ASSERT_TRUE(
+            kernels::OrientUpright(kernels::ConstImageBuffer(source.GetData(), nullptr, 5, 3),
+                                   kernels::ImageBuffer{expected.GetData(), nullptr,
+                                                        expected.GetWidth(), expected.GetHeight()},
+                                   turn));
+        ASSERT_EQ(applied.GetSize(), expected.GetSize());
+        EXPECT_EQ(std::memcmp(applied.GetData(), expected.GetData(), 5 * 3 * 3), 0);
+    }
 }

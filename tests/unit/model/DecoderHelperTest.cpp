@@ -354,10 +354,14 @@ TEST(DecoderHelperTest, MalformedReportsAreRefusedFieldByField) {
     good.width = 4;
     good.height = 3;
     good.pixelsAt = 0x7f0000001000;
+    good.jpegQuality = 100;
+    good.orientation = 8;
     decoder::Report out;
     ASSERT_TRUE(
         decoder::ParseHelperReport(&good, sizeof good, decoder::ReportKind::Filled, 100, out));
     EXPECT_EQ(out.pixelsAt, good.pixelsAt);
+    EXPECT_EQ(out.jpegQuality, 100u);
+    EXPECT_EQ(out.orientation, 8u);
 
     const struct {
         const char* what;
@@ -383,6 +387,24 @@ TEST(DecoderHelperTest, MalformedReportsAreRefusedFieldByField) {
         {"an unterminated reason",
          [](decoder::Report& r) { std::memset(r.reason, 'a', sizeof r.reason); },
          decoder::ReportKind::Filled},
+        {"a quality above 100", [](decoder::Report& r) { r.jpegQuality = 101; },
+         decoder::ReportKind::Filled},
+        {"an orientation above 8", [](decoder::Report& r) { r.orientation = 9; },
+         decoder::ReportKind::Filled},
+        {"a quality in a size report",
+         [](decoder::Report& r) {
+             r.kind = decoder::ReportKind::Size;
+             r.pixelsAt = 0;
+             r.orientation = 0;
+         },
+         decoder::ReportKind::Size},
+        {"an orientation in a size report",
+         [](decoder::Report& r) {
+             r.kind = decoder::ReportKind::Size;
+             r.pixelsAt = 0;
+             r.jpegQuality = 0;
+         },
+         decoder::ReportKind::Size},
         {"metadata beyond the bound",
          [](decoder::Report& r) { r.metadataBytes = decoder::kMaxMetadataBytes + 1; },
          decoder::ReportKind::Filled},
