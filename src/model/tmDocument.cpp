@@ -265,6 +265,7 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
         lossless.path = FileNameBytes(m_SourceFile);
         lossless.from = m_Source;
         lossless.turn = RightAngleTurnOfRecords(m_CommandHandler);
+        lossless.colourProfile = m_ColourProfile;
     }
     LosslessJpeg turned = LosslessJpeg::Unavailable;
     const int width = copy.IsOk() ? copy.GetWidth() : 0;

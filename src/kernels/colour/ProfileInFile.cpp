@@ -45,14 +45,10 @@ std::vector<unsigned char> ReadColourProfile(const unsigned char* data, std::siz
     return {};
 }
 
-bool EmbedColourProfile(std::vector<unsigned char>& file, const std::vector<unsigned char>& icc) {
-    if (icc.empty())
-        return true;
-    if (file.empty() || file.size() > std::size_t(0x7fffffff) ||
-        icc.size() > kMaxColourProfileBytes)
-        return false;
-    if (PutPngProfile(file, icc))
-        return true;
+namespace {
+
+// Writes `icc` into the JPEG's APP2 segments in place of any there; an empty one removes them.
+bool WriteJpegProfile(std::vector<unsigned char>& file, const std::vector<unsigned char>& icc) {
     PrepareMetadataLibrary();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
@@ -60,8 +56,12 @@ bool EmbedColourProfile(std::vector<unsigned char>& file, const std::vector<unsi
             return false;
         // Whatever metadata the file already holds is read so that it is written back with it.
         image->readMetadata();
-        Exiv2::DataBuf profile(icc.data(), long(icc.size()));
-        image->setIccProfile(profile, true);
+        if (icc.empty()) {
+            image->clearIccProfile();
+        } else {
+            Exiv2::DataBuf profile(icc.data(), long(icc.size()));
+            image->setIccProfile(profile, true);
+        }
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         const long written = io.open() == 0 ? io.size() : 0;
@@ -75,4 +75,26 @@ bool EmbedColourProfile(std::vector<unsigned char>& file, const std::vector<unsi
     } catch (...) {
         return false;
     }
+}
+
+bool FitsAJpeg(const std::vector<unsigned char>& file, const std::vector<unsigned char>& icc) {
+    return !file.empty() && file.size() <= std::size_t(0x7fffffff) &&
+           icc.size() <= kMaxColourProfileBytes;
+}
+
+} // namespace
+
+bool EmbedColourProfile(std::vector<unsigned char>& file, const std::vector<unsigned char>& icc) {
+    if (icc.empty())
+        return true;
+    if (!FitsAJpeg(file, icc))
+        return false;
+    if (PutPngProfile(file, icc))
+        return true;
+    return WriteJpegProfile(file, icc);
+}
+
+bool ReplaceJpegColourProfile(std::vector<unsigned char>& file,
+                              const std::vector<unsigned char>& icc) {
+    return FitsAJpeg(file, icc) && WriteJpegProfile(file, icc);
 }

@@ -13,3 +13,9 @@ std::vector<unsigned char> ReadColourProfile(const unsigned char* data, std::siz
 // `icc` leaves it as it is. A PNG file is changed in place (PngProfileChunk.h). False, `file`
 // untouched, when the library cannot write it. Never throws.
 bool EmbedColourProfile(std::vector<unsigned char>& file, const std::vector<unsigned char>& icc);
+
+// The JPEG file `file` with exactly `icc` as its profile: the one it had is replaced, or removed
+// when `icc` is empty (a file whose own profile was not kept, for one). False, `file` untouched,
+// when the library cannot write it. Never throws.
+bool ReplaceJpegColourProfile(std::vector<unsigned char>& file,
+                              const std::vector<unsigned char>& icc);

@@ -1,5 +1,6 @@
 #include "model/files/LosslessJpegSave.h"
 
+#include "kernels/colour/ProfileInFile.h"
 #include "kernels/files/FileDescriptor.h"
 #include "kernels/jpeg/LosslessTurn.h"
 #include "kernels/metadata/CameraMetadata.h"
@@ -83,6 +84,10 @@ LosslessJpeg MakeLosslessJpeg(const LosslessSource& source, int width, int heigh
     case kernels::TurnResult::Failed:
         return LosslessJpeg::Unavailable;
     }
+    // The markers were copied, the file's own profile among them, which the document may not
+    // have kept (a grey one, say).
+    if (!ReplaceJpegColourProfile(turned, source.colourProfile))
+        return LosslessJpeg::Unavailable;
     if (metadata.Empty()) {
         file = std::move(turned);
         return LosslessJpeg::Made;

@@ -19,6 +19,8 @@ struct LosslessSource {
     std::string path; // the file the picture was opened from
     OpenedFrom from;  // as it was then
     int turn = 0;     // the records in effect as one turn; 0: not a lossless save
+    // The document's colour profile: the file's own gives way to it (none when it was not kept).
+    std::vector<unsigned char> colourProfile;
 };
 
 enum class LosslessJpeg {
