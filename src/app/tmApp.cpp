@@ -13,6 +13,7 @@
 #include "ui/tmDocManager.h"
 #include "ui/tmDocTemplate.h"
 #include "ui/tmFrame.h"
+#include "ui/ScreenProfile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -123,6 +124,13 @@ bool tmApp::OnInit() {
     // About four fifths of the screen's work area, as a photo deserves room.
     const wxRect work = wxDisplay().GetClientArea();
     const wxSize size(std::max(640, work.width * 4 / 5), std::max(480, work.height * 4 / 5));
+    // Pictures are shown in the screen's colours, as far as the desktop tells them.
+    FollowScreenProfile();
+    Bind(wxEVT_ACTIVATE_APP, [](wxActivateEvent& event) {
+        if (event.GetActive())
+            FollowScreenProfile();
+        event.Skip();
+    });
     g_mainFrame = new tmFrame(m_DocManager.get(), settings::kAppTitle, work.GetPosition(), size);
     RegisterAddOns(*g_mainFrame->GetAddOnHandler());
     g_mainFrame->SetIcon(wxIcon(pictures::kDocIconXpm));

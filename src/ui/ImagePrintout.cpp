@@ -2,6 +2,7 @@
 
 #include "kernels/pixels/Resample.h"
 #include "model/image/ImageBuffers.h"
+#include "model/image/ImageColours.h"
 #include "model/print/PageLayout.h"
 #include "model/tmDocument.h"
 
@@ -81,6 +82,8 @@ bool tmImagePrintout::OnPrintPage(int page) {
     if (!scaled.IsOk() || !kernels::Resample(ReadBuffer(image), WriteBuffer(scaled)))
         return false;
     CopyImageProperties(image, scaled);
+    // Printers take what they are sent as sRGB.
+    ConvertImageColours(scaled, m_Document->GetColourProfile(), {});
 
     dc->SetUserScale(1.0, 1.0);
     dc->SetLogicalOrigin(0, 0);

@@ -1,11 +1,13 @@
 #include "ui/ScreenProfile.h"
 
 #include "kernels/colour/RgbTransform.h"
+#include "model/display/ScreenColours.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
+#include <wx/toplevel.h>
 
 namespace {
 
@@ -54,4 +56,13 @@ bool ReadScreenProfileAgain() {
         return false;
     Cached() = std::move(now);
     return true;
+}
+
+void FollowScreenProfile() {
+    ReadScreenProfileAgain();
+    if (ScreenColourProfile() == ScreenProfile())
+        return;
+    SetScreenColourProfile(ScreenProfile());
+    for (wxWindow* window : wxTopLevelWindows)
+        window->Refresh();
 }

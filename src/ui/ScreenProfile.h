@@ -9,3 +9,8 @@
 const std::vector<std::uint8_t>& ScreenProfile();
 // Reads the property again (after the desktop changed it); true when the profile changed.
 bool ReadScreenProfileAgain();
+
+// Reads the screen's profile again and tells the views; the windows repaint when it changed.
+// The program calls it at start and whenever it becomes the active application, which is when a
+// profile changed on the desktop meanwhile shows.
+void FollowScreenProfile();

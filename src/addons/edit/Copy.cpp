@@ -1,6 +1,7 @@
 #include "addons/edit/Copy.h"
 
 #include "model/files/ClipboardPng.h"
+#include "model/image/ImageColours.h"
 #include "model/image/tmImageHandler.h"
 #include "model/tmDocument.h"
 
@@ -56,6 +57,8 @@ short tmCopy::Execute(tmImageHandler* images) {
     // Encoded once, off the GUI thread, as the PNG every program reads; the toolkit's bitmap
     // object would encode it on this thread, after a conversion of its own.
     wxImage part = image.GetSubImage(area);
+    // Other programs take the clipboard's picture as sRGB.
+    ConvertImageColours(part, document->GetColourProfile(), {});
     std::vector<unsigned char> png;
     wxString why;
     if (!EncodeClipboardPng(part, png, &why)) {

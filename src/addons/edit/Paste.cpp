@@ -1,6 +1,7 @@
 #include "addons/edit/Paste.h"
 
 #include "model/files/ClipboardPng.h"
+#include "model/image/ImageColours.h"
 #include "model/image/tmImage.h"
 #include "model/image/tmImageHandler.h"
 #include "model/tmDocument.h"
@@ -58,7 +59,9 @@ short tmPaste::Execute(tmImageHandler* images) {
     record->m_Point = document->m_Selection.FirstCorner();
     // The bitmap taken here is the record's own: the clipboard is read once, when chosen.
     wxString refused;
-    const wxImage pasted = TakeClipboardImage(&refused);
+    wxImage pasted = TakeClipboardImage(&refused);
+    // The clipboard's picture is sRGB; the document's pixels are in its own profile's terms.
+    ConvertImageColours(pasted, {}, document->GetColourProfile());
     if (pasted.IsOk())
         record->m_Bitmap = wxBitmap(pasted);
     if (record->m_Bitmap.IsOk()) {

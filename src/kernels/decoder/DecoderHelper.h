@@ -38,7 +38,7 @@ struct DecodeOutcome {
     bool endsEarly = false;
     std::vector<unsigned char> metadata;      // CameraMetadata::Serialise of the file's metadata
     std::vector<unsigned char> colourProfile; // the file's RGB profile (UsableRgbProfile), or none
-    int jpegQuality = 0;                 // a JPEG's quality as saved, 1 to 100; 0 for other files
+    int jpegQuality = 0; // a JPEG's quality as saved, 1 to 100; 0 for other files
     int orientation = 0; // the EXIF orientation the picture was turned upright by; 0 when none
 };
 

@@ -186,12 +186,23 @@ void tmImageViewer::Draw(wxDC& dc, const wxRect& area, const wxPoint& at) {
     DrawPicture(dc, area, at, PictureCache::Backdrop::kCheckerboard);
 }
 
-wxImage tmImageViewer::ShownPart(const wxRect& part) {
+wxImage tmImageViewer::ShownPart(const wxRect& part, bool forScreen) {
     // The one place where the RGB rows of the picture on view are made (alpha beside them):
     // whatever changes how the picture's colours reach the screen acts on this part.
-    if (ShowsEffect())
-        return m_Effect.ZoomedPart(m_Zoom, part);
-    return m_Reduced.ZoomedPart(GetShownImage(), m_Zoom, part);
+    wxImage shown = ShowsEffect() ? m_Effect.ZoomedPart(m_Zoom, part)
+                                  : m_Reduced.ZoomedPart(GetShownImage(), m_Zoom, part);
+    const colour::RgbTransform* toScreen =
+        forScreen && m_Document ? m_ToScreen.For(m_Document->GetColourProfile()) : nullptr;
+    if (toScreen && shown.IsOk()) {
+        // A mask colour would no longer match once converted: it becomes alpha first. The part
+        // is a picture of its own, made just now, so converting it in place touches nothing else.
+        if (shown.HasMask())
+            shown.InitAlpha();
+        const std::size_t stride = std::size_t(shown.GetWidth()) * 3;
+        toScreen->ApplyRows(shown.GetData(), stride, shown.GetData(), stride, shown.GetWidth(),
+                            shown.GetHeight());
+    }
+    return shown;
 }
 
 void tmImageViewer::DrawPicture(wxDC& dc, const wxRect& area, const wxPoint& at,
@@ -207,9 +218,16 @@ void tmImageViewer::DrawPicture(wxDC& dc, const wxRect& area, const wxPoint& at,
     wanted.width = std::min(wanted.width, kMaxBitmapSide);
     wanted.height = std::min(wanted.height, kMaxBitmapSide);
     dc.SetUserScale(1.0, 1.0);
+    // Only the screen's view is converted to the screen's colours; the kept picture is made
+    // again when those change.
+    const bool forScreen = backdrop == PictureCache::Backdrop::kCheckerboard;
+    if (forScreen && m_DrawnForScreen != ScreenColourGeneration()) {
+        m_DrawnForScreen = ScreenColourGeneration();
+        PictureChanged();
+    }
     m_Cache.Draw(
         dc, size, m_Zoom, m_PictureGeneration, wanted,
-        [&](const wxRect& part) { return ShownPart(part); }, at, backdrop);
+        [&](const wxRect& part) { return ShownPart(part, forScreen); }, at, backdrop);
     // The outline and the crosshair are laid out in device pixels (see CanvasOverlay) and only
     // over the area asked for: a crosshair across a 24-megapixel picture at 400% is long.
     dc.SetUserScale(1.0, 1.0);

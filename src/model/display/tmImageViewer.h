@@ -2,6 +2,7 @@
 #include "model/display/PictureCache.h"
 #include "model/display/PreviewPicture.h"
 #include "model/display/ReducedPicture.h"
+#include "model/display/ScreenColours.h"
 #include "model/image/tmImage.h"
 
 #include <cstdint>
@@ -108,8 +109,9 @@ private:
     bool ShowsEffect() const { return m_PreviewOn && m_Effect.IsSet(); }
     void DrawPicture(wxDC& dc, const wxRect& area, const wxPoint& at,
                      PictureCache::Backdrop backdrop);
-    // The pixels of the device rectangle `part` of the zoomed picture shown now.
-    wxImage ShownPart(const wxRect& part);
+    // The pixels of the device rectangle `part` of the zoomed picture shown now, in the screen's
+    // colours when `forScreen` (else as stored, for a printout's own DC).
+    wxImage ShownPart(const wxRect& part, bool forScreen);
 
     PreviewPicture m_Effect;
     tmScrollArea* m_ScrollArea = nullptr;
@@ -118,6 +120,9 @@ private:
     PictureCache m_Cache;
     // The halvings of the image shown, for the views below 100%.
     ReducedPicture m_Reduced;
+    // From the document's colour profile to the screen's.
+    ScreenConversion m_ToScreen;
+    std::uint64_t m_DrawnForScreen = 0; // the screen's colours the kept picture was made for
     // What the scroll area was last sized for.
     bool m_Sized = false;
     std::uint64_t m_SizedImage = 0;
