@@ -37,6 +37,7 @@
 #include <wx/utils.h>
 
 #include <exiv2/exiv2.hpp>
+#include <lcms2.h>
 
 namespace {
 
@@ -75,9 +76,37 @@ void Pump() {
     wxYield();
 }
 
-tmDocument* OpenPhoto() {
+// The same photo tagged Adobe RGB (1998), as a camera set to it writes it: the view converts what
+// it draws to the screen's sRGB.
+const wxString& ProfiledPhotoPath() {
+    static wxString path = [] {
+        const wxString file = wxFileName::CreateTempFileName("tm-bench-a98") + ".jpg";
+        wxCopyFile(PhotoPath(), file);
+        cmsCIExyY white = {0.3127, 0.3290, 1.0};
+        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+        cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+        cmsFreeToneCurve(gamma);
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(profile, nullptr, &size);
+        std::vector<unsigned char> icc(size);
+        cmsSaveProfileToMem(profile, icc.data(), &size);
+        cmsCloseProfile(profile);
+        auto image = Exiv2::ImageFactory::open(std::string(file.utf8_string()));
+        image->readMetadata();
+        Exiv2::DataBuf bytes(icc.data(), long(icc.size()));
+        image->setIccProfile(bytes, true);
+        image->writeMetadata();
+        return file;
+    }();
+    return path;
+}
+
+tmDocument* OpenPhoto(bool profiled = false) {
     auto* manager = static_cast<tmDocManager*>(wxDocManager::GetDocumentManager());
-    auto* doc = dynamic_cast<tmDocument*>(manager->OpenSilently(PhotoPath()));
+    auto* doc = dynamic_cast<tmDocument*>(
+        manager->OpenSilently(profiled ? ProfiledPhotoPath() : PhotoPath()));
     Pump();
     return doc;
 }
@@ -196,7 +225,11 @@ void BM_FullRepaint(benchmark::State& state) {
 // again), or a new image of the same pixels shown (whatever was kept for the old one is no use).
 void BM_FitPaint24MP(benchmark::State& state) {
     const int what = int(state.range(0));
-    tmDocument* doc = OpenPhoto();
+    tmDocument* doc = OpenPhoto(state.range(1) != 0);
+    if (!doc || (state.range(1) != 0 && doc->GetColourProfile().empty())) {
+        state.SkipWithError("the photo did not open with its profile");
+        return;
+    }
     tmCanvas* canvas = ViewOf(doc);
     tmImageViewer& viewer = doc->m_ImageViewer;
     viewer.FitToWindow(tmImageViewer::Fit::kWindow);
@@ -515,10 +548,13 @@ BENCHMARK(BM_WheelNotch24MP)
     ->UseRealTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+// Arguments: what changed (as above), and whether the photo is tagged Adobe RGB (1).
 BENCHMARK(BM_FitPaint24MP)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)
@@ -564,6 +600,7 @@ int main(int argc, char** argv) {
     CloseAll();
     // The sideways copy first: made now, it would copy the photo.
     wxRemoveFile(SidewaysPhotoPath());
+    wxRemoveFile(ProfiledPhotoPath());
     wxRemoveFile(PhotoPath());
     GetMainFrame()->Destroy();
     Pump();
