@@ -77,6 +77,8 @@ public:
     // The RGB colour profile of the file the picture was opened from, which saves carry over;
     // empty for none, meaning sRGB.
     const std::vector<unsigned char>& GetColourProfile() const { return m_ColourProfile; }
+    // For a picture that came from elsewhere than its file (a paste).
+    void SetColourProfile(const std::vector<unsigned char>& icc) { m_ColourProfile = icc; }
 
     // The quality a JPEG save writes at: the opened JPEG's own, 100 for any other picture, or
     // what Save As was last given for a JPEG.

@@ -8,6 +8,7 @@
 
 #include "addons/edit/Copy.h"
 #include "addons/edit/Paste.h"
+#include "addons/edit/PasteAsNew.h"
 #include "model/display/ScreenColours.h"
 #include "ui/ScreenProfile.h"
 
@@ -66,8 +67,8 @@ void PublishScreenProfile(const Bytes& icc) {
     if (icc.empty())
         XDeleteProperty(display, DefaultRootWindow(display), name);
     else
-        XChangeProperty(display, DefaultRootWindow(display), name, XA_CARDINAL, 8,
-                        PropModeReplace, icc.data(), int(icc.size()));
+        XChangeProperty(display, DefaultRootWindow(display), name, XA_CARDINAL, 8, PropModeReplace,
+                        icc.data(), int(icc.size()));
     XSync(display, False);
     FollowScreenProfile();
     PumpEvents(50);
@@ -112,8 +113,8 @@ TEST_F(ScreenColoursTest, OnADisplayP3ScreenAnSrgbPictureShowsLcmsValuesAndGoesB
     // What lcms2 itself makes of the two colours, sRGB to P3, relative colorimetric.
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE screen = cmsOpenProfileFromMem(p3.data(), cmsUInt32Number(p3.size()));
-    cmsHTRANSFORM transform = cmsCreateTransform(srgb, TYPE_RGB_8, screen, TYPE_RGB_8,
-                                                 INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(srgb, TYPE_RGB_8, screen, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
     unsigned char expected[6] = {220, 40, 30, 20, 150, 140};
     cmsDoTransform(transform, expected, expected, 2);
     cmsDeleteTransform(transform);
@@ -131,11 +132,12 @@ TEST_F(ScreenColoursTest, OnADisplayP3ScreenAnSrgbPictureShowsLcmsValuesAndGoesB
 }
 
 // Other programs take the clipboard's picture as sRGB: a copy of an Adobe RGB photo leaves in
-// sRGB, and a paste into it comes back in Adobe RGB terms.
-TEST_F(ScreenColoursTest, CopiesLeaveInSrgbAndPastesComeBackInTheDocumentsProfile) {
+// sRGB for them. Our own pastes take the stored values with their profile: back into the same
+// photo unchanged, into an sRGB one converted, and Paste As New keeps both.
+TEST_F(ScreenColoursTest, CopiesLeaveInSrgbAndOurPastesKeepTheStoredValuesAndProfile) {
     const unsigned char green[3] = {60, 160, 60}, orange[3] = {200, 100, 50};
-    tmDocument* doc =
-        OpenDocument(WritePatches("copy-a98.png", green, orange, testprofiles::AdobeRgb()));
+    const Bytes adobe = testprofiles::AdobeRgb();
+    tmDocument* doc = OpenDocument(WritePatches("copy-a98.png", green, orange, adobe));
     ASSERT_NE(doc, nullptr);
     tmSelectionHandler& s = doc->m_Selection;
     s.m_Selected = true;
@@ -149,13 +151,22 @@ TEST_F(ScreenColoursTest, CopiesLeaveInSrgbAndPastesComeBackInTheDocumentsProfil
     ExpectNear(wxColour(copied.GetRed(50, 10), copied.GetGreen(50, 10), copied.GetBlue(50, 10)),
                {227, 100, 42}, 1);
 
+    const auto colourAt = [](tmDocument* in, int x, int y) {
+        const wxImage& pixels = in->m_ImageHandler.m_Current;
+        return wxColour(pixels.GetRed(x, y), pixels.GetGreen(x, y), pixels.GetBlue(x, y));
+    };
+    ChooseMenu(MenuIdOf<tmPasteAsNew>());
+    auto* pastedAsNew =
+        dynamic_cast<tmDocument*>(DocManager()->GetDocuments().GetLast()->GetData());
+    ASSERT_NE(pastedAsNew, doc);
+    EXPECT_EQ(pastedAsNew->GetColourProfile(), adobe);
+    EXPECT_EQ(colourAt(pastedAsNew, 10, 10), wxColour(60, 160, 60));
+    EXPECT_EQ(colourAt(pastedAsNew, 50, 10), wxColour(200, 100, 50));
+
+    const unsigned char grey[3] = {128, 128, 128};
+    tmDocument* plain = OpenDocument(WritePatches("paste-into.png", grey, grey, {}));
+    ASSERT_NE(plain, nullptr);
     ChooseMenu(MenuIdOf<tmPaste>());
-    // Through 8 bits and back: within a step or two of what was there. The green lay outside
-    // sRGB, so it comes back as the nearest colour sRGB holds.
-    const wxImage& pasted = doc->m_ImageHandler.m_Current;
-    ExpectNear(wxColour(pasted.GetRed(50, 10), pasted.GetGreen(50, 10), pasted.GetBlue(50, 10)),
-               {200, 100, 50}, 2);
-    EXPECT_NE(wxColour(pasted.GetRed(10, 10), pasted.GetGreen(10, 10), pasted.GetBlue(10, 10)),
-              wxColour(0, 161, 47))
-        << "the paste was converted";
+    ExpectNear(colourAt(plain, 10, 10), {0, 161, 47}, 1);
+    ExpectNear(colourAt(plain, 50, 10), {227, 100, 42}, 1);
 }

@@ -1,5 +1,6 @@
 #include "addons/edit/Copy.h"
 
+#include "kernels/colour/ProfileInFile.h"
 #include "model/files/ClipboardPng.h"
 #include "model/image/ImageColours.h"
 #include "model/image/tmImageHandler.h"
@@ -30,6 +31,11 @@ void ShowCopyError() {
     wxMessageBox("Failed to copy bitmap to clipboard", "Copy Error!", wxOK | wxCENTRE, nullptr);
 }
 
+void ShowEncodeError(tmDocument* document, const wxString& why) {
+    wxMessageBox(wxString::Format(wxGetTranslation("The image cannot be copied: %s."), why),
+                 "Copy Error!", wxOK | wxCENTRE, document->GetDocumentWindow());
+}
+
 } // namespace
 
 short tmCopy::Execute(tmImageHandler* images) {
@@ -54,20 +60,36 @@ short tmCopy::Execute(tmImageHandler* images) {
                      document->GetDocumentWindow());
     }
 
+    wxImage part = image.GetSubImage(area);
+    // A picture with a profile of its own also goes as its stored values with that profile, for
+    // this program's pastes; other programs take the clipboard's picture as sRGB.
+    const std::vector<unsigned char>& profile = document->GetColourProfile();
+    std::vector<unsigned char> own;
+    wxString why;
+    if (!profile.empty()) {
+        // The part is a picture of its own: encoded first, then converted in place.
+        if (!EncodeClipboardPng(part, own, &why) || !EmbedColourProfile(own, profile)) {
+            ShowEncodeError(document, why);
+            return 0;
+        }
+        ConvertImageColours(part, profile, {});
+    }
     // Encoded once, off the GUI thread, as the PNG every program reads; the toolkit's bitmap
     // object would encode it on this thread, after a conversion of its own.
-    wxImage part = image.GetSubImage(area);
-    // Other programs take the clipboard's picture as sRGB.
-    ConvertImageColours(part, document->GetColourProfile(), {});
     std::vector<unsigned char> png;
-    wxString why;
     if (!EncodeClipboardPng(part, png, &why)) {
-        wxMessageBox(wxString::Format(wxGetTranslation("The image cannot be copied: %s."), why),
-                     "Copy Error!", wxOK | wxCENTRE, document->GetDocumentWindow());
+        ShowEncodeError(document, why);
         return 0;
     }
-    auto* data = new wxCustomDataObject(wxDataFormat(kClipboardPngFormat));
-    data->SetData(png.size(), png.data());
+    auto* data = new wxDataObjectComposite;
+    auto* everyone = new wxCustomDataObject(wxDataFormat(kClipboardPngFormat));
+    everyone->SetData(png.size(), png.data());
+    data->Add(everyone, true);
+    if (!own.empty()) {
+        auto* ours = new wxCustomDataObject(wxDataFormat(kClipboardOwnFormat));
+        ours->SetData(own.size(), own.data());
+        data->Add(ours);
+    }
 
     // The clipboard owns the data object once it is handed over, whether or not it took it.
     bool copied = false;

@@ -12,20 +12,36 @@
 
 #include <vector>
 
-wxImage TakeClipboardImage(wxString* refused) {
+namespace {
+
+// The bytes the clipboard holds in `format`; empty when it holds none.
+std::vector<unsigned char> ClipboardBytes(const char* format) {
+    wxCustomDataObject data{wxDataFormat(format)};
+    std::vector<unsigned char> bytes;
+    if (wxTheClipboard->IsSupported(data.GetFormat()) && wxTheClipboard->GetData(data)) {
+        const auto* start = static_cast<const unsigned char*>(data.GetData());
+        bytes.assign(start, start + data.GetSize());
+    }
+    return bytes;
+}
+
+} // namespace
+
+wxImage TakeClipboardImage(wxString* refused, std::vector<unsigned char>* profile) {
     // Only the PNG bytes: the toolkit's bitmap object would decode them inside the editor,
-    // unguarded, whatever program put them there.
-    wxCustomDataObject data{wxDataFormat(kClipboardPngFormat)};
+    // unguarded, whatever program put them there. Our own copy of a profiled picture comes with
+    // its stored values and profile, which are taken first.
     std::vector<unsigned char> png;
     if (wxTheClipboard->Open()) {
-        if (wxTheClipboard->IsSupported(data.GetFormat()) && wxTheClipboard->GetData(data)) {
-            const auto* bytes = static_cast<const unsigned char*>(data.GetData());
-            png.assign(bytes, bytes + data.GetSize());
-        }
+        png = ClipboardBytes(kClipboardOwnFormat);
+        if (png.empty())
+            png = ClipboardBytes(kClipboardPngFormat);
         wxTheClipboard->Close();
     }
+    if (profile)
+        profile->clear();
     wxImage image;
-    if (png.empty() || !DecodeClipboardPng(png, image, refused))
+    if (png.empty() || !DecodeClipboardPng(png, image, refused, profile))
         return wxImage();
     return image;
 }
@@ -59,9 +75,11 @@ short tmPaste::Execute(tmImageHandler* images) {
     record->m_Point = document->m_Selection.FirstCorner();
     // The bitmap taken here is the record's own: the clipboard is read once, when chosen.
     wxString refused;
-    wxImage pasted = TakeClipboardImage(&refused);
-    // The clipboard's picture is sRGB; the document's pixels are in its own profile's terms.
-    ConvertImageColours(pasted, {}, document->GetColourProfile());
+    std::vector<unsigned char> profile;
+    wxImage pasted = TakeClipboardImage(&refused, &profile);
+    // The document's pixels are in its own profile's terms; the clipboard's in theirs (sRGB
+    // unless our own copy says otherwise).
+    ConvertImageColours(pasted, profile, document->GetColourProfile());
     if (pasted.IsOk())
         record->m_Bitmap = wxBitmap(pasted);
     if (record->m_Bitmap.IsOk()) {

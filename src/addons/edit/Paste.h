@@ -3,6 +3,7 @@
 #include "model/records/tmCommandBase.h"
 
 #include <memory>
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -31,8 +32,10 @@ public:
 };
 
 // Takes the clipboard's picture (PNG bytes, decoded as a file would be) if it holds one; an
-// invalid image otherwise. Opens and closes the clipboard itself.
-wxImage TakeClipboardImage(wxString* refused);
+// invalid image otherwise. Opens and closes the clipboard itself. `profile`, when given, gets
+// the colour profile the picture's values belong to: empty (sRGB) unless it is our own copy of
+// a profiled picture.
+wxImage TakeClipboardImage(wxString* refused, std::vector<unsigned char>* profile = nullptr);
 
 // Tells the user that the clipboard holds no picture, or (with a reason) none that can be read.
 void ShowNoBitmapMessage(wxWindow* parent, const wxString& refused = wxString());

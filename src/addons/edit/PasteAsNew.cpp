@@ -12,7 +12,8 @@ tmPasteAsNew::tmPasteAsNew() {
 
 short tmPasteAsNew::Execute(tmImageHandler* images) {
     wxString refused;
-    const tmImage image(TakeClipboardImage(&refused));
+    std::vector<unsigned char> profile;
+    const tmImage image(TakeClipboardImage(&refused, &profile));
     if (!image.IsOk()) {
         tmDocument* document = images ? images->m_Document : nullptr;
         ShowNoBitmapMessage(document ? document->GetDocumentWindow() : nullptr, refused);
@@ -24,6 +25,8 @@ short tmPasteAsNew::Execute(tmImageHandler* images) {
     if (!doc)
         return 0;
     doc->m_ImageHandler.SetLoaded(image);
+    // Our own copy keeps its stored values and the profile they belong to.
+    doc->SetColourProfile(profile);
     doc->MarkAsOnlyInMemory();
     // The canvas was sized for the blank start image: size it for the pasted one and show it
     // now rather than at the next change.

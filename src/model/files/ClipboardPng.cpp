@@ -54,7 +54,8 @@ bool EncodeClipboardPng(wxImage& image, std::vector<unsigned char>& png, wxStrin
     return true;
 }
 
-bool DecodeClipboardPng(const std::vector<unsigned char>& png, wxImage& out, wxString* why) {
+bool DecodeClipboardPng(const std::vector<unsigned char>& png, wxImage& out, wxString* why,
+                        std::vector<unsigned char>* profile) {
     if (png.empty() || png.size() > kClipboardPngLimit) {
         if (why)
             *why = png.empty() ? wxGetTranslation("the clipboard holds no picture") : TooLarge();
@@ -70,5 +71,7 @@ bool DecodeClipboardPng(const std::vector<unsigned char>& png, wxImage& out, wxS
         return false;
     }
     out = opened.image;
+    if (profile)
+        *profile = std::move(opened.colourProfile);
     return true;
 }

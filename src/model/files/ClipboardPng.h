@@ -11,8 +11,11 @@
 // rather than holding hundreds of megabytes in two programs at once.
 inline constexpr std::size_t kClipboardPngLimit = std::size_t(256) << 20;
 
-// The clipboard's format for the bytes ("image/png").
+// The clipboard's format for the bytes ("image/png"), whose colours other programs take as sRGB.
 inline constexpr const char* kClipboardPngFormat = "image/png";
+// Beside it, for a picture with a colour profile of its own: the same as PNG of the stored
+// values with their profile, which this program's pastes prefer.
+inline constexpr const char* kClipboardOwnFormat = "application/x-tavrin-mirova-picture";
 
 // Encodes `image` as PNG while the windows stay usable. `image` must be a picture of its own (a
 // sub-image made for the copy), since the worker reads it and its encoder options are set here.
@@ -22,4 +25,6 @@ bool EncodeClipboardPng(wxImage& image, std::vector<unsigned char>& png, wxStrin
 
 // Decodes the clipboard's bytes as the guarded file loaders do. False, with `why`, for bytes
 // that are too many, refused or hold no picture.
-bool DecodeClipboardPng(const std::vector<unsigned char>& png, wxImage& out, wxString* why);
+// `profile`, when given, receives the picture's RGB colour profile (empty for none).
+bool DecodeClipboardPng(const std::vector<unsigned char>& png, wxImage& out, wxString* why,
+                        std::vector<unsigned char>* profile = nullptr);
