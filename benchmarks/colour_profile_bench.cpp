@@ -5,6 +5,7 @@
 #include "kernels/colour/ProfileInFile.h"
 
 #include "BenchPhoto.h"
+#include "ColourProfiles.h"
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
@@ -14,22 +15,6 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes AdobeLikeProfile() {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 // The photo encoded as `type`, with the profile in it when `profiled`.
 const Bytes& Photo(wxBitmapType type, bool profiled) {
@@ -44,7 +29,7 @@ const Bytes& Photo(wxBitmapType type, bool profiled) {
         bytes.resize(out.GetSize());
         out.CopyTo(bytes.data(), bytes.size());
         if (profiled)
-            EmbedColourProfile(bytes, AdobeLikeProfile());
+            EmbedColourProfile(bytes, testprofiles::AdobeRgb());
     }
     return bytes;
 }
@@ -70,7 +55,7 @@ BENCHMARK(BM_ReadColourProfile24MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 // The file as the encoder leaves it, in a buffer already touched and with room to spare.
 void BM_EmbedColourProfile24MP(benchmark::State& state) {
     const Bytes& plain = Photo(TypeOf(state), false);
-    const Bytes icc = AdobeLikeProfile();
+    const Bytes icc = testprofiles::AdobeRgb();
     Bytes file;
     file.reserve(plain.size() * 2);
     for (auto _ : state) {

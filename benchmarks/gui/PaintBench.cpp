@@ -20,6 +20,8 @@
 #include "ui/tmDocManager.h"
 #include "ui/tmFrame.h"
 
+#include "ColourProfiles.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +39,6 @@
 #include <wx/utils.h>
 
 #include <exiv2/exiv2.hpp>
-#include <lcms2.h>
 
 namespace {
 
@@ -82,17 +83,7 @@ const wxString& ProfiledPhotoPath() {
     static wxString path = [] {
         const wxString file = wxFileName::CreateTempFileName("tm-bench-a98") + ".jpg";
         wxCopyFile(PhotoPath(), file);
-        cmsCIExyY white = {0.3127, 0.3290, 1.0};
-        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
-        cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-        cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-        cmsFreeToneCurve(gamma);
-        cmsUInt32Number size = 0;
-        cmsSaveProfileToMem(profile, nullptr, &size);
-        std::vector<unsigned char> icc(size);
-        cmsSaveProfileToMem(profile, icc.data(), &size);
-        cmsCloseProfile(profile);
+        const std::vector<unsigned char> icc = testprofiles::AdobeRgb();
         auto image = Exiv2::ImageFactory::open(std::string(file.utf8_string()));
         image->readMetadata();
         Exiv2::DataBuf bytes(icc.data(), long(icc.size()));
@@ -423,8 +414,7 @@ void BM_SliderStep24MP(benchmark::State& state) {
             WaitForServer();
         }
         state.counters["zoom%"] = double(zoom) * 100.0;
-        dialog->Destroy();
-        dialog.release();
+        dialog.release()->Destroy(); // a window ends its own life
     }
     doc->m_ImageViewer.SetPreviewActive(false);
     CloseAll();
