@@ -11,7 +11,8 @@ as_root() {
 packages=(build-essential cmake pkg-config libwxgtk3.2-dev libgtk-3-dev libexiv2-dev libcairo2-dev googletest libgtest-dev
           libbenchmark-dev libjpeg62-turbo-dev libseccomp-dev libglib2.0-dev liblcms2-dev libturbojpeg0-dev
           libx11-dev xvfb xauth x11-utils xdotool xclip imagemagick locales clang-format ccache
-          dpkg-dev desktop-file-utils appstream man-db help2man libvips-tools valgrind libjpeg-turbo-progs)
+          dpkg-dev desktop-file-utils appstream man-db help2man libvips-tools valgrind libjpeg-turbo-progs
+          libheif-dev libwebp-dev libjxl-dev libraw-dev webp libjxl-tools libavif-bin libheif-examples libraw-bin)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

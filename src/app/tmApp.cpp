@@ -1,3 +1,4 @@
+#include "model/files/PhotoFormatHandlers.h"
 #include "app/tmApp.h"
 
 #include "app/ProgramLocale.h"
@@ -74,6 +75,7 @@ wxDocMDIChildFrame* tmApp::CreateChildFrame(wxDocument* doc, wxView* view) {
 
 tmApp::tmApp() {
     wxInitAllImageHandlers();
+    RegisterPhotoFormatHandlers();
     // Before any save could run elsewhere: the metadata library's XMP set-up is not thread-safe.
     PrepareMetadataLibrary();
 }

@@ -1,5 +1,6 @@
 // The batch command's entry point. It sets up the toolkit without a GUI application object, so it
 // runs where no display exists (and the manual page can be made from --help at build time).
+#include "model/files/PhotoFormatHandlers.h"
 #include "base/FileNames.h"
 #include "batch/BatchCommand.h"
 #include "kernels/decoder/DecoderHelper.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     }
     // Registered once here, before any worker thread reads the handler list.
     wxInitAllImageHandlers();
+    RegisterPhotoFormatHandlers();
     // The metadata library's XMP parser must be set up before two threads could reach it.
     PrepareMetadataLibrary();
     return batch::RunBatchCommand(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr,

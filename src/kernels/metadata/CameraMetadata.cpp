@@ -178,11 +178,11 @@ namespace {
 // Reads the metadata of the JPEG `image` opens; `exifBlock` gives the file's EXIF block when
 // the library found fault somewhere and each entry is then judged on its own.
 template <class Open, class ExifBlock>
-CameraMetadata::Data* ReadJpegMetadata(Open open, ExifBlock exifBlock) {
+CameraMetadata::Data* ReadJpegMetadata(Open open, ExifBlock exifBlock, bool jpegOnly = true) {
     PrepareMetadataLibrary();
     try {
         Exiv2::Image::AutoPtr image = open();
-        if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg)
+        if (!image.get() || (jpegOnly && image->imageType() != Exiv2::ImageType::jpeg))
             return nullptr;
         MetadataComplaints complaints;
         image->readMetadata();
@@ -241,6 +241,56 @@ CameraMetadata CameraMetadata::ReadFromJpegBytes(const unsigned char* data, size
                                   [&] { return ReadJpegExifBlock(data, size); });
     metadata.m_Data.reset(read);
     return metadata;
+}
+
+CameraMetadata CameraMetadata::ReadFromPhotoBytes(const unsigned char* data, size_t size) {
+    CameraMetadata metadata;
+    if (!data || size == 0 || size > size_t(0x7fffffff))
+        return metadata;
+    const bool jpeg = size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+    if (jpeg)
+        return ReadFromJpegBytes(data, size);
+    // Outside JPEG no second reading of single entries exists: what the library complains of
+    // is dropped as a whole.
+    Data* read = ReadJpegMetadata([&] { return Exiv2::ImageFactory::open(data, long(size)); },
+                                  [] { return std::vector<unsigned char>(); }, false);
+    metadata.m_Data.reset(read);
+    return metadata;
+}
+
+std::vector<unsigned char> CameraMetadata::ExifForEncoder(int width, int height) const {
+    std::vector<unsigned char> out;
+    if (!m_Data || m_Data->exif.empty() || width <= 0 || height <= 0)
+        return out;
+    PrepareMetadataLibrary();
+    try {
+        Data adapted = Adapted(*m_Data, width, height);
+        Exiv2::MemIo io;
+        Exiv2::IptcData noIptc;
+        Exiv2::XmpData noXmp;
+        Exiv2::TiffParser::encode(io, nullptr, 0, Exiv2::littleEndian, adapted.exif, noIptc, noXmp);
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf bytes = io.read(long(io.size()));
+        out.assign(bytes.pData_, bytes.pData_ + bytes.size_);
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
+std::string CameraMetadata::XmpForEncoder(int width, int height) const {
+    std::string xmp;
+    if (!m_Data || m_Data->xmp.empty() || width <= 0 || height <= 0)
+        return xmp;
+    PrepareMetadataLibrary();
+    try {
+        Data adapted = Adapted(*m_Data, width, height);
+        if (Exiv2::XmpParser::encode(xmp, adapted.xmp) != 0)
+            xmp.clear();
+    } catch (...) {
+        xmp.clear();
+    }
+    return xmp;
 }
 
 std::vector<unsigned char> CameraMetadata::Serialise() const {

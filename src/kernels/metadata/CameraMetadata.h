@@ -28,6 +28,9 @@ public:
     static CameraMetadata ReadFromJpeg(const std::string& path);
     // The same for a file's bytes in memory.
     static CameraMetadata ReadFromJpegBytes(const unsigned char* data, size_t size);
+    // The metadata of a photo in any format the library reads (WebP, HEIF and AVIF, JPEG XL,
+    // TIFF and the camera RAW formats among them). Never throws.
+    static CameraMetadata ReadFromPhotoBytes(const unsigned char* data, size_t size);
 
     // The metadata as a block of bytes the library wrote itself (the EXIF as TIFF, the IPTC
     // records, the XMP packet, each after its length), for the decoder helper to send.
@@ -48,6 +51,12 @@ public:
     // and `leftOut` names what is missing. Never throws.
     CarriedMetadata CarryInto(const unsigned char* file, size_t size, int width, int height) const;
 
+    // The EXIF as it belongs to a picture of width x height pixels saved from the photo (upright,
+    // no thumbnail, as CarryInto writes it), as a TIFF structure for encoders that take the EXIF
+    // block themselves (AVIF, JPEG XL); empty when there is none or it cannot be encoded.
+    std::vector<unsigned char> ExifForEncoder(int width, int height) const;
+    // The XMP packet, adapted the same way; empty when there is none.
+    std::string XmpForEncoder(int width, int height) const;
     // The same for the JPEG or PNG file at `path`, which is replaced only by a complete new one
     // (same permissions): on any failure it stays exactly as it was. Returns whether metadata was
     // written; never throws.

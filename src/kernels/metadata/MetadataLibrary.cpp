@@ -34,6 +34,9 @@ void PrepareMetadataLibrary() {
         Exiv2::LogMsg::setHandler(CountComplaint);
         // The XMP toolkit is not thread-safe by itself and its set-up must happen exactly once.
         Exiv2::XmpParser::initialize(LockXmp, nullptr);
+        // HEIF, AVIF, JPEG XL and CR3 keep their metadata in ISO media boxes, which the library
+        // reads only when asked to.
+        Exiv2::enableBMFF(true);
     });
 }
 

@@ -165,6 +165,10 @@ SerialScope::~SerialScope() {
     --t_serialScopes;
 }
 
+bool SerialHere() {
+    return t_insidePart || t_serialScopes > 0 || ThreadCount() == 1;
+}
+
 void ParallelFor(size_t count, size_t minPerPart, const std::function<void(size_t, size_t)>& fn) {
     if (count == 0)
         return;

@@ -28,6 +28,10 @@ public:
     SerialScope& operator=(const SerialScope&) = delete;
 };
 
+// Whether kernels called on this thread now run on it alone (a SerialScope, or inside a split
+// part): libraries with threads of their own then get one too.
+bool SerialHere();
+
 // Calls fn(begin, end) on contiguous parts of [0, count) that together cover it once. Splits only
 // when each part gets at least `minPerPart` items; the calling thread works on parts too and
 // returns when all parts are done.

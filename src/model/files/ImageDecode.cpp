@@ -1,5 +1,6 @@
 #include "model/files/ImageDecode.h"
 
+#include "kernels/codecs/PhotoCodecs.h"
 #include "kernels/colour/ProfileInFile.h"
 #include "kernels/decoder/DecoderSandbox.h"
 #include "kernels/loadguard/LoadGuard.h"
@@ -12,6 +13,7 @@
 #include "model/files/FastJpegDecoder.h"
 #include "model/files/GuardedLoad.h"
 #include "model/files/OpenImage.h"
+#include "model/files/PhotoFormatHandlers.h"
 #include "model/image/UprightPhoto.h"
 
 #include <cstdlib>
@@ -107,6 +109,9 @@ decoder::DecodeOutcome DecodeImageBytes(const unsigned char* data, std::size_t s
         outcome.reason = verdict.reason;
         return outcome;
     }
+    // Today's photo formats go to their own libraries, which orient their pictures themselves.
+    if (const codecs::PhotoCodec* codec = codecs::CodecForBytes(data, size))
+        return codec->decode(data, size, pixelLimit, sink);
     // Only JPEG files carry metadata this program reads or an orientation it applies.
     const bool jpeg = size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
     const int orientation = jpeg ? ReadExifOrientation(data, size) : 1;
@@ -204,6 +209,7 @@ void PrepareHelper() {
     wxApp::SetInitializerFunction(nullptr);
     g_HelperToolkit = new wxInitializer;
     wxInitAllImageHandlers();
+    RegisterPhotoFormatHandlers();
     // A time stamp would read the time zone file, which the sandbox does not let it open.
     wxLog::DisableTimestamp();
     ::tzset();

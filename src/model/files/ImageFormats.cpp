@@ -1,6 +1,9 @@
 #include "model/files/ImageFormats.h"
 
 #include "base/Settings.h"
+#include "kernels/codecs/PhotoCodecs.h"
+
+#include <cstdint>
 
 #include <wx/filename.h>
 
@@ -12,13 +15,26 @@ wxBitmapType SaveTypeForFileName(const wxString& fileName) {
         const char* ext;
         wxBitmapType type;
     } kTable[] = {
-        {"bmp", wxBITMAP_TYPE_BMP},  {"cur", wxBITMAP_TYPE_CUR},   {"ico", wxBITMAP_TYPE_ICO},
-        {"pcx", wxBITMAP_TYPE_PCX},  {"png", wxBITMAP_TYPE_PNG},   {"xpm", wxBITMAP_TYPE_XPM},
-        {"jpg", wxBITMAP_TYPE_JPEG}, {"jpeg", wxBITMAP_TYPE_JPEG},
+        {"bmp", wxBITMAP_TYPE_BMP},
+        {"cur", wxBITMAP_TYPE_CUR},
+        {"ico", wxBITMAP_TYPE_ICO},
+        {"pcx", wxBITMAP_TYPE_PCX},
+        {"png", wxBITMAP_TYPE_PNG},
+        {"xpm", wxBITMAP_TYPE_XPM},
+        {"jpg", wxBITMAP_TYPE_JPEG},
+        {"jpeg", wxBITMAP_TYPE_JPEG},
+        {"webp", wxBitmapType(codecs::kTypeWebp)},
+        {"avif", wxBitmapType(codecs::kTypeAvif)},
+        {"jxl", wxBitmapType(codecs::kTypeJxl)},
     };
-    for (const auto& row : kTable)
-        if (ext == row.ext)
-            return row.type;
+    for (const auto& row : kTable) {
+        if (ext != row.ext)
+            continue;
+        // A format whose library this build lacks is not offered.
+        const codecs::PhotoCodec* codec = codecs::CodecForType(std::uint32_t(row.type));
+        const bool ours = row.type > wxBITMAP_TYPE_ANY;
+        return !ours || (codec && codec->encode) ? row.type : wxBITMAP_TYPE_INVALID;
+    }
     return wxBITMAP_TYPE_INVALID;
 }
 

@@ -1,6 +1,7 @@
 #include "model/files/SafeImageWriter.h"
 
 #include "base/FileNames.h"
+#include "kernels/codecs/PhotoCodecs.h"
 #include "kernels/colour/ProfileInFile.h"
 #include "kernels/files/AtomicFileWrite.h"
 #include "kernels/metadata/CameraMetadata.h"
@@ -123,6 +124,30 @@ SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBit
     ReachedTarget reached;
     if (!Reach(target, options.mode, reached, outcome))
         return outcome;
+
+    // Today's photo formats take their profile and metadata in the encoder itself.
+    if (const codecs::PhotoCodec* codec = codecs::CodecForType(std::uint32_t(type));
+        codec && codec->encode) {
+        codecs::EncodeRequest request;
+        request.picture = kernels::ConstImageBuffer(image.GetData(), image.GetAlpha(),
+                                                    image.GetWidth(), image.GetHeight());
+        if (image.HasOption(wxIMAGE_OPTION_QUALITY))
+            request.quality = image.GetOptionInt(wxIMAGE_OPTION_QUALITY);
+        if (options.colourProfile)
+            request.colourProfile = *options.colourProfile;
+        if (options.metadata && !options.metadata->Empty()) {
+            request.exif = options.metadata->ExifForEncoder(image.GetWidth(), image.GetHeight());
+            request.xmp = options.metadata->XmpForEncoder(image.GetWidth(), image.GetHeight());
+        }
+        const codecs::Encoded file = codec->encode(request);
+        if (file.bytes.empty())
+            return fail(file.error.empty()
+                            ? wxString("The image could not be written in this format.")
+                            : wxString::FromUTF8(file.error),
+                        0);
+        outcome.note = wxString::FromUTF8(file.note);
+        return WriteReached(reached, options.mode, file.bytes.data(), file.bytes.size(), outcome);
+    }
 
     GrowingOutputStream encoded;
     bool ok;

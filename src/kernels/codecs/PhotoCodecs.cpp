@@ -1,0 +1,37 @@
+#include "kernels/codecs/PhotoCodecs.h"
+
+#include "kernels/pixels/Parallel.h"
+
+namespace codecs {
+
+const std::vector<PhotoCodec>& AllCodecs() {
+    // One row per format, each from its own file pair beside this one. RAW comes first.
+    static const std::vector<PhotoCodec> kCodecs = {
+    };
+    return kCodecs;
+}
+
+const PhotoCodec* CodecForBytes(const unsigned char* data, std::size_t size) {
+    if (!data)
+        return nullptr;
+    for (const PhotoCodec& codec : AllCodecs())
+        if (codec.identifies(data, size))
+            return &codec;
+    return nullptr;
+}
+
+const PhotoCodec* CodecForType(std::uint32_t bitmapType) {
+    for (const PhotoCodec& codec : AllCodecs())
+        if (codec.bitmapType == bitmapType)
+            return &codec;
+    return nullptr;
+}
+
+void PrepareCodecs() {
+}
+
+int CodecThreads() {
+    return kernels::SerialHere() ? 1 : kernels::ThreadCount();
+}
+
+} // namespace codecs
