@@ -6,8 +6,7 @@ namespace codecs {
 
 const std::vector<PhotoCodec>& AllCodecs() {
     // One row per format, each from its own file pair beside this one. RAW comes first.
-    static const std::vector<PhotoCodec> kCodecs = {
-    };
+    static const std::vector<PhotoCodec> kCodecs = {};
     return kCodecs;
 }
 
@@ -27,8 +26,7 @@ const PhotoCodec* CodecForType(std::uint32_t bitmapType) {
     return nullptr;
 }
 
-void PrepareCodecs() {
-}
+void PrepareCodecs() {}
 
 int CodecThreads() {
     return kernels::SerialHere() ? 1 : kernels::ThreadCount();
