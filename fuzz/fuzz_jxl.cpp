@@ -4,6 +4,7 @@
 // a guard in the codec.
 #include "kernels/codecs/JxlCodec.h"
 #include "kernels/loadguard/LoadGuard.h"
+#include "kernels/pixels/Parallel.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,8 @@
 
 namespace {
 
-constexpr std::uint64_t kPixelLimit = 16u << 20;
+// Small: a decode of millions of pixels would cost the fuzzer most of its time.
+constexpr std::uint64_t kPixelLimit = 1u << 20;
 
 void Finding(const char* what) {
     std::fprintf(stderr, "%s\n", what);
@@ -48,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const loadguard::Verdict verdict = loadguard::CheckImageHeader(data, size, kPixelLimit);
     if (!verdict.allowed || !codecs::jxl::Identifies(data, size))
         return 0;
+    // One thread, as each batch worker decodes: the runner's threads only cost time here.
+    const kernels::SerialScope serial;
     CountingSink sink;
     const decoder::DecodeOutcome outcome = codecs::jxl::Decode(data, size, kPixelLimit, sink);
     if (outcome.decoded && sink.taken != 1)
