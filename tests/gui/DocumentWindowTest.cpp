@@ -226,6 +226,12 @@ TEST_F(DocumentWindowTest, ContentDecidesLoadingAndExtensionDecidesSaving) {
     ASSERT_TRUE(doc->Save());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(ReadAll(path).substr(0, 2), "BM");
+    // A TIFF name is saved as a TIFF, over what the file held.
+    const wxString scan = dir + "/scan.tif";
+    std::ofstream(scan.utf8_string()) << "replace me";
+    doc->Modify(true);
+    ASSERT_TRUE(doc->OnSaveDocument(scan));
+    EXPECT_EQ(ReadAll(scan).substr(0, 4), std::string("II*\0", 4));
 }
 
 TEST_F(DocumentWindowTest, UnsupportedExtensionIsRefusedAndTheFileIsUntouched) {
@@ -233,7 +239,7 @@ TEST_F(DocumentWindowTest, UnsupportedExtensionIsRefusedAndTheFileIsUntouched) {
     ASSERT_NE(doc, nullptr);
     doc->Modify(true);
     const wxString dir = MakeTempDir("refuse");
-    for (const char* name : {"image.gif", "scan.tif", "noextension"}) {
+    for (const char* name : {"image.gif", "scan.pnm", "noextension"}) {
         const wxString target = dir + "/" + name;
         std::ofstream(target.utf8_string()) << "keep me";
         wxTEST_DIALOG(EXPECT_FALSE(doc->OnSaveDocument(target)),

@@ -113,7 +113,8 @@ struct Format {
     bool metadataRead; // the program reads the photo's metadata from this kind of file
 };
 inline const Format kFormats[] = {{"jpg", wxBITMAP_TYPE_JPEG, true},
-                                  {"png", wxBITMAP_TYPE_PNG, false}};
+                                  {"png", wxBITMAP_TYPE_PNG, false},
+                                  {"tif", wxBITMAP_TYPE_TIFF, false}};
 
 // The photo's metadata is in `carried` exactly when it was read from the input.
 inline void ExpectMetadata(const Carried& carried, bool present) {

@@ -1,12 +1,15 @@
 #include "kernels/codecs/PhotoCodecs.h"
 
+#include "kernels/codecs/JxlCodec.h"
 #include "kernels/pixels/Parallel.h"
 
 namespace codecs {
 
 const std::vector<PhotoCodec>& AllCodecs() {
     // One row per format, each from its own file pair beside this one. RAW comes first.
-    static const std::vector<PhotoCodec> kCodecs = {};
+    static const std::vector<PhotoCodec> kCodecs = {
+        {"JPEG XL", kTypeJxl, "jxl", "image/jxl", jxl::Identifies, jxl::Decode, jxl::Encode},
+    };
     return kCodecs;
 }
 

@@ -47,12 +47,14 @@ std::vector<unsigned char> ReadColourProfile(const unsigned char* data, std::siz
 
 namespace {
 
-// Writes `icc` into the JPEG's APP2 segments in place of any there; an empty one removes them.
-bool WriteJpegProfile(std::vector<unsigned char>& file, const std::vector<unsigned char>& icc) {
+// Writes `icc` into the file of `type` (the JPEG's APP2 segments, the TIFF's profile tag) in place
+// of any there; an empty one removes it.
+bool WriteProfile(std::vector<unsigned char>& file, const std::vector<unsigned char>& icc,
+                  int type) {
     PrepareMetadataLibrary();
     try {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
-        if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg)
+        if (!image.get() || image->imageType() != type)
             return false;
         // Whatever metadata the file already holds is read so that it is written back with it.
         image->readMetadata();
@@ -91,10 +93,11 @@ bool EmbedColourProfile(std::vector<unsigned char>& file, const std::vector<unsi
         return false;
     if (PutPngProfile(file, icc))
         return true;
-    return WriteJpegProfile(file, icc);
+    return WriteProfile(file, icc, Exiv2::ImageType::jpeg) ||
+           WriteProfile(file, icc, Exiv2::ImageType::tiff);
 }
 
 bool ReplaceJpegColourProfile(std::vector<unsigned char>& file,
                               const std::vector<unsigned char>& icc) {
-    return FitsAJpeg(file, icc) && WriteJpegProfile(file, icc);
+    return FitsAJpeg(file, icc) && WriteProfile(file, icc, Exiv2::ImageType::jpeg);
 }

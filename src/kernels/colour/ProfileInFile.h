@@ -9,7 +9,7 @@
 // bytes: for the decoder helper. Never throws.
 std::vector<unsigned char> ReadColourProfile(const unsigned char* data, std::size_t size);
 
-// The JPEG or PNG file `file` with `icc` put into it in place of any profile it had; an empty
+// The JPEG, PNG or TIFF file `file` with `icc` put into it in place of any profile it had; an empty
 // `icc` leaves it as it is. A PNG file is changed in place (PngProfileChunk.h). False, `file`
 // untouched, when the library cannot write it. Never throws.
 bool EmbedColourProfile(std::vector<unsigned char>& file, const std::vector<unsigned char>& icc);

@@ -53,6 +53,7 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
     consider("PNG", f.StartsWith("\x89PNG\r\n\x1a\n"), [&] { return CheckPng(f, limit); });
     bool jpegEndsEarly = false;
     consider("JPEG", f.StartsWith("\xFF\xD8"), [&] { return CheckJpeg(f, limit, jpegEndsEarly); });
+    consider("JPEG XL", LooksLikeJxl(f), [&] { return CheckJxl(f, limit); });
     // The reader takes any version after "GIF".
     consider("GIF", f.StartsWith("GIF"), [&] { return CheckGif(f, limit); });
     const std::optional<std::uint64_t> pnmType = PnmTypeAt(f);

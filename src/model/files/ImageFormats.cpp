@@ -23,6 +23,8 @@ wxBitmapType SaveTypeForFileName(const wxString& fileName) {
         {"xpm", wxBITMAP_TYPE_XPM},
         {"jpg", wxBITMAP_TYPE_JPEG},
         {"jpeg", wxBITMAP_TYPE_JPEG},
+        {"tif", wxBITMAP_TYPE_TIFF},
+        {"tiff", wxBITMAP_TYPE_TIFF},
         {"webp", wxBitmapType(codecs::kTypeWebp)},
         {"avif", wxBitmapType(codecs::kTypeAvif)},
         {"jxl", wxBitmapType(codecs::kTypeJxl)},
@@ -51,4 +53,7 @@ void SetSaveOptions(wxImage& image, wxBitmapType type, int jpegQuality) {
         image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, settings::kPngCompressionLevel);
         image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_STRATEGY, settings::kPngCompressionStrategy);
     }
+    // Deflate (libtiff's COMPRESSION_ADOBE_DEFLATE): lossless, and smaller than LZW on photos.
+    if (type == wxBITMAP_TYPE_TIFF)
+        image.SetOption(wxIMAGE_OPTION_COMPRESSION, 8);
 }

@@ -163,7 +163,7 @@ SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBit
 
     CarriedMetadata carried;
     if (options.metadata && !options.metadata->Empty() &&
-        (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG)) {
+        (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG || type == wxBITMAP_TYPE_TIFF)) {
         carried = options.metadata->CarryInto(static_cast<const unsigned char*>(bytes), size,
                                               image.GetWidth(), image.GetHeight());
         if (!carried.file.empty()) {
@@ -181,7 +181,7 @@ SaveOutcome WriteImageSafely(const wxImage& image, const wxString& target, wxBit
     // over rather than copied: a photo's PNG is tens of megabytes of fresh pages.
     std::vector<unsigned char> profiled;
     if (options.colourProfile && !options.colourProfile->empty() &&
-        (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG)) {
+        (type == wxBITMAP_TYPE_JPEG || type == wxBITMAP_TYPE_PNG || type == wxBITMAP_TYPE_TIFF)) {
         profiled = carried.file.empty() ? encoded.TakeBytes() : std::move(carried.file);
         const bool embedded = EmbedColourProfile(profiled, *options.colourProfile);
         bytes = profiled.data();

@@ -111,6 +111,7 @@ protected:
         WritePicture(m_In / "b.png", m_B, wxBITMAP_TYPE_PNG);
         WritePicture(m_In / "sub" / "a.png", m_B, wxBITMAP_TYPE_PNG);
         WritePicture(m_In / "scan.tif", m_A, wxBITMAP_TYPE_TIFF);
+        WritePicture(m_In / "scan.pnm", m_A, wxBITMAP_TYPE_PNM);
         WritePicture(m_Out / "taken.png", m_A, wxBITMAP_TYPE_PNG);
         WriteText(m_In / "broken.png", "\x89PNG\r\n\x1a\nnot really a picture");
         WriteText(m_In / "taken.png", "only its name matters");
@@ -142,7 +143,7 @@ TEST_F(BatchCommandTest, RefusalsSayWhyInOneLineAndTouchNothing) {
          "listed twice"},
         {{"-o", missing, "negative", "--", In("a.png")}, "does not exist or is not a folder"},
         {{"-o", In("a.png"), "negative", "--", In("b.png")}, "does not exist or is not a folder"},
-        {{"-o", Out(), "negative", "--", In("a.png"), In("scan.tif")}, "choose one with -x"},
+        {{"-o", Out(), "negative", "--", In("a.png"), In("scan.pnm")}, "choose one with -x"},
         {{"-o", Out(), "-x", "gif", "negative", "--", In("a.png")}, "cannot write that kind"},
         {{"-o", Out(), "--quality", "0", "negative", "--", In("a.png")}, "between 1 and 100"},
         {{"-o", Out(), "--quality", "101", "--", In("a.png")}, "between 1 and 100"},

@@ -1,3 +1,4 @@
+#include "kernels/codecs/PhotoCodecs.h"
 #include "model/files/ImageFormats.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,9 @@ TEST(SaveFormat, ExtensionChoosesTheWrittenType) {
         {"photo.jpeg", wxBITMAP_TYPE_JPEG},
         {"/x.y/dir/pic.PnG", wxBITMAP_TYPE_PNG},
         {"image.gif", wxBITMAP_TYPE_INVALID},
-        {"scan.tif", wxBITMAP_TYPE_INVALID},
-        {"scan.tiff", wxBITMAP_TYPE_INVALID},
+        {"scan.tif", wxBITMAP_TYPE_TIFF},
+        {"Scan.TIFF", wxBITMAP_TYPE_TIFF},
+        {"photo.jxl", wxBitmapType(codecs::kTypeJxl)},
         {"a.pnm", wxBITMAP_TYPE_INVALID},
         {"noextension", wxBITMAP_TYPE_INVALID},
         {"/dir.png/noext", wxBITMAP_TYPE_INVALID},

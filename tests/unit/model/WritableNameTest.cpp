@@ -9,7 +9,6 @@ TEST(WritableName, UnwritableFilesAreProposedUnderAWritableName) {
         const char* proposed;
     } cases[] = {
         {"/pics/anim.gif", "/pics/anim.png"},
-        {"/pics/scan.TIFF", "/pics/scan.png"},
         {"/pics/a.b.pnm", "/pics/a.b.png"},
         {"/pics/noextension", "/pics/noextension.png"},
         {"/dir.gif/noext", "/dir.gif/noext.png"},
@@ -25,6 +24,8 @@ TEST(WritableName, UnwritableFilesAreProposedUnderAWritableName) {
         {"/pics/a.png", "/pics/a.png"},
         {"/pics/a.JPG", "/pics/a.JPG"},
         {"/pics/a.bmp", "/pics/a.bmp"},
+        {"/pics/scan.TIFF", "/pics/scan.TIFF"},
+        {"/pics/a.jxl", "/pics/a.jxl"},
     };
     for (const auto& c : cases) {
         const wxString proposed = WritableFileName(c.source);

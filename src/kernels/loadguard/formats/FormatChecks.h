@@ -30,6 +30,10 @@ bool PlausibleIcon(const Fields& f);
 // IffCheck.cpp
 Problem CheckIff();
 
+// JxlCheck.cpp: the bare codestream or the container.
+bool LooksLikeJxl(const Fields& f);
+Problem CheckJxl(const Fields& f, std::uint64_t limit);
+
 // JpegCheck.cpp: `endsEarly` tells whether the file ends before the picture's end marker.
 Problem CheckJpeg(const Fields& f, std::uint64_t limit, bool& endsEarly);
 
