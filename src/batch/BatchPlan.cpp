@@ -108,7 +108,8 @@ bool MakePlan(const BatchRequest& request, const cAddOnHandler& registry, int co
     if (!request.extension.empty() && !CanSaveExtension(extension))
         return Refuse(refusal, "-x " + request.extension +
                                    ": this program cannot write that kind of file (it writes "
-                                   "bmp, cur, ico, jpeg, jpg, pcx, png and xpm)");
+                                   "avif, bmp, cur, ico, jpeg, jpg, jxl, pcx, png, tif, tiff, "
+                                   "webp and xpm)");
 
     const fs::path outDir = request.outputDir;
     if (!request.inPlace) {
