@@ -199,6 +199,8 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
             frame->SetStatusText(wxString::Format(wxGetTranslation("%s: \"%s\" is not whole."),
                                                   notice.Capitalize(),
                                                   wxFileName(file).GetFullName()));
+        else if (!opened.note.empty() && frame && frame->GetStatusBar())
+            frame->SetStatusText(opened.note);
     } else {
         RememberSource(wxString(), OpenedFrom());
         wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),

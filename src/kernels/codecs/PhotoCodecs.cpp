@@ -1,5 +1,6 @@
 #include "kernels/codecs/PhotoCodecs.h"
 
+#include "kernels/codecs/WebpCodec.h"
 #include "kernels/pixels/Parallel.h"
 
 namespace codecs {
@@ -7,6 +8,7 @@ namespace codecs {
 const std::vector<PhotoCodec>& AllCodecs() {
     // One row per format, each from its own file pair beside this one. RAW comes first.
     static const std::vector<PhotoCodec> kCodecs = {
+        {"WebP", kTypeWebp, "webp", "image/webp", webp::Identifies, webp::Decode, webp::Encode},
     };
     return kCodecs;
 }
