@@ -29,8 +29,7 @@ const PhotoCodec* CodecForType(std::uint32_t bitmapType) {
     return nullptr;
 }
 
-void PrepareCodecs() {
-}
+void PrepareCodecs() {}
 
 int CodecThreads() {
     return kernels::SerialHere() ? 1 : kernels::ThreadCount();

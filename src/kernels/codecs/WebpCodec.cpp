@@ -116,8 +116,8 @@ bool DecodeStill(const unsigned char* data, std::size_t size, const kernels::Ima
 }
 
 // The first frame of an animation, composed on the canvas by the library.
-bool DecodeFirstFrame(const unsigned char* data, std::size_t size,
-                      const kernels::ImageBuffer& to, std::string& why) {
+bool DecodeFirstFrame(const unsigned char* data, std::size_t size, const kernels::ImageBuffer& to,
+                      std::string& why) {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) {
         why = "the library does not match the program";
@@ -144,8 +144,8 @@ bool Identifies(const unsigned char* data, std::size_t size) {
     return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
 }
 
-decoder::DecodeOutcome Decode(const unsigned char* data, std::size_t size,
-                              std::uint64_t pixelLimit, decoder::PixelSink& sink) {
+decoder::DecodeOutcome Decode(const unsigned char* data, std::size_t size, std::uint64_t pixelLimit,
+                              decoder::PixelSink& sink) {
     WebPData whole = {data, size};
     const std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemux(&whole));
     if (!demux)
@@ -187,8 +187,8 @@ decoder::DecodeOutcome Decode(const unsigned char* data, std::size_t size,
     if (!to.rgb)
         return Failed("there was no memory for the picture");
     std::string why;
-    const bool decoded = animated ? DecodeFirstFrame(data, size, to, why)
-                                  : DecodeStill(data, size, to, why);
+    const bool decoded =
+        animated ? DecodeFirstFrame(data, size, to, why) : DecodeStill(data, size, to, why);
     if (!decoded)
         return Failed(why);
     if (animated && frames > 1)
@@ -233,8 +233,7 @@ bool AddChunks(const EncodeRequest& request, const WebPData& image, Encoded& enc
         if (WebPMuxSetChunk(mux.get(), fourcc, &chunk, 1) != WEBP_MUX_OK)
             encoded.note += std::string(encoded.note.empty() ? "" : "; ") + "saved without " + what;
     };
-    set("ICCP", request.colourProfile.data(), request.colourProfile.size(),
-        "the colour profile");
+    set("ICCP", request.colourProfile.data(), request.colourProfile.size(), "the colour profile");
     set("EXIF", request.exif.data(), request.exif.size(), "the EXIF data");
     set("XMP ", reinterpret_cast<const unsigned char*>(request.xmp.data()), request.xmp.size(),
         "the XMP data");
@@ -276,8 +275,7 @@ Encoded Encode(const EncodeRequest& request) {
     if (picture.alpha) {
         // The library imports alpha only interleaved: one RGBA copy, row by row.
         const std::size_t width = std::size_t(picture.width);
-        std::unique_ptr<std::uint8_t, FreeDeleter> rgba(
-            kernels::AllocPixels(picture.Pixels() * 4));
+        std::unique_ptr<std::uint8_t, FreeDeleter> rgba(kernels::AllocPixels(picture.Pixels() * 4));
         if (!rgba)
             return EncodeFailed("There was no memory to encode the WebP picture.");
         for (int y = 0; y < picture.height; ++y) {

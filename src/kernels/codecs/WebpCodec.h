@@ -12,8 +12,8 @@ namespace codecs::webp {
 inline constexpr int kMaxSide = 16383;
 
 bool Identifies(const unsigned char* data, std::size_t size);
-decoder::DecodeOutcome Decode(const unsigned char* data, std::size_t size,
-                              std::uint64_t pixelLimit, decoder::PixelSink& sink);
+decoder::DecodeOutcome Decode(const unsigned char* data, std::size_t size, std::uint64_t pixelLimit,
+                              decoder::PixelSink& sink);
 Encoded Encode(const EncodeRequest& request);
 
 } // namespace codecs::webp

@@ -72,8 +72,7 @@ Problem CheckWebp(const Fields& f, std::uint64_t limit) {
         return std::string("its first chunk is not a WebP picture's");
     std::uint32_t flags, w0, w1, h0, h1;
     if (first.length < 10 || !f.U8(first.data, flags) || !f.U16(first.data + 4, false, w0) ||
-        !f.U8(first.data + 6, w1) || !f.U16(first.data + 7, false, h0) ||
-        !f.U8(first.data + 9, h1))
+        !f.U8(first.data + 6, w1) || !f.U16(first.data + 7, false, h0) || !f.U8(first.data + 9, h1))
         return std::string("its extended header is cut short");
     width = std::int64_t(w0 | w1 << 16) + 1;
     height = std::int64_t(h0 | h1 << 16) + 1;
@@ -108,8 +107,8 @@ Problem CheckWebp(const Fields& f, std::uint64_t limit) {
             const std::int64_t w = std::int64_t(fw0 | fw1 << 16) + 1;
             const std::int64_t h = std::int64_t(fh0 | fh1 << 16) + 1;
             if (x + w > width || y + h > height)
-                return "an animation frame of " + Size(w, h) + " pixels lies outside its canvas of " +
-                       Size(width, height);
+                return "an animation frame of " + Size(w, h) +
+                       " pixels lies outside its canvas of " + Size(width, height);
         }
         at = chunk.data + chunk.length + (chunk.length & 1);
     }
