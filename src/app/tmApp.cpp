@@ -36,10 +36,16 @@ struct TemplateRow {
     const char* viewName;
 };
 
+// The camera RAW formats LibRaw develops, by their usual extensions.
+#define RAW_PATTERNS "*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.raf;*.rw2;*.pef"
+#define RAW_EXTENSIONS "dng;cr2;cr3;nef;arw;orf;raf;rw2;pef"
+
 const TemplateRow kTemplates[] = {
-    {"Bitmap", "*.bmp;*.cur;*.ico;*.gif;*.jpeg;*.jpg;*.pcx;*.png;*.pnm;*.tif;*.xpm",
-     "bmp;cur;ico;gif;jpeg;jpg;pcx;png;pnm;tif;xpm", "All Supported Bitmap Doc",
-     "All supported Bitmap View"},
+    {"Bitmap",
+     "*.bmp;*.cur;*.ico;*.gif;*.jpeg;*.jpg;*.pcx;*.png;*.pnm;*.tif;*.xpm;*.heic;*.heif;*.avif;"
+     "*.webp;*.jxl;*.tiff;" RAW_PATTERNS,
+     "bmp;cur;ico;gif;jpeg;jpg;pcx;png;pnm;tif;xpm;heic;heif;avif;webp;jxl;tiff;" RAW_EXTENSIONS,
+     "All Supported Bitmap Doc", "All supported Bitmap View"},
     {"Windows bitmap", "*.bmp", "bmp", "Bmp Doc", "Bmp View"},
     {"Cursor bitmap", "*.cur", "cur", "Cur Doc", "Cur View"},
     {"GIF bitmap", "*.gif", "gif", "Gif Doc", "Gif View"},
@@ -47,8 +53,13 @@ const TemplateRow kTemplates[] = {
     {"JPEG image", "*.jpeg;*.jpg", "jpg", "JPEG Doc", "JPEG View"},
     {"PCX bitmap", "*.pcx", "pcx", "PCX Doc", "PCX View"},
     {"PNG bitmap", "*.png", "png", "PNG Doc", "PNG View"},
-    {"TIFF bitmap", "*.tif", "tif", "TIFF Doc", "TIFF View"},
+    {"TIFF bitmap", "*.tif;*.tiff", "tif", "TIFF Doc", "TIFF View"},
     {"XPM pixmap", "*.xpm", "xpm", "XPM Doc", "XPM View"},
+    // Today's photo formats, after the ten rows users have always had.
+    {"HEIF/AVIF image", "*.heic;*.heif;*.avif", "heic", "HEIF Doc", "HEIF View"},
+    {"WebP image", "*.webp", "webp", "WebP Doc", "WebP View"},
+    {"JPEG XL image", "*.jxl", "jxl", "JPEG XL Doc", "JPEG XL View"},
+    {"Camera RAW image", RAW_PATTERNS, "dng", "Camera RAW Doc", "Camera RAW View"},
 };
 
 void ReportMissingLocale() {

@@ -61,8 +61,8 @@ void Describe(wxCmdLineParser& parser, const cAddOnHandler& registry) {
     parser.AddLongSwitch("version", "show the version and exit");
     parser.AddOption("o", "output", "write the results into the folder OUTDIR");
     parser.AddOption("x", "extension",
-                     "write every result in this format (bmp, cur, ico, jpeg, jpg, pcx, png, xpm) "
-                     "instead of the input's own");
+                     "write every result in this format (avif, bmp, cur, ico, jpeg, jpg, jxl, pcx, "
+                     "png, tif, tiff, webp, xpm) instead of the input's own");
     parser.AddLongOption("quality",
                          "JPEG quality of the results, 1 to 100 (default: the input's own)");
     parser.AddLongSwitch("in-place", "write every result back over its input file");

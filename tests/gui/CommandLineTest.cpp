@@ -45,14 +45,17 @@ TEST_F(CommandLineTest, EveryNamedImageOpensInItsOwnWindowInTheOrderGiven) {
     const wxString first = WriteTempImage(wxImage(31, 17), "first.png");
     const wxString second = WriteTempImage(wxImage(12, 40), "second.jpg");
     const wxString third = WriteTempImage(wxImage(9, 9), "third.bmp");
-    // .tiff is not an extension of any template, whatever the content.
-    const wxString unlisted = wxFileName(first).GetPath() + "/unlisted.tiff";
+    // .psd is not an extension of any template, whatever the content; .tiff is, and the content
+    // decides how it is read.
+    const wxString unlisted = wxFileName(first).GetPath() + "/unlisted.psd";
     ASSERT_TRUE(wxCopyFile(first, unlisted));
+    const wxString listed = wxFileName(first).GetPath() + "/scan.tiff";
+    ASSERT_TRUE(wxCopyFile(first, listed));
 
     const WorkingDirectory cwd(wxFileName(second).GetPath());
     wxArrayString names;
     for (const wxString& name :
-         {third, wxString("missing.png"), wxString("second.jpg"), unlisted, first})
+         {third, wxString("missing.png"), wxString("second.jpg"), unlisted, listed, first})
         names.push_back(name);
     static_cast<tmDocManager*>(DocManager())->OpenNamedFiles(names);
 
@@ -60,7 +63,8 @@ TEST_F(CommandLineTest, EveryNamedImageOpensInItsOwnWindowInTheOrderGiven) {
         wxString path;
         wxSize size;
     };
-    const Expected expected[] = {{third, {9, 9}}, {second, {12, 40}}, {first, {31, 17}}};
+    const Expected expected[] = {
+        {third, {9, 9}}, {second, {12, 40}}, {listed, {31, 17}}, {first, {31, 17}}};
     const auto docs = DocManager()->GetDocumentsVector();
     ASSERT_EQ(docs.size(), std::size(expected));
     std::vector<wxWindow*> frames;

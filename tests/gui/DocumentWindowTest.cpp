@@ -151,12 +151,13 @@ TEST_F(DocumentWindowTest, OpenedFileGivesItsNameAndConsumesATitleNumber) {
     EXPECT_EQ(ViewOf(fresh)->m_Frame->GetTitle(), wxString::Format("NewPhoto%d.jpg", number));
 }
 
-TEST_F(DocumentWindowTest, TenTemplatesBitmapFirst) {
+TEST_F(DocumentWindowTest, TheTenTemplatesComeFirstAndTodaysPhotoFormatsAfterThem) {
     wxList& templates = DocManager()->GetTemplates();
-    ASSERT_EQ(templates.GetCount(), 10u);
-    const char* descriptions[] = {"Bitmap",      "Windows bitmap", "Cursor bitmap", "GIF bitmap",
-                                  "Icon bitmap", "JPEG image",     "PCX bitmap",    "PNG bitmap",
-                                  "TIFF bitmap", "XPM pixmap"};
+    const char* descriptions[] = {
+        "Bitmap",          "Windows bitmap", "Cursor bitmap", "GIF bitmap",      "Icon bitmap",
+        "JPEG image",      "PCX bitmap",     "PNG bitmap",    "TIFF bitmap",     "XPM pixmap",
+        "HEIF/AVIF image", "WebP image",     "JPEG XL image", "Camera RAW image"};
+    ASSERT_EQ(templates.GetCount(), std::size(descriptions));
     int i = 0;
     for (auto* node = templates.GetFirst(); node; node = node->GetNext(), ++i) {
         auto* t = static_cast<wxDocTemplate*>(node->GetData());
@@ -164,8 +165,10 @@ TEST_F(DocumentWindowTest, TenTemplatesBitmapFirst) {
         EXPECT_TRUE(t->IsVisible());
     }
     auto* first = static_cast<wxDocTemplate*>(templates.GetFirst()->GetData());
-    EXPECT_EQ(first->GetFileFilter(),
-              "*.bmp;*.cur;*.ico;*.gif;*.jpeg;*.jpg;*.pcx;*.png;*.pnm;*.tif;*.xpm");
+    EXPECT_EQ(
+        first->GetFileFilter(),
+        "*.bmp;*.cur;*.ico;*.gif;*.jpeg;*.jpg;*.pcx;*.png;*.pnm;*.tif;*.xpm;*.heic;*.heif;*.avif;"
+        "*.webp;*.jxl;*.tiff;*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.raf;*.rw2;*.pef");
     EXPECT_EQ(first->GetDocumentName(), "All Supported Bitmap Doc");
     EXPECT_EQ(first->GetViewName(), "All supported Bitmap View");
 }

@@ -14,7 +14,8 @@ namespace {
 
 // The rows and their texts as the user reads them, in order.
 const char* const kRowTexts[] = {
-    "Bitmap (*.bmp;*.cur;*.ico;*.gif;*.jpeg;*.jpg;*.pcx;*.png;*.pnm;*.tif;*.xpm) ",
+    "Bitmap (*.bmp;*.cur;*.ico;*.gif;*.jpeg;*.jpg;*.pcx;*.png;*.pnm;*.tif;*.xpm;*.heic;*.heif;"
+    "*.avif;*.webp;*.jxl;*.tiff;*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.raf;*.rw2;*.pef) ",
     "Windows bitmap (*.bmp) ",
     "Cursor bitmap (*.cur) ",
     "GIF bitmap (*.gif) ",
@@ -22,8 +23,12 @@ const char* const kRowTexts[] = {
     "JPEG image (*.jpeg;*.jpg) ",
     "PCX bitmap (*.pcx) ",
     "PNG bitmap (*.png) ",
-    "TIFF bitmap (*.tif) ",
+    "TIFF bitmap (*.tif;*.tiff) ",
     "XPM pixmap (*.xpm) ",
+    "HEIF/AVIF image (*.heic;*.heif;*.avif) ",
+    "WebP image (*.webp) ",
+    "JPEG XL image (*.jxl) ",
+    "Camera RAW image (*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.raf;*.rw2;*.pef) ",
 };
 
 // Whether GTK's case-sensitive matching lets `name` through the row's patterns.
