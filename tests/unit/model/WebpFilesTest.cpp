@@ -3,6 +3,7 @@
 // writer and by the batch command, and read back by libwebp's own dwebp where it is installed.
 #include "kernels/codecs/PhotoCodecs.h"
 #include "kernels/metadata/CameraMetadata.h"
+#include "model/files/ImageFormats.h"
 #include "model/files/OpenImage.h"
 #include "model/files/SafeImageWriter.h"
 
@@ -210,4 +211,23 @@ TEST(WebpFiles, TheBatchWritesWebpWithProfileAndExif) {
     if (!HaveDwebp())
         GTEST_SKIP() << "dwebp is not installed";
     EXPECT_TRUE(DwebpReads(result, 96, 64));
+}
+
+TEST(WebpFiles, SavesAtNinetyUnlessAQualityWasChosen) {
+    const wxBitmapType webp = wxBitmapType(codecs::kTypeWebp);
+    EXPECT_TRUE(SaveTypeHasQuality(webp));
+    const struct {
+        wxBitmapType type;
+        int openedJpegQuality, expected;
+    } cases[] = {
+        {webp, 0, 90},
+        {webp, 75, 90}, // a JPEG's own quality says nothing of a WebP's
+        {wxBITMAP_TYPE_JPEG, 75, 75},
+        {wxBITMAP_TYPE_JPEG, 0, 100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnchosenSaveQuality(c.type, c.openedJpegQuality), c.expected);
+    wxImage image(8, 8);
+    SetSaveOptions(image, webp, 42);
+    EXPECT_EQ(image.GetOptionInt(wxIMAGE_OPTION_QUALITY), 42);
 }
