@@ -3,6 +3,8 @@
 #include "base/Settings.h"
 #include "batch/BatchFileIO.h"
 #include "batch/LogCapture.h"
+#include "base/FileNames.h"
+#include "model/files/ImageFormats.h"
 #include "kernels/decoder/DecoderProcess.h"
 #include "kernels/metadata/CameraMetadata.h"
 #include "kernels/pixels/Parallel.h"
@@ -77,9 +79,10 @@ FileOutcome ProcessFileUnguarded(const BatchJob& job, const BatchPlan& plan) {
         CheckFailed(error))
         return Failed(error);
     // As the editor's Save: a JPEG keeps the quality it was saved with unless one was given.
-    const int quality = plan.quality != kOwnQuality ? plan.quality
-                        : ownQuality > 0            ? ownQuality
-                                                    : 100;
+    const int quality =
+        plan.quality != kOwnQuality
+            ? plan.quality
+            : UnchosenSaveQuality(SaveTypeForFileName(FileNameString(job.output)), ownQuality);
     if (!ApplyOperations(plan.operations, image, error) || CheckFailed(error))
         return Failed(error);
     FileOutcome done{true, {}, {}};

@@ -199,6 +199,8 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
             frame->SetStatusText(wxString::Format(wxGetTranslation("%s: \"%s\" is not whole."),
                                                   notice.Capitalize(),
                                                   wxFileName(file).GetFullName()));
+        else if (!opened.note.empty() && frame && frame->GetStatusBar())
+            frame->SetStatusText(opened.note);
     } else {
         RememberSource(wxString(), OpenedFrom());
         wxMessageBox(wxString::Format(wxGetTranslation("The image \"%s\" cannot be opened: %s."),
@@ -210,10 +212,19 @@ bool tmDocument::DoOpenDocument(const wxString& file) {
     return true;
 }
 
+int tmDocument::SaveQuality(wxBitmapType type) const {
+    // What Save As was given counts for a JPEG always, for the other formats once the user
+    // picked it; they otherwise keep their own default.
+    if (type == wxBITMAP_TYPE_JPEG || m_QualityPicked)
+        return m_JpegQuality;
+    return UnchosenSaveQuality(type, m_Source.jpegQuality);
+}
+
 void tmDocument::RememberSource(const wxString& file, const OpenedFrom& from) {
     m_SourceFile = file;
     m_Source = from;
-    m_JpegQuality = from.jpegQuality > 0 ? from.jpegQuality : 100;
+    m_JpegQuality = UnchosenSaveQuality(wxBITMAP_TYPE_JPEG, from.jpegQuality);
+    m_QualityPicked = false;
 }
 
 std::istream& tmDocument::LoadObject(std::istream& stream) {
@@ -224,7 +235,7 @@ std::ostream& tmDocument::SaveObject(std::ostream& stream) {
     const wxBitmapType type = SaveTypeForFileName(GetFilename());
     if (type != wxBITMAP_TYPE_INVALID && m_ImageHandler.m_Current.IsOk()) {
         wxImage copy = m_ImageHandler.m_Current;
-        SetSaveOptions(copy, type, m_JpegQuality);
+        SetSaveOptions(copy, type, SaveQuality(type));
         wxMemoryOutputStream encoded;
         if (copy.SaveFile(encoded, type)) {
             const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
@@ -251,7 +262,7 @@ bool tmDocument::DoSaveDocument(const wxString& file) {
     }
     const bool background = EncodesInBackground(type);
     wxImage copy = background ? PrivateCopy(m_ImageHandler.m_Current) : m_ImageHandler.m_Current;
-    SetSaveOptions(copy, type, m_JpegQuality);
+    SetSaveOptions(copy, type, SaveQuality(type));
     const CameraMetadata metadata = m_CameraMetadata;
     const std::vector<unsigned char> profile = m_ColourProfile;
     SaveOptions options;
@@ -434,7 +445,7 @@ bool tmDocument::SaveAs() {
     if (directory.empty())
         directory = GetDocumentManager()->GetLastDirectory();
     tmSaveAsDialog dialog(GetDocumentWindow(), directory, wxFileNameFromPath(GetFilename()), filter,
-                          m_JpegQuality);
+                          SaveQuality(SaveTypeForFileName(GetFilename())));
     dialog.SetFilterIndexFromExt(docTemplate->GetDefaultExtension());
     if (dialog.ShowModal() != wxID_OK)
         return false;
@@ -444,10 +455,14 @@ bool tmDocument::SaveAs() {
     // The choice counts for a file type that has a quality, and stays with the document; a
     // failed save leaves the quality it had.
     const int previous = m_JpegQuality;
-    if (SaveTypeHasQuality(SaveTypeForFileName(file)))
+    const bool previousPicked = m_QualityPicked;
+    if (SaveTypeHasQuality(SaveTypeForFileName(file))) {
         m_JpegQuality = dialog.Quality().Chosen();
+        m_QualityPicked = m_QualityPicked || dialog.Quality().Picked();
+    }
     if (!OnSaveDocument(file)) {
         m_JpegQuality = previous;
+        m_QualityPicked = previousPicked;
         return false;
     }
     SetTitle(wxFileNameFromPath(file));

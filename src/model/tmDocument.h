@@ -83,6 +83,9 @@ public:
     // The quality a JPEG save writes at: the opened JPEG's own, 100 for any other picture, or
     // what Save As was last given for a JPEG.
     int GetJpegQuality() const { return m_JpegQuality; }
+    // The quality a save of `type` writes at: the JPEG quality above for a JPEG and for any
+    // type once the user picked a quality in Save As, else the type's own default.
+    int SaveQuality(wxBitmapType type) const;
 
 protected:
     bool DoOpenDocument(const wxString& file) override;
@@ -111,6 +114,7 @@ private:
     void RememberSource(const wxString& file, const OpenedFrom& from);
 
     int m_JpegQuality = 100;
+    bool m_QualityPicked = false; // the user picked m_JpegQuality in Save As
     wxString m_SourceFile;
     OpenedFrom m_Source;
 

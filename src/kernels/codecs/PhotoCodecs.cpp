@@ -1,6 +1,7 @@
 #include "kernels/codecs/PhotoCodecs.h"
 
 #include "kernels/codecs/JxlCodec.h"
+#include "kernels/codecs/WebpCodec.h"
 #include "kernels/pixels/Parallel.h"
 
 namespace codecs {
@@ -9,6 +10,7 @@ const std::vector<PhotoCodec>& AllCodecs() {
     // One row per format, each from its own file pair beside this one. RAW comes first.
     static const std::vector<PhotoCodec> kCodecs = {
         {"JPEG XL", kTypeJxl, "jxl", "image/jxl", jxl::Identifies, jxl::Decode, jxl::Encode},
+        {"WebP", kTypeWebp, "webp", "image/webp", webp::Identifies, webp::Decode, webp::Encode},
     };
     return kCodecs;
 }

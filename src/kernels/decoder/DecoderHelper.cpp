@@ -269,6 +269,8 @@ int DecodeOne(const Request& request, int input, int reply) {
     report.pixelsAt = sink.Address();
     report.jpegQuality = std::uint32_t(std::clamp(outcome.jpegQuality, 0, 100));
     report.orientation = std::uint32_t(std::clamp(outcome.orientation, 0, 8));
+    if (!outcome.note.empty())
+        SetReason(report, outcome.note);
     const bool metadataFits = outcome.metadata.size() <= kMaxMetadataBytes;
     report.metadataBytes = metadataFits ? std::uint32_t(outcome.metadata.size()) : 0;
     const bool profileFits = outcome.colourProfile.size() <= kMaxProfileBytes;

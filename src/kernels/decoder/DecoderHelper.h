@@ -40,6 +40,9 @@ struct DecodeOutcome {
     std::vector<unsigned char> colourProfile; // the file's RGB profile (UsableRgbProfile), or none
     int jpegQuality = 0; // a JPEG's quality as saved, 1 to 100; 0 for other files
     int orientation = 0; // the EXIF orientation the picture was turned upright by; 0 when none
+    // A short remark on what was opened, for the status bar ("Animated WebP: showing the first
+    // of 12 frames"); empty when there is none.
+    std::string note;
 };
 
 // Decodes the file bytes [data, data + size) into `sink`.

@@ -146,6 +146,7 @@ public:
             result.colourProfile = std::move(profile);
         result.jpegQuality = int(filled.jpegQuality);
         result.orientation = filled.orientation != 0 ? int(filled.orientation) : 1;
+        result.note = filled.reason;
         return result;
     }
 

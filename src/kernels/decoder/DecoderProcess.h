@@ -46,6 +46,7 @@ struct Decoded {
     std::vector<unsigned char> colourProfile; // RGB, or empty for none
     int jpegQuality = 0; // a JPEG's quality as saved (1 to 100); 0 for other files
     int orientation = 1; // the EXIF orientation the picture was turned upright by
+    std::string note;    // a remark on what was opened (DecodeOutcome::note); empty for none
     // The file as it was when read (DecodeFileInHelper): its size and modification time.
     std::int64_t fileSize = -1;
     std::int64_t fileModifiedNs = 0;

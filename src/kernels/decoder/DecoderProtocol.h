@@ -94,7 +94,9 @@ struct Report {
     std::uint32_t jpegQuality = 0;          // Filled: 1 to 100 for a JPEG, else 0
     std::uint32_t orientation = 0;          // Filled: the EXIF orientation applied, 0 to 8
     std::uint64_t pixelsAt = 0;             // Filled: the pixels' address in the helper
-    char reason[kReasonBytes] = {};         // Refused: UTF-8, NUL-terminated
+    // UTF-8, NUL-terminated. Refused: why; Filled: a note on what was opened (the first frame of
+    // an animation), empty for none.
+    char reason[kReasonBytes] = {};
 };
 
 // Parent -> helper, after a Size report: the memfd to fill comes with it.

@@ -65,7 +65,13 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
     consider("TIFF", f.StartsWith("II*\0") || f.StartsWith("MM\0*"),
              [&] { return CheckTiff(f, f.StartsWith("MM"), limit); });
     consider("IFF", f.StartsWith("FORM") && f.StartsWith("ILBM", 8), [] { return CheckIff(); });
-    consider("ANI", LooksLikeAni(f), [] { return CheckAni(); });
+    // A WebP file goes to its own reader, never to the animated-cursor one.
+    const bool webp = f.StartsWith("RIFF") && f.StartsWith("WEBP", 8);
+    consider("WebP", webp, [&] {
+        Problem p = CheckWebp(f, limit);
+        return p ? Problem("WebP: " + *p) : p; // as the WebP reader's own reasons begin
+    });
+    consider("ANI", !webp && LooksLikeAni(f), [] { return CheckAni(); });
     // The toolkit takes a file as an icon only when it lists at least one image; an uncompressed
     // TGA starts with the same four bytes.
     std::uint32_t reserved = 1, iconType = 0, iconCount = 0;

@@ -41,14 +41,20 @@ wxBitmapType SaveTypeForFileName(const wxString& fileName) {
 }
 
 bool SaveTypeHasQuality(wxBitmapType type) {
-    return type == wxBITMAP_TYPE_JPEG;
+    return type == wxBITMAP_TYPE_JPEG || type == wxBitmapType(codecs::kTypeWebp);
 }
 
-void SetSaveOptions(wxImage& image, wxBitmapType type, int jpegQuality) {
+int UnchosenSaveQuality(wxBitmapType type, int openedJpegQuality) {
+    if (type != wxBITMAP_TYPE_JPEG)
+        return 90;
+    return openedJpegQuality > 0 ? openedJpegQuality : 100;
+}
+
+void SetSaveOptions(wxImage& image, wxBitmapType type, int quality) {
     if (!image.IsOk())
         return;
-    if (type == wxBITMAP_TYPE_JPEG)
-        image.SetOption("quality", jpegQuality);
+    if (SaveTypeHasQuality(type))
+        image.SetOption(wxIMAGE_OPTION_QUALITY, quality);
     if (type == wxBITMAP_TYPE_PNG) {
         image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, settings::kPngCompressionLevel);
         image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_STRATEGY, settings::kPngCompressionStrategy);

@@ -59,6 +59,7 @@ bool FinishOpen(decoder::Decoded& decoded, OpenedImage& out) {
     out.outcome = decoded.outcome;
     out.reason = wxString::FromUTF8(decoded.reason.c_str());
     out.notice.clear();
+    out.note = wxString::FromUTF8(decoded.note.c_str());
     if (decoded.outcome != decoder::Outcome::Decoded)
         return false;
     out.image = ImageFromPixels(decoded.info, decoded.rgb.release(), decoded.alpha.release());

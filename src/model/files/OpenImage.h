@@ -31,6 +31,9 @@ struct OpenedImage {
     std::vector<unsigned char> colourProfile; // its RGB ICC profile; empty for none (sRGB)
     // The picture opened but is not whole ("the file ends early"); empty otherwise.
     wxString notice;
+    // A remark on what was opened, for the status bar ("Animated WebP: showing the first of 12
+    // frames"); the picture itself is whole. Empty for none.
+    wxString note;
     // Why it did not open: the end of "The image "%s" cannot be opened: %s." ("the decoder
     // stopped (it crashed)" for a decoder that failed; "cancelled" when cancelled).
     wxString reason;

@@ -22,6 +22,7 @@ bool SaveQualityChoice::Choose(int quality) {
     if (at == m_Offered.end())
         return false;
     m_Chosen = quality;
+    m_Picked = true;
     if (m_Choice)
         m_Choice->SetSelection(int(at - m_Offered.begin()));
     return true;
@@ -36,7 +37,10 @@ void SaveQualityChoice::AddCustomControls(wxFileDialogCustomize& customizer) {
     m_Choice->SetSelection(
         int(std::find(m_Offered.begin(), m_Offered.end(), m_Chosen) - m_Offered.begin()));
     // Taken at once as well: the dialog may end without handing the controls' values over.
-    m_Choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { TakeSelection(); });
+    m_Choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        TakeSelection();
+        m_Picked = true;
+    });
 }
 
 void SaveQualityChoice::TransferDataFromCustomControls() {

@@ -14,6 +14,8 @@ public:
     // The qualities offered, best first: 100, 95, 90, 85, 80, 75 and `current` among them.
     const std::vector<int>& Offered() const { return m_Offered; }
     int Chosen() const { return m_Chosen; }
+    // Whether the user picked a quality rather than leaving the one offered first.
+    bool Picked() const { return m_Picked; }
     // What a pick in the list does; false for a quality not offered.
     bool Choose(int quality);
 
@@ -25,6 +27,7 @@ private:
 
     std::vector<int> m_Offered;
     int m_Chosen;
+    bool m_Picked = false;
     wxFileDialogChoice* m_Choice = nullptr; // while the dialog shows it
 };
 

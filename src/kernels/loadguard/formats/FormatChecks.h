@@ -57,6 +57,9 @@ Problem CheckTga(const Fields& f, std::uint64_t limit);
 // TiffCheck.cpp
 Problem CheckTiff(const Fields& f, bool bigEndian, std::uint64_t limit);
 
+// WebpCheck.cpp: a RIFF file of form WEBP.
+Problem CheckWebp(const Fields& f, std::uint64_t limit);
+
 // XpmCheck.cpp
 Problem CheckXpm(const Fields& f, std::uint64_t limit);
 
