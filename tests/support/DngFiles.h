@@ -31,17 +31,19 @@ inline std::vector<unsigned char> MakeDng(const DngRecipe& r) {
         std::uint32_t count;
         std::vector<unsigned char> value; // already in file order
     };
+    // Little-endian fields, one byte at a time.
     auto u16s = [](std::initializer_list<std::uint32_t> v) {
         std::vector<unsigned char> b;
         for (std::uint32_t x : v)
-            b.insert(b.end(), {std::uint8_t(x), std::uint8_t(x >> 8)});
+            for (int i = 0; i < 2; ++i)
+                b.push_back(std::uint8_t(x >> (8 * i)));
         return b;
     };
     auto u32s = [](std::initializer_list<std::uint32_t> v) {
         std::vector<unsigned char> b;
         for (std::uint32_t x : v)
-            b.insert(b.end(), {std::uint8_t(x), std::uint8_t(x >> 8), std::uint8_t(x >> 16),
-                               std::uint8_t(x >> 24)});
+            for (int i = 0; i < 4; ++i)
+                b.push_back(std::uint8_t(x >> (8 * i)));
         return b;
     };
     auto text = [](const std::string& s) {
