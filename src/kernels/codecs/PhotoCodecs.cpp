@@ -9,7 +9,8 @@ namespace codecs {
 const std::vector<PhotoCodec>& AllCodecs() {
     // One row per format, each from its own file pair beside this one. RAW comes first.
     static const std::vector<PhotoCodec> kCodecs = {
-        {"RAW", kTypeRaw, "dng;cr2;cr3;nef;arw;orf;raf;rw2;pef", "image/x-adobe-dng", raw::Identifies, raw::Decode, nullptr},
+        {"RAW", kTypeRaw, "dng;cr2;cr3;nef;arw;orf;raf;rw2;pef", "image/x-adobe-dng",
+         raw::Identifies, raw::Decode, nullptr},
     };
     return kCodecs;
 }
