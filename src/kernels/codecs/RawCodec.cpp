@@ -3,9 +3,12 @@
 #include "kernels/codecs/PhotoCodecs.h"
 #include "kernels/loadguard/formats/CheckCommon.h"
 #include "kernels/metadata/CameraMetadata.h"
+#include "kernels/pixels/PixelAlloc.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <libraw/libraw.h>
 #include <memory>
@@ -69,6 +72,10 @@ bool IsCameraRaw(const Reader& raw, const unsigned char* data, std::size_t size)
     return StartsWith(data, size, 8, "CR", 2) || raw.HasMosaicDirectory();
 }
 
+struct FreePixels {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
 std::string Reason(int code) {
     // LibRaw passes the system's errors through as positive numbers.
     if (code == ENOMEM)
@@ -130,8 +137,8 @@ decoder::DecodeOutcome Decode(const unsigned char* data, std::size_t size, std::
     omp_set_num_threads(CodecThreads());
     if (const int unpacked = raw->unpack(); unpacked != LIBRAW_SUCCESS)
         return Failed(Reason(unpacked));
-    if (const int developed = raw->dcraw_process(); developed != LIBRAW_SUCCESS)
-        return Failed(Reason(developed));
+    if (const int processed = raw->dcraw_process(); processed != LIBRAW_SUCCESS)
+        return Failed(Reason(processed));
 
     int width = 0, height = 0, colours = 0, bits = 0;
     raw->get_mem_image_format(&width, &height, &colours, &bits);
@@ -143,6 +150,23 @@ decoder::DecodeOutcome Decode(const unsigned char* data, std::size_t size, std::
             loadguard::formats::SizeProblem(width, height, pixelLimit))
         return Failed("RAW: " + *problem);
 
+    // LibRaw's working picture takes 8 bytes a pixel and its sensor data 2 more: more than the
+    // helper allows beside the picture once its size is known. The developed picture waits in
+    // one buffer of our own while LibRaw lets go of everything else.
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    if (rowBytes > std::size_t(INT_MAX))
+        return Failed("RAW: its rows are too long to develop");
+    const std::unique_ptr<std::uint8_t, FreePixels> developed(
+        kernels::AllocPixels(rowBytes * std::size_t(height)));
+    if (!developed)
+        return Failed("RAW: there was no memory for the picture");
+    if (const int copied = raw->copy_mem_image(developed.get(), int(rowBytes), 0);
+        copied != LIBRAW_SUCCESS)
+        return Failed(Reason(copied));
+    raw->recycle();
+    if (colours == 1)
+        SpreadGreyRows(developed.get(), width, height);
+
     decoder::PictureInfo info;
     info.width = width;
     info.height = height;
@@ -150,10 +174,7 @@ decoder::DecodeOutcome Decode(const unsigned char* data, std::size_t size, std::
     const kernels::ImageBuffer to = sink.Take(info);
     if (!to.rgb)
         return Failed("RAW: there was no memory for the picture");
-    if (const int copied = raw->copy_mem_image(to.rgb, width * 3, 0); copied != LIBRAW_SUCCESS)
-        return Failed(Reason(copied));
-    if (colours == 1)
-        SpreadGreyRows(to.rgb, width, height);
+    std::memcpy(to.rgb, developed.get(), rowBytes * std::size_t(height));
 
     decoder::DecodeOutcome outcome;
     outcome.decoded = true;
