@@ -3,6 +3,7 @@
 # its own (build-fuzz/ unless FUZZ_BUILD_DIR says otherwise). Not part of CI.
 #   load          the header check plus the toolkit's image readers on arbitrary bytes
 #   webp          the WebP header check and reader on arbitrary bytes
+#   raw           the camera RAW reader (LibRaw, uninstrumented) on arbitrary bytes
 #   rename_plan   the batch-rename planner on arbitrary names, source and replacement
 #   resize_field  the Resize dialog's field parser and side coupling
 # Our code runs under AddressSanitizer and UndefinedBehaviorSanitizer; the toolkit and libjpeg,
@@ -38,6 +39,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
     >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_load fuzz_decoder_reply fuzz_webp fuzz_rename_plan fuzz_resize_field make_fuzz_seeds
+cmake --build "$build" -j"$(nproc)" --target fuzz_load fuzz_decoder_reply fuzz_raw fuzz_rename_plan fuzz_resize_field make_fuzz_seeds
 
 seeds="$build/seeds"
 rm -rf "$seeds"
@@ -50,6 +52,7 @@ export ASAN_OPTIONS="suppressions=$root/fuzz/toolkit.supp${ASAN_OPTIONS:+:$ASAN_
 
 summary=()
 for target in load decoder_reply webp rename_plan resize_field; do
+for target in load decoder_reply raw rename_plan resize_field; do
     binary="$build/fuzz/fuzz_$target"
     corpus="$build/corpus/$target"
     mkdir -p "$corpus" "$seeds/$target"

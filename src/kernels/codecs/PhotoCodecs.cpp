@@ -2,6 +2,8 @@
 
 #include "kernels/codecs/JxlCodec.h"
 #include "kernels/codecs/WebpCodec.h"
+#include "kernels/codecs/RawCodec.h"
+
 #include "kernels/pixels/Parallel.h"
 
 namespace codecs {
@@ -11,6 +13,8 @@ const std::vector<PhotoCodec>& AllCodecs() {
     static const std::vector<PhotoCodec> kCodecs = {
         {"JPEG XL", kTypeJxl, "jxl", "image/jxl", jxl::Identifies, jxl::Decode, jxl::Encode},
         {"WebP", kTypeWebp, "webp", "image/webp", webp::Identifies, webp::Decode, webp::Encode},
+        {"RAW", kTypeRaw, "dng;cr2;cr3;nef;arw;orf;raf;rw2;pef", "image/x-adobe-dng",
+         raw::Identifies, raw::Decode, nullptr},
     };
     return kCodecs;
 }
