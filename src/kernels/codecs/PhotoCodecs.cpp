@@ -1,5 +1,6 @@
 #include "kernels/codecs/PhotoCodecs.h"
 
+#include "kernels/codecs/HeifCodec.h"
 #include "kernels/pixels/Parallel.h"
 
 namespace codecs {
@@ -7,6 +8,8 @@ namespace codecs {
 const std::vector<PhotoCodec>& AllCodecs() {
     // One row per format, each from its own file pair beside this one. RAW comes first.
     static const std::vector<PhotoCodec> kCodecs = {
+        {"HEIF", kTypeHeif, "heic;heif", "image/heic", heif::IsHeif, heif::DecodeHeif, nullptr},
+        {"AVIF", kTypeAvif, "avif", "image/avif", heif::IsAvif, heif::DecodeAvif, heif::EncodeAvif},
     };
     return kCodecs;
 }
@@ -28,6 +31,7 @@ const PhotoCodec* CodecForType(std::uint32_t bitmapType) {
 }
 
 void PrepareCodecs() {
+    heif::Prepare();
 }
 
 int CodecThreads() {

@@ -39,13 +39,13 @@ wxBitmapType SaveTypeForFileName(const wxString& fileName) {
 }
 
 bool SaveTypeHasQuality(wxBitmapType type) {
-    return type == wxBITMAP_TYPE_JPEG;
+    return type == wxBITMAP_TYPE_JPEG || type == wxBitmapType(codecs::kTypeAvif);
 }
 
 void SetSaveOptions(wxImage& image, wxBitmapType type, int jpegQuality) {
     if (!image.IsOk())
         return;
-    if (type == wxBITMAP_TYPE_JPEG)
+    if (SaveTypeHasQuality(type))
         image.SetOption("quality", jpegQuality);
     if (type == wxBITMAP_TYPE_PNG) {
         image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, settings::kPngCompressionLevel);
