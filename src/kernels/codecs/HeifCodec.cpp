@@ -4,6 +4,7 @@
 #include "kernels/colour/ColourProfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <libheif/heif.h>
 #include <memory>
@@ -71,13 +72,69 @@ Family FamilyOf(const unsigned char* data, std::size_t size) {
     return major;
 }
 
-std::string Reason(const heif_error& error) {
+std::uint32_t Be(const unsigned char* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+struct CodingNameRow {
+    const char* type;
+    const char* name;
+};
+constexpr CodingNameRow kCodingNames[] = {
+    {"hvc1", "HEVC"}, {"av01", "AV1"},  {"vvc1", "VVC"},       {"avc1", "H.264"},
+    {"evc1", "EVC"},  {"jpeg", "JPEG"}, {"j2k1", "JPEG 2000"}, {"unci", "uncompressed pictures"}};
+
+// What the primary picture is coded with, from the 'pitm' and 'infe' boxes found by their names
+// in the file's first bytes, where 'meta' lives; for a grid, what its tiles are coded with. Only
+// for a message.
+std::string PrimaryCoding(const unsigned char* data, std::size_t size) {
+    const std::string head(reinterpret_cast<const char*>(data),
+                           std::min<std::size_t>(size, 1u << 16));
+    const std::size_t pitm = head.find("pitm");
+    if (pitm == std::string::npos || pitm + 12 > head.size())
+        return "its picture's coding";
+    const auto* p = data + pitm + 4;
+    const std::uint32_t primary = p[0] == 0 ? Be(p + 4, 2) : Be(p + 4, 4);
+    std::string primaryType, firstCoded;
+    for (std::size_t at = head.find("infe"); at != std::string::npos;
+         at = head.find("infe", at + 4)) {
+        const auto* e = data + at + 4;
+        if (at + 20 > head.size() || e[0] < 2)
+            continue;
+        const bool wide = e[0] >= 3;
+        const std::uint32_t id = wide ? Be(e + 4, 4) : Be(e + 4, 2);
+        const std::string type = head.substr(at + 4 + 4 + (wide ? 4 : 2) + 2, 4);
+        if (id == primary)
+            primaryType = type;
+        for (const CodingNameRow& row : kCodingNames)
+            if (firstCoded.empty() && type == row.type)
+                firstCoded = type;
+    }
+    if (primaryType == "grid" || primaryType == "iden" || primaryType == "iovl")
+        primaryType = firstCoded;
+    for (const CodingNameRow& row : kCodingNames)
+        if (primaryType == row.type)
+            return row.name;
+    for (char& c : primaryType)
+        if (!std::isprint(static_cast<unsigned char>(c)))
+            c = '?';
+    return primaryType.empty() ? "its picture's coding" : "'" + primaryType + "' pictures";
+}
+
+std::string Reason(const heif_error& error, const unsigned char* data, std::size_t size) {
     if (error.code == heif_error_Unsupported_feature &&
-        error.subcode == heif_suberror_Unsupported_codec)
-        return "no decoder for its picture's coding";
+        (error.subcode == heif_suberror_Unsupported_codec ||
+         error.subcode == heif_suberror_Unsupported_image_type))
+        return "no decoder for " + PrimaryCoding(data, size);
     if (error.code == heif_error_Memory_allocation_error)
         return "there is not enough memory for it";
-    return error.message && *error.message ? error.message : "it could not be decoded";
+    std::string message = error.message ? error.message : "";
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.pop_back();
+    return message.empty() ? "it could not be decoded" : message;
 }
 
 std::vector<unsigned char> ColourProfileOf(const heif_image_handle* handle) {
@@ -144,11 +201,11 @@ decoder::DecodeOutcome Decode(const char* format, std::uint32_t type, const unsi
     heif_error error =
         heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr);
     if (error.code != heif_error_Ok)
-        return fail(Reason(error));
+        return fail(Reason(error, data, size));
     heif_image_handle* rawHandle = nullptr;
     error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
     if (error.code != heif_error_Ok)
-        return fail(Reason(error));
+        return fail(Reason(error, data, size));
     const std::unique_ptr<heif_image_handle, HandleFree> handle(rawHandle);
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
 
@@ -163,7 +220,7 @@ decoder::DecodeOutcome Decode(const char* format, std::uint32_t type, const unsi
                               options.get());
     const std::unique_ptr<heif_image, ImageFree> image(rawImage);
     if (error.code != heif_error_Ok)
-        return fail(Reason(error));
+        return fail(Reason(error, data, size));
     if (!image)
         return fail("it could not be decoded");
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);

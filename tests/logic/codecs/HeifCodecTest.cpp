@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 #include <string>
@@ -278,4 +279,135 @@ TEST(HeifCodecTest, ExifIsReadFromTheFile) {
         ASSERT_TRUE(outcome.decoded) << outcome.reason;
         EXPECT_EQ(ExifMake(outcome), "PhoneMaker");
     }
+}
+
+TEST(HeifCodecTest, FailuresNameTheFormatAndTheCause) {
+    heiffiles::Recipe recipe;
+    const Bytes heic = heiffiles::Make(recipe);
+    recipe.format = heif_compression_AV1;
+    const Bytes avif = heiffiles::Make(recipe);
+    // The picture's item retyped as VVC, which this libheif knows but has no decoder for.
+    Bytes vvc = heic;
+    const std::string text(heic.begin(), heic.end());
+    for (std::size_t at = text.find("hvc1"); at != std::string::npos;
+         at = text.find("hvc1", at + 1))
+        std::memcpy(&vvc[at], "vvc1", 4);
+    Bytes noConfiguration = heic;
+    std::memcpy(&noConfiguration[text.find("hvcC")], "xxxx", 4);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::uint64_t limit;
+        const char* reason; // the start of it
+    } cases[] = {
+        {"no decoder", vvc, kLimit, "HEIF: no decoder for VVC"},
+        {"no decoder configuration", noConfiguration, kLimit, "HEIF: Invalid input: No 'hvcC'"},
+        {"cut short", Bytes(heic.begin(), heic.end() - 1), kLimit,
+         "HEIF: Invalid input: Unexpected end of file"},
+        {"avif cut short", Bytes(avif.begin(), avif.end() - 1), kLimit,
+         "AVIF: Invalid input: Unexpected end of file"},
+        {"over the pixel limit", heic, 64 * 48 - 1,
+         "HEIF: its size of 64 x 48 pixels is more than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySink sink;
+        const decoder::DecodeOutcome outcome = Decode(c.bytes, sink, c.limit);
+        EXPECT_FALSE(outcome.decoded);
+        EXPECT_EQ(outcome.reason.rfind(c.reason, 0), 0u) << outcome.reason;
+        EXPECT_NE(outcome.reason.back(), '\n');
+    }
+}
+
+TEST(HeifCodecTest, LongPanoramasWithinThePixelLimitOpen) {
+    // libheif limits one side only: a side as long as the square root of the limit must not be
+    // taken for the limit.
+    heiffiles::Recipe recipe;
+    recipe.width = 1200;
+    recipe.height = 16;
+    const Bytes file = heiffiles::Make(recipe);
+    MemorySink sink;
+    const decoder::DecodeOutcome outcome = Decode(file, sink, 1200 * 16);
+    ASSERT_TRUE(outcome.decoded) << outcome.reason;
+    EXPECT_EQ(sink.info.width, 1200);
+}
+
+namespace {
+
+// The colour subsampling of the colour picture's AV1 configuration ('av1C' boxes; the alpha
+// plane's is monochrome): its third byte holds monochrome, subsampling x and y in bits 4 to 2.
+const char* CodedChroma(const Bytes& file) {
+    const std::string text(file.begin(), file.end());
+    for (std::size_t at = text.find("av1C"); at != std::string::npos && at + 7 <= file.size();
+         at = text.find("av1C", at + 4)) {
+        const int bits = file[at + 6] >> 2 & 7;
+        if (bits & 4)
+            continue;
+        return bits == 3 ? "4:2:0" : bits == 0 ? "4:4:4" : "other";
+    }
+    return "none";
+}
+
+} // namespace
+
+TEST(HeifCodecTest, AvifFilesAreWrittenWithAlphaProfileAndMetadata) {
+    const int w = 70, h = 45;
+    std::vector<std::uint8_t> rgb(std::size_t(w) * h * 3), alpha(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgb[(std::size_t(y) * w + x) * 3];
+            p[0] = heiffiles::Red(x, y, w, h);
+            p[1] = heiffiles::Green(x, y, w, h);
+            p[2] = heiffiles::Blue(x, y, w, h);
+            alpha[std::size_t(y) * w + x] = heiffiles::Alpha(x, y, w, h);
+        }
+    const std::string xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta "
+                            "xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/"
+                            "1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+                            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                            "dc:format=\"image/avif\"/></rdf:RDF></x:xmpmeta><?xpacket "
+                            "end=\"w\"?>";
+    const struct {
+        const char* name;
+        int quality;
+        bool alpha;
+        const char* chroma;
+        double meanLoss;
+    } cases[] = {
+        {"default quality", 90, false, "4:2:0", 4.0},
+        {"best quality keeps full colour", 100, true, "4:4:4", 1.5},
+        {"low quality", 30, true, "4:2:0", 12.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        codecs::EncodeRequest request;
+        request.picture =
+            kernels::ConstImageBuffer(rgb.data(), c.alpha ? alpha.data() : nullptr, w, h);
+        request.quality = c.quality;
+        request.colourProfile = testprofiles::AdobeRgb();
+        request.exif = heiffiles::Exif("Writer", 1);
+        request.xmp = xmp;
+        const codecs::Encoded encoded = codecs::heif::EncodeAvif(request);
+        ASSERT_FALSE(encoded.bytes.empty()) << encoded.error;
+        EXPECT_EQ(encoded.note, "");
+        EXPECT_STREQ(CodedChroma(encoded.bytes), c.chroma);
+
+        MemorySink sink;
+        const decoder::DecodeOutcome outcome = Decode(encoded.bytes, sink);
+        ASSERT_TRUE(outcome.decoded) << outcome.reason;
+        EXPECT_EQ(sink.info.type, codecs::kTypeAvif);
+        EXPECT_EQ(sink.info.width, w);
+        EXPECT_EQ(sink.info.height, h);
+        EXPECT_EQ(sink.info.alpha, c.alpha);
+        EXPECT_LT(Compare(sink, w, h, c.alpha, Same).mean, c.meanLoss);
+        EXPECT_EQ(outcome.colourProfile, request.colourProfile);
+        EXPECT_EQ(ExifMake(outcome), "Writer");
+        const CameraMetadata metadata =
+            CameraMetadata::FromSerialised(outcome.metadata.data(), outcome.metadata.size());
+        EXPECT_NE(metadata.XmpForEncoder(w, h).find("image/avif"), std::string::npos);
+    }
+    // Nothing to write is an error with a reason, not an empty file.
+    const codecs::Encoded none = codecs::heif::EncodeAvif(codecs::EncodeRequest());
+    EXPECT_TRUE(none.bytes.empty());
+    EXPECT_EQ(none.error.rfind("AVIF: ", 0), 0u);
 }

@@ -27,8 +27,14 @@ struct Walk {
     Problem problem;
 };
 
+// A box type, with bytes no name holds shown as '?' (it may end up in a message).
 bool FourCc(const Fields& f, std::uint64_t at, char (&type)[5]) {
-    return f.Get(at, type, 4);
+    if (!f.Get(at, type, 4))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (type[i] < 0x20 || type[i] > 0x7E)
+            type[i] = '?';
+    return true;
 }
 
 bool U64(const Fields& f, std::uint64_t at, std::uint64_t& v) {
@@ -66,10 +72,18 @@ bool Children(Walk& walk, std::uint64_t from, std::uint64_t to, std::vector<Box>
         } else if (size32 == 0) {
             size = to - at; // to the end of its parent
         }
-        if (size < box.body - at || size > to - at) {
-            walk.problem = std::string("its '") + box.type + "' box of " + std::to_string(size) +
-                           " bytes does not fit in " +
-                           (to == walk.f.FileSize() ? "the file" : "the box around it");
+        if (size < box.body - at) {
+            walk.problem = std::string("its '") + box.type + "' box gives a size of " +
+                           std::to_string(size) + " bytes, less than its own header";
+            return false;
+        }
+        if (size > to - at) {
+            walk.problem = to == walk.f.FileSize()
+                               ? std::string("the file ends inside its '") + box.type +
+                                     "' box: it is cut short or damaged"
+                               : std::string("its '") + box.type + "' box of " +
+                                     std::to_string(size) +
+                                     " bytes does not fit in the box around it";
             return false;
         }
         box.end = at + size;
