@@ -4,9 +4,9 @@
 #include "HeifFiles.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    mkdir(root.c_str(), 0755);
+    std::filesystem::create_directories(root);
     int n = 0;
     for (heif_compression_format format : {heif_compression_HEVC, heif_compression_AV1}) {
         for (int variant = 0; variant < 4; ++variant) {

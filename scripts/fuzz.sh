@@ -42,7 +42,8 @@ cmake --build "$build" -j"$(nproc)" --target fuzz_load fuzz_heif fuzz_decoder_re
 seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/fuzz/make_fuzz_seeds" "$seeds"
-"$build/fuzz/make_heif_seeds" "$seeds/heif"
+# x265 keeps a few blocks to the end of the process: not ours.
+ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/make_heif_seeds" "$seeds/heif"
 pngsuite="$root/../shared/corpus/pngsuite/png"
 mkdir -p "$build/findings"
 
