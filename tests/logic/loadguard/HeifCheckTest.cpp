@@ -38,14 +38,18 @@ Bytes Heif(const Bytes& properties, const Bytes& inMeta = "", const char* major 
                             Box("iprp", Box("ipco", properties)))) +
            Box("mdat", Bytes(16, '\x55'));
 }
-// Item 1 a grid of one tile whose output size is w x h, kept in the 'idat' box.
-Bytes Grid(std::uint32_t w, std::uint32_t h) {
-    const Bytes infe = Box("infe", Full(Be16(1) + Be16(0) + "grid" + Bytes(1, '\0'), 2));
+// Item 1 a grid of one tile (or an overlay) whose output size is w x h, kept in the 'idat' box;
+// `version` is the data's, which the library does not look at.
+Bytes Grid(std::uint32_t w, std::uint32_t h, const char* type = "grid", char version = 0) {
+    const bool overlay = std::string(type) == "iovl";
+    const Bytes data =
+        Bytes{version, 0} + (overlay ? Bytes(8, '\0') : Bytes(2, '\0')) + Be16(w) + Be16(h);
+    const Bytes infe = Box("infe", Full(Be16(1) + Be16(0) + type + Bytes(1, '\0'), 2));
     const Bytes iloc = Box("iloc", Full(Bytes{0x44, 0x00} + Be16(1) + Be16(1) + Be16(1) + Be16(0) +
-                                            Be16(1) + Be32(0) + Be32(8),
+                                            Be16(1) + Be32(0) + Be32(std::uint32_t(data.size())),
                                         1));
     return Box("pitm", Full(Be16(1))) + Box("iinf", Full(Be16(1) + infe)) + iloc +
-           Box("idat", Bytes{0, 0, 0, 0} + Be16(w) + Be16(h));
+           Box("idat", data);
 }
 
 struct Case {
@@ -70,6 +74,11 @@ TEST(HeifCheckTest, SizesAndBoxesAreCheckedBeforeAnyDecoder) {
          "100000 x 1000"},
         {"grid within the limit", Heif(Ispe(512, 512), Grid(4000, 3000)), true, ""},
         {"grid over the limit", Heif(Ispe(512, 512), Grid(65535, 65535)), false, "65535 x 65535"},
+        {"grid of another version over the limit",
+         Heif(Ispe(512, 512), Grid(19561, 27759, "grid", 0x1F)), false, "19561 x 27759"},
+        {"overlay within the limit", Heif(Ispe(512, 512), Grid(4000, 3000, "iovl")), true, ""},
+        {"overlay over the limit", Heif(Ispe(512, 512), Grid(30000, 30000, "iovl")), false,
+         "30000 x 30000"},
         {"ispe too short", Heif(Box("ispe", Full(Be32(64)))), false, "too short"},
         {"no size at all", Heif(Box("pixi", Full(Bytes{3, 8, 8, 8}))), false, "no picture size"},
         {"no meta", Ftyp() + Box("mdat", "xxxx"), false, "no still picture"},

@@ -1,5 +1,6 @@
-// HEIF and AVIF: the picture sizes in the 'ispe' properties and in any grid item's own data,
-// found by walking the boxes with every size checked against its parent and the file.
+// HEIF and AVIF: the picture sizes in the 'ispe' properties and in the data of any grid or
+// overlay item, found by walking the boxes with every size checked against its parent and the
+// file.
 #include "kernels/loadguard/formats/FormatChecks.h"
 
 #include <map>
@@ -100,9 +101,15 @@ const Box* Find(const std::vector<Box>& boxes, const char* type) {
     return nullptr;
 }
 
-// Item ids of 'grid' items, from 'iinf'.
-std::vector<std::uint32_t> GridItems(const Walk& walk, const Box& iinf) {
-    std::vector<std::uint32_t> grids;
+// Items whose picture is made from others, with a size of their own: grids and overlays.
+struct Derived {
+    std::uint32_t id;
+    bool overlay;
+};
+
+// Such items, from 'iinf'.
+std::vector<Derived> DerivedItems(const Walk& walk, const Box& iinf) {
+    std::vector<Derived> grids;
     std::uint32_t version;
     if (!walk.f.U8(iinf.body, version))
         return grids;
@@ -121,8 +128,10 @@ std::vector<std::uint32_t> GridItems(const Walk& walk, const Box& iinf) {
         if (wide ? !walk.f.U32(idAt, true, id) : !walk.f.U16(idAt, true, id))
             continue;
         const std::uint64_t typeAt = idAt + (wide ? 4 : 2) + 2;
-        if (typeAt + 4 <= infe.end && FourCc(walk.f, typeAt, type) && std::string(type) == "grid")
-            grids.push_back(id);
+        if (typeAt + 4 > infe.end || !FourCc(walk.f, typeAt, type))
+            continue;
+        if (std::string(type) == "grid" || std::string(type) == "iovl")
+            grids.push_back({id, std::string(type) == "iovl"});
     }
     return grids;
 }
@@ -197,14 +206,17 @@ std::map<std::uint32_t, std::uint64_t> ItemStarts(const Fields& f, const Box& il
     return starts;
 }
 
-// A grid item's output size, from its data.
-Problem CheckGrid(const Fields& f, std::uint64_t at, std::uint64_t limit) {
-    std::uint32_t version, flags, width, height;
-    if (!f.U8(at, version) || version != 0 || !f.U8(at + 1, flags))
-        return std::nullopt; // the library refuses a grid it cannot read itself
+// A grid's or overlay's output size, from its data: a version the library does not look at, flags
+// whose lowest bit makes the sizes 32 bits wide, then rows and columns (grid) or four 16-bit fill
+// values (overlay) before the sizes.
+Problem CheckDerived(const Fields& f, std::uint64_t at, bool overlay, std::uint64_t limit) {
+    std::uint32_t flags, width, height;
+    if (!f.U8(at + 1, flags))
+        return std::nullopt; // the library refuses what it cannot read itself
+    const std::uint64_t sizes = at + (overlay ? 10 : 4);
     const bool wide = (flags & 1) != 0;
-    if (wide ? !f.U32(at + 4, true, width) || !f.U32(at + 8, true, height)
-             : !f.U16(at + 4, true, width) || !f.U16(at + 6, true, height))
+    if (wide ? !f.U32(sizes, true, width) || !f.U32(sizes + 4, true, height)
+             : !f.U16(sizes, true, width) || !f.U16(sizes + 2, true, height))
         return std::nullopt;
     return SizeProblem(width, height, limit);
 }
@@ -262,15 +274,15 @@ Problem CheckHeif(const Fields& f, std::uint64_t limit) {
     const Box* iinf = Find(inMeta, "iinf");
     const Box* iloc = Find(inMeta, "iloc");
     if (iinf && iloc) {
-        const std::vector<std::uint32_t> grids = GridItems(walk, *iinf);
-        if (!grids.empty()) {
+        const std::vector<Derived> derived = DerivedItems(walk, *iinf);
+        if (!derived.empty()) {
             const std::map<std::uint32_t, std::uint64_t> starts =
                 ItemStarts(f, *iloc, Find(inMeta, "idat"));
-            for (std::uint32_t id : grids) {
-                const auto start = starts.find(id);
+            for (const Derived& item : derived) {
+                const auto start = starts.find(item.id);
                 if (start == starts.end())
                     continue;
-                if (Problem size = CheckGrid(f, start->second, limit))
+                if (Problem size = CheckDerived(f, start->second, item.overlay, limit))
                     return size;
             }
         }
