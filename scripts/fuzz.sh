@@ -2,7 +2,9 @@
 # Fuzzes the code that takes outside input, with libFuzzer and Debian's clang, in a build folder of
 # its own (build-fuzz/ unless FUZZ_BUILD_DIR says otherwise). Not part of CI.
 #   load          the header check plus the toolkit's image readers on arbitrary bytes
+#   heif          the header check plus libheif on HEIF and AVIF files
 #   webp          the WebP header check and reader on arbitrary bytes
+#   jxl           the JPEG XL header check and libjxl's decode on arbitrary bytes
 #   raw           the camera RAW reader (LibRaw, uninstrumented) on arbitrary bytes
 #   rename_plan   the batch-rename planner on arbitrary names, source and replacement
 #   resize_field  the Resize dialog's field parser and side coupling
@@ -38,12 +40,14 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
     -DTM_BUILD_FUZZERS=ON -DTM_BUILD_BENCHMARKS=OFF -DBUILD_TESTING=OFF "${launcher[@]}" \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
     >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_load fuzz_decoder_reply fuzz_webp fuzz_rename_plan fuzz_resize_field make_fuzz_seeds
-cmake --build "$build" -j"$(nproc)" --target fuzz_load fuzz_decoder_reply fuzz_raw fuzz_rename_plan fuzz_resize_field make_fuzz_seeds
+cmake --build "$build" -j"$(nproc)" --target fuzz_load fuzz_decoder_reply fuzz_heif fuzz_webp fuzz_jxl fuzz_raw \
+    fuzz_rename_plan fuzz_resize_field make_fuzz_seeds make_heif_seeds
 
 seeds="$build/seeds"
 rm -rf "$seeds"
 "$build/fuzz/make_fuzz_seeds" "$seeds"
+# x265 keeps a few blocks to the end of the process: not ours.
+ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/make_heif_seeds" "$seeds/heif"
 pngsuite="$root/../shared/corpus/pngsuite/png"
 mkdir -p "$build/findings"
 
@@ -51,8 +55,7 @@ mkdir -p "$build/findings"
 export ASAN_OPTIONS="suppressions=$root/fuzz/toolkit.supp${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 summary=()
-for target in load decoder_reply webp rename_plan resize_field; do
-for target in load decoder_reply raw rename_plan resize_field; do
+for target in load decoder_reply heif webp jxl raw rename_plan resize_field; do
     binary="$build/fuzz/fuzz_$target"
     corpus="$build/corpus/$target"
     mkdir -p "$corpus" "$seeds/$target"

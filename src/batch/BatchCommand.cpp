@@ -22,10 +22,11 @@ namespace {
 const char* const kLogo =
     "Applies the editor's changes to many pictures at once, without a window, and writes the\n"
     "results as the editor's Save does: the format follows the extension, a JPEG at the\n"
-    "quality it was saved with (other pictures at 100) unless --quality says otherwise, every\n"
-    "file written whole or not at all. Files are worked on in parallel, one per core. Nothing\n"
-    "is written when an argument is wrong, and neither an input nor an existing output is ever\n"
-    "replaced without being asked for.";
+    "quality it was saved with (other pictures at 100), WebP and AVIF at 90, unless --quality\n"
+    "says otherwise, and PNG, TIFF and JPEG XL without loss; every file written whole or not\n"
+    "at all. Files are worked on in parallel, one per core. Nothing is written when an\n"
+    "argument is wrong, and neither an input nor an existing output is ever replaced without\n"
+    "being asked for.";
 
 const char* const kTail =
     "\nOperations (applied in the order given, each exactly as its menu command does):\n"
@@ -64,7 +65,8 @@ void Describe(wxCmdLineParser& parser, const cAddOnHandler& registry) {
                      "write every result in this format (avif, bmp, cur, ico, jpeg, jpg, jxl, pcx, "
                      "png, tif, tiff, webp, xpm) instead of the input's own");
     parser.AddLongOption("quality",
-                         "JPEG quality of the results, 1 to 100 (default: the input's own)");
+                         "JPEG, WebP or AVIF quality of the results, 1 to 100 (default: a JPEG's own, "
+                         "else 100 for JPEG and 90 for WebP and AVIF)");
     parser.AddLongSwitch("in-place", "write every result back over its input file");
     parser.AddLongSwitch("overwrite", "replace output files that already exist");
     parser.AddOption("j", "jobs", "files worked on at the same time (default: one per core)");

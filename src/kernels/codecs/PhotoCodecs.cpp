@@ -1,9 +1,9 @@
 #include "kernels/codecs/PhotoCodecs.h"
 
+#include "kernels/codecs/HeifCodec.h"
 #include "kernels/codecs/JxlCodec.h"
-#include "kernels/codecs/WebpCodec.h"
 #include "kernels/codecs/RawCodec.h"
-
+#include "kernels/codecs/WebpCodec.h"
 #include "kernels/pixels/Parallel.h"
 
 namespace codecs {
@@ -11,10 +11,12 @@ namespace codecs {
 const std::vector<PhotoCodec>& AllCodecs() {
     // One row per format, each from its own file pair beside this one. RAW comes first.
     static const std::vector<PhotoCodec> kCodecs = {
-        {"JPEG XL", kTypeJxl, "jxl", "image/jxl", jxl::Identifies, jxl::Decode, jxl::Encode},
-        {"WebP", kTypeWebp, "webp", "image/webp", webp::Identifies, webp::Decode, webp::Encode},
         {"RAW", kTypeRaw, "dng;cr2;cr3;nef;arw;orf;raf;rw2;pef", "image/x-adobe-dng",
          raw::Identifies, raw::Decode, nullptr},
+        {"HEIF", kTypeHeif, "heic;heif", "image/heic", heif::IsHeif, heif::DecodeHeif, nullptr},
+        {"AVIF", kTypeAvif, "avif", "image/avif", heif::IsAvif, heif::DecodeAvif, heif::EncodeAvif},
+        {"WebP", kTypeWebp, "webp", "image/webp", webp::Identifies, webp::Decode, webp::Encode},
+        {"JPEG XL", kTypeJxl, "jxl", "image/jxl", jxl::Identifies, jxl::Decode, jxl::Encode},
     };
     return kCodecs;
 }
@@ -35,7 +37,9 @@ const PhotoCodec* CodecForType(std::uint32_t bitmapType) {
     return nullptr;
 }
 
-void PrepareCodecs() {}
+void PrepareCodecs() {
+    heif::Prepare();
+}
 
 int CodecThreads() {
     return kernels::SerialHere() ? 1 : kernels::ThreadCount();

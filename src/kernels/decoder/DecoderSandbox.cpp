@@ -109,6 +109,9 @@ bool EnterSandbox(int channel) {
                              SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
     // clone3's flags lie in memory a filter cannot read: "not here" makes glibc use clone.
     ok &= ::seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+    // Decoder threads naming themselves (dav1d's workers): touches nothing but the thread.
+    ok &= ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1,
+                             SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME)) == 0;
     // The limits may still be lowered once the picture's size is known.
     ok &= ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1,
                              SCMP_A0(SCMP_CMP_EQ, 0)) == 0;

@@ -64,6 +64,7 @@ Verdict CheckImageHeader(const ByteSource& bytes, std::uint64_t pixelLimit) {
     consider("PCX", f.StartsWith("\x0A"), [&] { return CheckPcx(f, limit); });
     consider("TIFF", f.StartsWith("II*\0") || f.StartsWith("MM\0*"),
              [&] { return CheckTiff(f, f.StartsWith("MM"), limit); });
+    consider("HEIF", LooksLikeHeif(f), [&] { return CheckHeif(f, limit); });
     consider("IFF", f.StartsWith("FORM") && f.StartsWith("ILBM", 8), [] { return CheckIff(); });
     // A WebP file goes to its own reader, never to the animated-cursor one.
     const bool webp = f.StartsWith("RIFF") && f.StartsWith("WEBP", 8);

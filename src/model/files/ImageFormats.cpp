@@ -41,7 +41,8 @@ wxBitmapType SaveTypeForFileName(const wxString& fileName) {
 }
 
 bool SaveTypeHasQuality(wxBitmapType type) {
-    return type == wxBITMAP_TYPE_JPEG || type == wxBitmapType(codecs::kTypeWebp);
+    return type == wxBITMAP_TYPE_JPEG || type == wxBitmapType(codecs::kTypeWebp) ||
+           type == wxBitmapType(codecs::kTypeAvif);
 }
 
 int UnchosenSaveQuality(wxBitmapType type, int openedJpegQuality) {

@@ -101,9 +101,10 @@ public:
 
 protected:
     bool DoCanRead(wxInputStream& stream) override {
-        unsigned char head[64];
-        stream.Read(head, sizeof head);
-        return m_Codec.identifies(head, stream.LastRead());
+        // A RAW file is told from a plain TIFF only by directories that may lie anywhere in it:
+        // the codecs decide from the whole file, as the decoder helper gives it to them.
+        std::vector<unsigned char> bytes;
+        return ReadWholeStream(stream, bytes) && m_Codec.identifies(bytes.data(), bytes.size());
     }
 
 private:

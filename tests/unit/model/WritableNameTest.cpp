@@ -15,7 +15,6 @@ TEST(WritableName, UnwritableFilesAreProposedUnderAWritableName) {
         // Photos from phones and cameras stay photographs.
         {"/pics/IMG_1.HEIC", "/pics/IMG_1.jpg"},
         {"/pics/img.heif", "/pics/img.jpg"},
-        {"/pics/img.avif", "/pics/img.jpg"},
         {"/pics/DSC_1.NEF", "/pics/DSC_1.jpg"},
         {"/pics/_MG_1.cr2", "/pics/_MG_1.jpg"},
         {"/pics/a.dng", "/pics/a.jpg"},
@@ -26,6 +25,7 @@ TEST(WritableName, UnwritableFilesAreProposedUnderAWritableName) {
         {"/pics/a.bmp", "/pics/a.bmp"},
         {"/pics/scan.TIFF", "/pics/scan.TIFF"},
         {"/pics/a.jxl", "/pics/a.jxl"},
+        {"/pics/img.avif", "/pics/img.avif"},
     };
     for (const auto& c : cases) {
         const wxString proposed = WritableFileName(c.source);

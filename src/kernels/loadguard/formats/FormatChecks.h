@@ -23,6 +23,10 @@ Problem CheckAni();
 // GifCheck.cpp
 Problem CheckGif(const Fields& f, std::uint64_t limit);
 
+// HeifCheck.cpp: HEIF and AVIF, by the brands of the ftyp box.
+bool LooksLikeHeif(const Fields& f);
+Problem CheckHeif(const Fields& f, std::uint64_t limit);
+
 // IconCheck.cpp: ICO and CUR; PlausibleIcon tells whether the icon reader takes the file whole.
 Problem CheckIcon(const Fields& f, std::uint64_t limit);
 bool PlausibleIcon(const Fields& f);
