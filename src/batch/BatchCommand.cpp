@@ -64,9 +64,9 @@ void Describe(wxCmdLineParser& parser, const cAddOnHandler& registry) {
     parser.AddOption("x", "extension",
                      "write every result in this format (avif, bmp, cur, ico, jpeg, jpg, jxl, pcx, "
                      "png, tif, tiff, webp, xpm) instead of the input's own");
-    parser.AddLongOption("quality",
-                         "JPEG, WebP or AVIF quality of the results, 1 to 100 (default: a JPEG's own, "
-                         "else 100 for JPEG and 90 for WebP and AVIF)");
+    parser.AddLongOption(
+        "quality", "JPEG, WebP or AVIF quality of the results, 1 to 100 (default: a JPEG's own, "
+                   "else 100 for JPEG and 90 for WebP and AVIF)");
     parser.AddLongSwitch("in-place", "write every result back over its input file");
     parser.AddLongSwitch("overwrite", "replace output files that already exist");
     parser.AddOption("j", "jobs", "files worked on at the same time (default: one per core)");
