@@ -19,8 +19,7 @@ TEST_F(RawDocumentTest, SaveOnARawPictureProposesAJpeg) {
     std::ofstream(path.fn_str(), std::ios::binary)
         .write(reinterpret_cast<const char*>(dng.data()), std::streamsize(dng.size()));
     // The document templates (the Open dialog's rows) are where the program lists RAW files.
-    if (!DocManager()->FindTemplateForPath(path))
-        GTEST_SKIP() << "no document template lists .dng files";
+    ASSERT_NE(DocManager()->FindTemplateForPath(path), nullptr);
     tmDocument* doc = OpenDocument(path);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->m_ImageHandler.m_Current.GetSize(), wxSize(48, 64));
