@@ -7,6 +7,8 @@
 #include "kernels/loadguard/LoadGuard.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
+#include "LimitedSink.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,28 +19,6 @@ namespace {
 
 // Small enough that an allowed image never trips the fuzzer's memory limit.
 constexpr std::uint64_t kPixelLimit = 16u << 20;
-
-class VectorSink : public decoder::PixelSink {
-public:
-    kernels::ImageBuffer Take(const decoder::PictureInfo& info) override {
-        const std::uint64_t pixels = std::uint64_t(info.width) * std::uint64_t(info.height);
-        if (info.width <= 0 || info.height <= 0 || pixels > kPixelLimit) {
-            std::fprintf(stderr, "asked for %d x %d pixels\n", info.width, info.height);
-            std::abort();
-        }
-        m_Rgb.resize(pixels * 3);
-        m_Alpha.resize(info.alpha ? pixels : 0);
-        kernels::ImageBuffer b;
-        b.rgb = m_Rgb.data();
-        b.alpha = info.alpha ? m_Alpha.data() : nullptr;
-        b.width = info.width;
-        b.height = info.height;
-        return b;
-    }
-
-private:
-    std::vector<std::uint8_t> m_Rgb, m_Alpha;
-};
 
 } // namespace
 
@@ -55,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (!loadguard::CheckImageHeader(data, size, kPixelLimit).allowed)
         return 0;
-    VectorSink sink;
+    LimitedSink sink(kPixelLimit);
     const decoder::DecodeOutcome outcome = codec->decode(data, size, kPixelLimit, sink);
     if (!outcome.decoded && outcome.reason.rfind(std::string(codec->name) + ": ", 0) != 0) {
         std::fprintf(stderr, "a refused decode gave the reason \"%s\"\n", outcome.reason.c_str());

@@ -6,6 +6,8 @@
 #include "kernels/loadguard/LoadGuard.h"
 #include "kernels/pixels/Parallel.h"
 
+#include "LimitedSink.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,33 +18,6 @@ namespace {
 // Small: a decode of millions of pixels would cost the fuzzer most of its time.
 constexpr std::uint64_t kPixelLimit = 1u << 20;
 
-void Finding(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-class CountingSink : public decoder::PixelSink {
-public:
-    kernels::ImageBuffer Take(const decoder::PictureInfo& info) override {
-        if (++taken > 1)
-            Finding("the sink was asked twice");
-        if (info.width <= 0 || info.height <= 0 ||
-            std::uint64_t(info.width) * std::uint64_t(info.height) > kPixelLimit)
-            Finding("a picture beyond the pixel limit reached the sink");
-        const std::size_t pixels = std::size_t(info.width) * std::size_t(info.height);
-        rgb.resize(pixels * 3);
-        alpha.resize(info.alpha ? pixels : 0);
-        kernels::ImageBuffer b;
-        b.rgb = rgb.data();
-        b.alpha = info.alpha ? alpha.data() : nullptr;
-        b.width = info.width;
-        b.height = info.height;
-        return b;
-    }
-    int taken = 0;
-    std::vector<std::uint8_t> rgb, alpha;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // One thread, as each batch worker decodes: the runner's threads only cost time here.
     const kernels::SerialScope serial;
-    CountingSink sink;
+    LimitedSink sink(kPixelLimit);
     const decoder::DecodeOutcome outcome = codecs::jxl::Decode(data, size, kPixelLimit, sink);
     if (outcome.decoded && sink.taken != 1)
-        Finding("decoded without pixels");
+        LimitedSink::Finding("decoded without pixels");
     if (!outcome.decoded && outcome.reason.rfind("JPEG XL: ", 0) != 0)
-        Finding("a failure without the format's reason");
+        LimitedSink::Finding("a failure without the format's reason");
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "kernels/loadguard/LoadGuard.h"
 #include "kernels/metadata/MetadataLibrary.h"
 
+#include "LimitedSink.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,21 +16,6 @@
 namespace {
 
 constexpr std::uint64_t kPixelLimit = 16u << 20;
-
-class Sink : public decoder::PixelSink {
-public:
-    kernels::ImageBuffer Take(const decoder::PictureInfo& info) override {
-        const std::uint64_t pixels = std::uint64_t(info.width) * std::uint64_t(info.height);
-        if (info.width <= 0 || info.height <= 0 || pixels > kPixelLimit) {
-            std::fprintf(stderr, "asked for %d x %d\n", info.width, info.height);
-            std::abort();
-        }
-        rgb.resize(pixels * 3);
-        alpha.resize(info.alpha ? pixels : 0);
-        return {rgb.data(), info.alpha ? alpha.data() : nullptr, info.width, info.height};
-    }
-    std::vector<std::uint8_t> rgb, alpha;
-};
 
 } // namespace
 
@@ -42,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (!loadguard::CheckImageHeader(data, size, kPixelLimit).allowed)
         return 0;
-    Sink sink;
+    LimitedSink sink(kPixelLimit);
     const decoder::DecodeOutcome outcome = codecs::webp::Decode(data, size, kPixelLimit, sink);
     if (!outcome.decoded && outcome.reason.rfind("WebP: ", 0) != 0) {
         std::fprintf(stderr, "failed without a reason: \"%s\"\n", outcome.reason.c_str());
