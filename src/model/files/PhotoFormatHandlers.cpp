@@ -3,6 +3,8 @@
 #include "base/Settings.h"
 #include "kernels/codecs/PhotoCodecs.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -38,17 +40,31 @@ private:
     wxImage& m_Image;
 };
 
-bool ReadWholeStream(wxInputStream& stream, std::vector<unsigned char>& bytes) {
+// Appends what the stream holds, up to `limit` bytes in all; false when nothing was read.
+bool ReadStream(wxInputStream& stream, std::vector<unsigned char>& bytes,
+                std::size_t limit = SIZE_MAX) {
     constexpr std::size_t kChunk = 1 << 20;
-    for (;;) {
+    while (bytes.size() < limit) {
         const std::size_t at = bytes.size();
-        bytes.resize(at + kChunk);
-        stream.Read(bytes.data() + at, kChunk);
+        const std::size_t want = std::min(kChunk, limit - at);
+        bytes.resize(at + want);
+        stream.Read(bytes.data() + at, want);
         const std::size_t got = stream.LastRead();
         bytes.resize(at + got);
         if (got == 0 || !stream.IsOk())
-            return !bytes.empty();
+            break;
     }
+    return !bytes.empty();
+}
+
+bool ReadWholeStream(wxInputStream& stream, std::vector<unsigned char>& bytes) {
+    return ReadStream(stream, bytes);
+}
+
+bool StartsLikeTiff(const std::vector<unsigned char>& bytes) {
+    static const unsigned char kLittle[] = {'I', 'I', 42, 0}, kBig[] = {'M', 'M', 0, 42};
+    return bytes.size() >= 4 &&
+           (std::memcmp(bytes.data(), kLittle, 4) == 0 || std::memcmp(bytes.data(), kBig, 4) == 0);
 }
 
 class PhotoFormatHandler : public wxImageHandler {
@@ -101,10 +117,17 @@ public:
 
 protected:
     bool DoCanRead(wxInputStream& stream) override {
-        // A RAW file is told from a plain TIFF only by directories that may lie anywhere in it:
-        // the codecs decide from the whole file, as the decoder helper gives it to them.
+        // The toolkit asks every handler about every file it loads: the signatures lie in the
+        // first bytes. Only a RAW file is told from a plain TIFF by directories that may lie
+        // anywhere in it, so a TIFF-headed file is read whole for the RAW reader.
+        constexpr std::size_t kSignatureBytes = 64 * 1024;
         std::vector<unsigned char> bytes;
-        return ReadWholeStream(stream, bytes) && m_Codec.identifies(bytes.data(), bytes.size());
+        if (!ReadStream(stream, bytes, kSignatureBytes))
+            return false;
+        if (m_Codec.bitmapType == codecs::kTypeRaw && bytes.size() == kSignatureBytes &&
+            StartsLikeTiff(bytes))
+            ReadStream(stream, bytes);
+        return m_Codec.identifies(bytes.data(), bytes.size());
     }
 
 private:
