@@ -20,7 +20,7 @@ if [ "${#inputs[@]}" -eq 0 ]; then
 fi
 out="$(mktemp -d)"
 log="$out.valgrind"
-trap 'rm -rf "$out" "$out".valgrind.*' EXIT
+trap 'rm -rf "$out" "$out".valgrind.* "$out".timer.so' EXIT
 
 status=0
 # One file at a time. The readers run in decoder helpers, forks of one decoder server: valgrind
@@ -29,7 +29,10 @@ status=0
 # space that the helpers' sandbox and limits refuse, so TM_HELPER_UNCONFINED=1 lifts them for
 # this run only.
 log="$out.valgrind.%p"
-TM_HELPER_UNCONFINED=1 valgrind --trace-children=yes --error-exitcode=99 \
+# A stand-in for the one libhwy function valgrind may not be able to run (see the file).
+standin="$out.timer.so"
+cc -shared -fPIC -O2 -o "$standin" "$root/tools/valgrind_timer_stand_in.c"
+LD_PRELOAD="$standin" TM_HELPER_UNCONFINED=1 valgrind --trace-children=yes --error-exitcode=99 \
     --suppressions="$root/tools/valgrind.supp" --log-file="$log" \
     "$build/tavrin-mirova-batch" -j 1 -o "$out" -x png negative -- "${inputs[@]}" \
     >/dev/null 2>&1 </dev/null || status=$?

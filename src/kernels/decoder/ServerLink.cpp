@@ -79,6 +79,10 @@ private:
                 environment.push_back(
                     std::string(name) + "=" + value +
                     (std::strcmp(name, "ASAN_OPTIONS") == 0 ? kHelperAsanOptions : ""));
+        // Valgrind's run also hands the server the stand-ins it preloads for instructions
+        // valgrind cannot run (tools/valgrind_timer_stand_in.c).
+        if (const char* preload = std::getenv("LD_PRELOAD"); preload && ServerUnconfined())
+            environment.push_back(std::string("LD_PRELOAD=") + preload);
         std::vector<char*> envp;
         for (std::string& entry : environment)
             envp.push_back(entry.data());
